@@ -1,0 +1,41 @@
+// The seams between the console layer and the outside world: a source of input
+// bytes and a sink for output bytes. The program binds them to file descriptors
+// (fd_streams.h); tests and fuzzers bind them to memory (memory_streams.h).
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace jkspecies {
+
+// A failure of the system to deliver input; `what()` names the cause.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A failure of the system to take output; `what()` names the cause.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills the front of `buffer` with the next input bytes and returns their
+  // count, at least 1 while input remains; 0 means the input has ended.
+  // Throws InputError when the system cannot read.
+  virtual std::size_t read(std::span<char> buffer) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Delivers all of `bytes`, or throws OutputError.
+  virtual void write(std::span<const char> bytes) = 0;
+};
+
+}  // namespace jkspecies

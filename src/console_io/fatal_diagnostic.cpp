@@ -1,0 +1,58 @@
+#include "console_io/fatal_diagnostic.h"
+
+#include <utility>
+
+namespace jkspecies {
+
+namespace {
+
+constexpr std::size_t kQuotedLength = 20;
+
+void appendEscaped(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  switch (byte) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    default:
+      break;
+  }
+  if (byte >= 0x20 && byte < 0x7F) {
+    out += static_cast<char>(byte);
+  } else {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+}
+
+}  // namespace
+
+FatalDiagnostic::FatalDiagnostic(std::string_view tag, std::string sentence)
+    : tag_(tag), sentence_(std::move(sentence)) {}
+
+std::string FatalDiagnostic::line() const { return "*ERR* " + tag_ + " " + sentence_; }
+
+std::string quoteForDiagnostic(std::string_view text) {
+  std::string out = "\"";
+  const std::string_view shown = text.substr(0, kQuotedLength);
+  for (const char c : shown) appendEscaped(out, static_cast<unsigned char>(c));
+  out += '"';
+  if (text.size() > shown.size()) out += "...";
+  return out;
+}
+
+std::string onInputLine(std::int64_t lineNumber) {
+  return " on input line " + std::to_string(lineNumber);
+}
+
+}  // namespace jkspecies

@@ -1,0 +1,42 @@
+// The failure that ends a run. Whatever detects it throws a FatalDiagnostic;
+// the data-set loop catches it at its top, writes its line after everything
+// already written, and ends the run with a failure status.
+//
+// Input tags: "IO-07" unreadable value, "IO-09" end of input or system failure,
+// "IO-11" a value of another kind where a number is wanted, "IO-38" a number
+// out of range. Other tags belong to the code that raises them.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace jkspecies {
+
+class FatalDiagnostic : public std::exception {
+ public:
+  // `tag` is two capital letters, a hyphen and two digits; `sentence` names
+  // the condition in words.
+  FatalDiagnostic(std::string_view tag, std::string sentence);
+
+  const std::string& tag() const { return tag_; }
+  const std::string& sentence() const { return sentence_; }
+  // The diagnostic line without its line end: "*ERR* <tag> <sentence>".
+  std::string line() const;
+  const char* what() const noexcept override { return sentence_.c_str(); }
+
+ private:
+  std::string tag_;
+  std::string sentence_;
+};
+
+// `text` in double quotes, cut to its first 20 bytes (then followed by "..."),
+// with quotes, backslashes and every byte outside printable ASCII escaped, so
+// that no control byte of the input ever reaches a terminal.
+std::string quoteForDiagnostic(std::string_view text);
+
+// " on input line N", the place where a diagnostic was met.
+std::string onInputLine(std::int64_t lineNumber);
+
+}  // namespace jkspecies

@@ -1,0 +1,30 @@
+// Byte source and sink over POSIX file descriptors, for standard input,
+// standard output and standard error.
+#pragma once
+
+#include "console_io/byte_stream.h"
+
+namespace jkspecies {
+
+class FileDescriptorSource : public ByteSource {
+ public:
+  explicit FileDescriptorSource(int fd) : fd_(fd) {}
+  // Retries reads interrupted by a signal; any other failure is an InputError.
+  std::size_t read(std::span<char> buffer) override;
+
+ private:
+  int fd_;
+};
+
+class FileDescriptorSink : public ByteSink {
+ public:
+  explicit FileDescriptorSink(int fd) : fd_(fd) {}
+  // Writes until every byte is out, retrying short and interrupted writes;
+  // any other failure is an OutputError.
+  void write(std::span<const char> bytes) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace jkspecies

@@ -1,0 +1,96 @@
+#include "console_io/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "console_io/fatal_diagnostic.h"
+
+namespace jkspecies {
+
+namespace {
+
+constexpr std::size_t kReadSize = std::size_t{1} << 16;
+constexpr char kEndOfInput = 0x1A;
+
+}  // namespace
+
+LineReader::LineReader(ByteSource& source, RecordWriter& output)
+    : source_(source), output_(output), buffer_(kReadSize) {}
+
+bool LineReader::refill() {
+  if (ended_) return false;
+  // The prompt must be out before the program can block on its answer.
+  output_.flush();
+  std::size_t count = 0;
+  try {
+    count = source_.read(buffer_);
+  } catch (const InputError& error) {
+    ended_ = true;
+    throw FatalDiagnostic("IO-09", std::string("cannot read standard input: ") + error.what() +
+                                       " (after input line " + std::to_string(line_.number) + ")");
+  }
+  position_ = 0;
+  end_ = count;
+  if (count == 0) ended_ = true;
+  return count != 0;
+}
+
+void LineReader::append(const char* first, const char* last) {
+  if (first == last) return;
+  const auto count = static_cast<std::size_t>(last - first);
+  const std::size_t kept = std::min(count, kRecordCapacity - line_.length);
+  std::memcpy(line_.chars.data() + line_.length, first, kept);
+  line_.length += kept;
+  rawLength_ += count;
+  endsInCarriageReturn_ = last[-1] == '\r';
+}
+
+const InputLine* LineReader::readLine() {
+  line_.length = 0;
+  rawLength_ = 0;
+  endsInCarriageReturn_ = false;
+  for (;;) {
+    if (position_ == end_ && !refill()) break;
+    const char* first = buffer_.data() + position_;
+    const char* last = buffer_.data() + end_;
+    const auto* newline = static_cast<const char*>(std::memchr(first, '\n', end_ - position_));
+    const char* stop = newline != nullptr ? newline : last;
+    const auto* marker = static_cast<const char*>(
+        std::memchr(first, kEndOfInput, static_cast<std::size_t>(stop - first)));
+    if (marker != nullptr) {
+      // 0x1A ends the input here; nothing after it is ever read.
+      append(first, marker);
+      position_ = end_;
+      ended_ = true;
+      break;
+    }
+    append(first, stop);
+    if (newline != nullptr) {
+      position_ = static_cast<std::size_t>(newline + 1 - buffer_.data());
+      if (endsInCarriageReturn_) {
+        --rawLength_;
+        line_.length = std::min(line_.length, rawLength_);
+      }
+      line_.truncated = rawLength_ > kRecordCapacity;
+      ++line_.number;
+      return &line_;
+    }
+    position_ = end_;
+  }
+  if (rawLength_ == 0) return nullptr;
+  line_.truncated = rawLength_ > kRecordCapacity;
+  ++line_.number;
+  return &line_;
+}
+
+bool LineReader::readTitle(Title& title) {
+  const InputLine* line = readLine();
+  if (line == nullptr) return false;
+  const std::size_t kept = std::min(line->length, kTitleLength);
+  std::memcpy(title.data(), line->chars.data(), kept);
+  std::memset(title.data() + kept, ' ', kTitleLength - kept);
+  return true;
+}
+
+}  // namespace jkspecies

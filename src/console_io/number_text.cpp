@@ -1,0 +1,150 @@
+#include "console_io/number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace jkspecies {
+
+namespace {
+
+constexpr std::size_t kSignificantDigits = 17;
+constexpr std::int64_t kSmallestExponent = -308;  // 1E-308 is the least magnitude
+constexpr std::int64_t kLargestExponent = 308;
+// The largest accepted magnitude, 1.797693134862315E+308, as 17 digits.
+constexpr std::string_view kLargestDigits = "17976931348623150";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSign(char c) { return c == '+' || c == '-'; }
+bool isExponentLetter(char c) {
+  switch (c) {
+    case 'E':
+    case 'e':
+    case 'D':
+    case 'd':
+    case 'Q':
+    case 'q':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A number's text reduced to its significant digits: value = 0.d1d2... x
+// 10^(pointExponent), with d1 nonzero unless there are no digits (a zero).
+struct ScannedNumber {
+  std::array<char, kSignificantDigits> digits;
+  std::size_t digitCount = 0;
+  std::int64_t scientificExponent = 0;  // value = d1.d2... x 10^this
+};
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  bool scan(ScannedNumber& number) {
+    if (position_ < text_.size() && isSign(text_[position_])) ++position_;
+    std::int64_t pointPosition = 0;  // mantissa digits before the point
+    std::int64_t leadingZeros = 0;   // zeros before the first significant digit
+    std::size_t mantissaDigits = scanDigits(number, leadingZeros);
+    pointPosition = static_cast<std::int64_t>(mantissaDigits);
+    if (position_ < text_.size() && text_[position_] == '.') {
+      ++position_;
+      mantissaDigits += scanDigits(number, leadingZeros);
+    }
+    if (mantissaDigits == 0) return false;
+    std::int64_t exponent = 0;
+    if (position_ < text_.size() && !scanExponent(exponent)) return false;
+    if (position_ != text_.size()) return false;
+    number.scientificExponent = pointPosition - leadingZeros - 1 + exponent;
+    return true;
+  }
+
+ private:
+  // Digits from the position on; the significant ones go into `number`.
+  std::size_t scanDigits(ScannedNumber& number, std::int64_t& leadingZeros) {
+    const std::size_t first = position_;
+    while (position_ < text_.size() && isDigit(text_[position_])) {
+      const char c = text_[position_++];
+      if (number.digitCount == 0 && !seenSignificant_) {
+        if (c == '0') {
+          ++leadingZeros;
+          continue;
+        }
+        seenSignificant_ = true;
+      }
+      if (number.digitCount < kSignificantDigits) number.digits[number.digitCount++] = c;
+    }
+    return position_ - first;
+  }
+
+  // The exponent part: a letter and a signed integer, or a bare sign and digits.
+  bool scanExponent(std::int64_t& exponent) {
+    const char c = text_[position_];
+    if (isExponentLetter(c)) {
+      ++position_;
+      if (position_ < text_.size() && isSign(text_[position_])) ++position_;
+    } else if (isSign(c)) {
+      ++position_;
+    } else {
+      return false;
+    }
+    const bool negative = text_[position_ - 1] == '-';
+    const std::size_t first = position_;
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    while (position_ < text_.size() && isDigit(text_[position_])) {
+      magnitude = std::min(magnitude * 10 + (text_[position_++] - '0'), kLimit + 1);
+    }
+    if (position_ == first) return false;
+    if (magnitude > (negative ? kLimit : kLimit - 1)) return false;
+    exponent = negative ? -magnitude : magnitude;
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+  bool seenSignificant_ = false;
+};
+
+// Whether d1.d2... x 10^308 lies above the largest accepted magnitude.
+bool exceedsLargest(const ScannedNumber& number) {
+  std::array<char, kSignificantDigits> padded;
+  padded.fill('0');
+  std::copy_n(number.digits.begin(), number.digitCount, padded.begin());
+  return std::string_view(padded.data(), padded.size()) > kLargestDigits;
+}
+
+double convert(const ScannedNumber& number, bool negative) {
+  // "<digits>e<exponent>" with the point after the last digit kept.
+  std::array<char, kSignificantDigits + 32> text;
+  char* out = text.data();
+  if (negative) *out++ = '-';
+  out = std::copy_n(number.digits.begin(), number.digitCount, out);
+  *out++ = 'e';
+  const std::int64_t exponent =
+      number.scientificExponent - static_cast<std::int64_t>(number.digitCount) + 1;
+  out = std::to_chars(out, text.data() + text.size(), exponent).ptr;
+  double value = 0.0;
+  std::from_chars(text.data(), out, value);
+  return value;
+}
+
+}  // namespace
+
+NumberReading readNumberText(std::string_view text) {
+  ScannedNumber number;
+  if (!Scanner(text).scan(number)) return {NumberStatus::kMalformed, 0.0};
+  if (number.digitCount == 0) return {NumberStatus::kOk, 0.0};
+  const std::int64_t exponent = number.scientificExponent;
+  if (exponent < kSmallestExponent || exponent > kLargestExponent ||
+      (exponent == kLargestExponent && exceedsLargest(number))) {
+    return {NumberStatus::kOutOfRange, 0.0};
+  }
+  return {NumberStatus::kOk, convert(number, text.front() == '-')};
+}
+
+}  // namespace jkspecies

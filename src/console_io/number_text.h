@@ -1,0 +1,30 @@
+// The free-form number rules, in two stages: a scanner that checks the shape of
+// a number's text and keeps its first 17 significant digits and their decimal
+// exponent, then the range rules and the correctly rounded conversion of the
+// digits kept, which std::from_chars does.
+//
+// Shape: optional sign, digits, optional "." and digits (at least one digit in
+// all), optional exponent: a letter E, D or Q in either case and a signed
+// integer, or a sign right after the digits and the integer's digits. The
+// exponent needs a digit and must fit in 32 signed bits.
+#pragma once
+
+#include <string_view>
+
+namespace jkspecies {
+
+enum class NumberStatus {
+  kOk,
+  kMalformed,   // the text breaks the shape rules
+  kOutOfRange,  // nonzero magnitude below 1E-308, or above 1.797693134862315E+308
+};
+
+struct NumberReading {
+  NumberStatus status;
+  double value;  // set when status is kOk; a zero is always +0
+};
+
+// Reads a whole number text, such as "1.5D-3", "+7" or "2-3".
+NumberReading readNumberText(std::string_view text);
+
+}  // namespace jkspecies

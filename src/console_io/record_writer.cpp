@@ -1,0 +1,150 @@
+#include "console_io/record_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <type_traits>
+
+#include "console_io/field_rendering.h"
+
+namespace jkspecies {
+
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The line being built by writeFields: blank until written, with a current
+// column and a length that only literals and fields extend.
+class LineInProgress {
+ public:
+  std::string_view text() const { return {chars_.data(), length_}; }
+  void start() { column_ = length_ = filled_ = 0; }
+  void skip(int count) { column_ += static_cast<std::size_t>(count); }
+
+  // The next `width` columns for a literal or field to write into.
+  std::span<char> claim(std::size_t width) {
+    if (column_ + width > kRecordCapacity) {
+      throw std::logic_error("a layout element passes the end of the line");
+    }
+    // Columns skipped over since the last write must hold blanks.
+    if (filled_ < column_) std::fill(chars_.begin() + filled_, chars_.begin() + column_, ' ');
+    std::span<char> field(chars_.data() + column_, width);
+    column_ += width;
+    filled_ = std::max(filled_, column_);
+    length_ = std::max(length_, column_);
+    return field;
+  }
+
+ private:
+  std::array<char, kRecordCapacity> chars_;
+  std::size_t column_ = 0;
+  std::size_t length_ = 0;
+  std::size_t filled_ = 0;  // positions [0, filled_) hold defined characters
+};
+
+// Hands out the values of a layout in order, checking their kinds.
+class ValueCursor {
+ public:
+  explicit ValueCursor(std::span<const FieldValue> values) : values_(values) {}
+
+  template <typename T>
+  T next() {
+    if (index_ >= values_.size()) throw std::logic_error("a layout has more fields than values");
+    const T* value = std::get_if<T>(&values_[index_++]);
+    if (value == nullptr) throw std::logic_error("a field value is of the wrong kind");
+    return *value;
+  }
+  bool exhausted() const { return index_ == values_.size(); }
+
+ private:
+  std::span<const FieldValue> values_;
+  std::size_t index_ = 0;
+};
+
+void writeTextField(std::string_view text, int width, LineInProgress& line) {
+  const std::size_t fieldWidth = width == 0 ? text.size() : static_cast<std::size_t>(width);
+  std::span<char> field = line.claim(fieldWidth);
+  if (fieldWidth > text.size()) {
+    const std::size_t pad = fieldWidth - text.size();
+    std::fill_n(field.begin(), pad, ' ');
+    std::copy(text.begin(), text.end(), field.begin() + static_cast<std::ptrdiff_t>(pad));
+  } else {
+    std::copy_n(text.begin(), fieldWidth, field.begin());
+  }
+}
+
+void requirePositive(int count, const char* element) {
+  if (count < 1) throw std::logic_error(std::string(element) + " needs a count of at least 1");
+}
+
+}  // namespace
+
+RecordWriter::RecordWriter(ByteSink& sink) : sink_(sink), buffer_(kBufferSize) {}
+
+void RecordWriter::writeText(std::string_view text) {
+  do {
+    const std::string_view piece = text.substr(0, kRecordCapacity);
+    writeLine(piece);
+    text.remove_prefix(piece.size());
+  } while (!text.empty());
+}
+
+void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> values) {
+  LineInProgress line;
+  line.start();
+  ValueCursor cursor(values);
+  for (const LayoutElement& element : layout) {
+    std::visit(
+        [&](const auto& e) {
+          using Element = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<Element, Literal>) {
+            std::span<char> field = line.claim(e.text.size());
+            std::copy(e.text.begin(), e.text.end(), field.begin());
+          } else if constexpr (std::is_same_v<Element, Skip>) {
+            requirePositive(e.count, "a skip");
+            line.skip(e.count);
+          } else if constexpr (std::is_same_v<Element, TextField>) {
+            writeTextField(cursor.next<std::string_view>(), e.width, line);
+          } else if constexpr (std::is_same_v<Element, IntegerField>) {
+            renderInteger(cursor.next<std::int32_t>(), e.minimumDigits,
+                          line.claim(static_cast<std::size_t>(e.width)));
+          } else if constexpr (std::is_same_v<Element, DecimalField>) {
+            if (e.decimals < 0 || e.decimals > 22) {
+              throw std::logic_error("a decimal field needs 0 to 22 decimals");
+            }
+            renderDecimal(cursor.next<double>(), e.decimals,
+                          line.claim(static_cast<std::size_t>(e.width)));
+          } else {
+            static_assert(std::is_same_v<Element, RecordBreak>);
+            requirePositive(e.count, "a record break");
+            for (int i = 0; i < e.count; ++i) {
+              writeLine(line.text());
+              line.start();
+            }
+          }
+        },
+        element);
+  }
+  if (!cursor.exhausted()) throw std::logic_error("a layout has fewer fields than values");
+  writeLine(line.text());
+}
+
+void RecordWriter::writeLine(std::string_view chars) {
+  const std::size_t needed = chars.size() + kLineEnd.size();
+  if (buffer_.size() - used_ < needed) flush();
+  char* out = buffer_.data() + used_;
+  out = std::copy(chars.begin(), chars.end(), out);
+  std::copy(kLineEnd.begin(), kLineEnd.end(), out);
+  used_ += needed;
+}
+
+void RecordWriter::flush() {
+  if (used_ == 0) return;
+  const std::size_t count = used_;
+  // Whatever happens in the sink, these lines are not offered again.
+  used_ = 0;
+  sink_.write({buffer_.data(), count});
+}
+
+}  // namespace jkspecies

@@ -1,0 +1,48 @@
+// Whole output lines to a byte sink: free-form text lines (writeText) and
+// fixed-layout lines (writeFields). Every line ends in carriage return and line
+// feed. Lines are buffered and handed to the sink whole, when the buffer is
+// full and whenever flush() is called (before input is awaited, before a
+// diagnostic, at the end of the run).
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "console_io/byte_stream.h"
+#include "console_io/field_layout.h"
+
+namespace jkspecies {
+
+// The most characters in one input or output line.
+inline constexpr std::size_t kRecordCapacity = 1024;
+
+class RecordWriter {
+ public:
+  explicit RecordWriter(ByteSink& sink);
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // Writes `text` unchanged as one line; a text longer than kRecordCapacity
+  // becomes several lines of at most that many characters.
+  void writeText(std::string_view text);
+
+  // Renders `layout` with `values` (one per value-taking element, in order,
+  // of the element's kind) and writes the resulting lines: one per record
+  // break, plus the last. A layout or value list that does not fit these
+  // rules is a programming error (std::logic_error).
+  void writeFields(FieldLayout layout, std::span<const FieldValue> values);
+
+  // Hands every buffered line to the sink. Throws OutputError on failure.
+  void flush();
+
+ private:
+  void writeLine(std::string_view chars);
+
+  ByteSink& sink_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace jkspecies

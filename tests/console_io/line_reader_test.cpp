@@ -1,0 +1,201 @@
+#include "console_io/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_io/fatal_diagnostic.h"
+#include "console_io/memory_streams.h"
+
+namespace jkspecies {
+namespace {
+
+std::vector<std::string> readAllLines(const std::string& input, std::size_t chunkSize = 4096) {
+  MemorySource source(input, chunkSize);
+  MemorySink sink;
+  RecordWriter writer(sink);
+  LineReader reader(source, writer);
+  std::vector<std::string> lines;
+  while (const InputLine* line = reader.readLine()) lines.emplace_back(line->text());
+  return lines;
+}
+
+struct LinesCase {
+  std::string name;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
+
+class LineSplittingTest : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(LineSplittingTest, SplitsTheSameWhateverTheReadSize) {
+  const LinesCase& c = GetParam();
+  for (const std::size_t chunk :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
+    EXPECT_EQ(readAllLines(c.input, chunk), c.lines) << "reads of " << chunk << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineSplittingTest,
+    testing::Values(
+        LinesCase{"Empty", "", {}}, LinesCase{"OneLine", "ABC\n", {"ABC"}},
+        LinesCase{"LastLineWithoutLineFeed", "A\nB", {"A", "B"}},
+        LinesCase{"EmptyLines", "\n\n", {"", ""}},
+        LinesCase{"CarriageReturnLineFeedDropped", "A\r\nB\r\n", {"A", "B"}},
+        LinesCase{"OnlyTheLastCarriageReturnDropped", "AB\r\r\n", {"AB\r"}},
+        LinesCase{"CarriageReturnAloneIsText", "A\rB\n", {"A\rB"}},
+        LinesCase{"CarriageReturnAtEndOfInputIsText", "A\r", {"A\r"}},
+        LinesCase{"EndMarkerFirst",
+                  "\x1A"
+                  "ABC\n",
+                  {}},
+        LinesCase{"EndMarkerInside",
+                  "AB\x1A"
+                  "C\nD\n",
+                  {"AB"}},
+        LinesCase{"EndMarkerAtLineStart",
+                  "A\n\x1A"
+                  "B\n",
+                  {"A"}},
+        LinesCase{"EndMarkerAtEnd", "A\x1A", {"A"}},
+        LinesCase{"EndMarkerAfterCarriageReturn", "A\r\x1A\n", {"A\r"}},
+        LinesCase{"OtherBytesAsTheyCome",
+                  std::string("\0\t\x7F\xFF\n", 5),
+                  {std::string("\0\t\x7F\xFF", 4)}},
+        LinesCase{"CutAt1024", std::string(1500, 'x') + "\nB\n", {std::string(1024, 'x'), "B"}},
+        LinesCase{"Exactly1024WithCarriageReturn",
+                  std::string(1024, 'x') + "\r\nB\n",
+                  {std::string(1024, 'x'), "B"}}));
+
+TEST(LineReaderTest, NotesLineNumbersAndCuts) {
+  MemorySource source(std::string(1024, 'a') + "\n" + std::string(1025, 'b') + "\n" +
+                      std::string(1024, 'c') + "\r\n");
+  MemorySink sink;
+  RecordWriter writer(sink);
+  LineReader reader(source, writer);
+  EXPECT_EQ(reader.lineNumber(), 0);
+  const std::vector<bool> expectedCuts = {false, true, false};
+  for (std::int64_t number = 1; number <= 3; ++number) {
+    const InputLine* line = reader.readLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->number, number);
+    EXPECT_EQ(line->length, kRecordCapacity);
+    EXPECT_EQ(line->truncated, expectedCuts[static_cast<std::size_t>(number - 1)]);
+  }
+  EXPECT_EQ(reader.readLine(), nullptr);
+}
+
+struct TitleCase {
+  std::string name;
+  std::string input;
+  std::string title;  // the first kTitleLength characters expected
+};
+
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadTitleTest : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(ReadTitleTest, FillsEightyCharacters) {
+  const TitleCase& c = GetParam();
+  MemorySource source(c.input);
+  MemorySink sink;
+  RecordWriter writer(sink);
+  LineReader reader(source, writer);
+  Title title;
+  title.fill('#');
+  ASSERT_TRUE(reader.readTitle(title));
+  EXPECT_EQ(std::string(title.data(), title.size()), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ReadTitleTest,
+    testing::Values(TitleCase{"Short", "ABC\n", "ABC" + std::string(77, ' ')},
+                    TitleCase{"Empty", "\n", std::string(80, ' ')},
+                    TitleCase{"Long", std::string(60, 'a') + std::string(40, 'b') + "\n",
+                              std::string(60, 'a') + std::string(20, 'b')},
+                    TitleCase{"CarriageReturnKept", "AB\r\r\n", "AB\r" + std::string(77, ' ')},
+                    TitleCase{"TabsKept", "\tA\t\n", "\tA\t" + std::string(77, ' ')},
+                    TitleCase{"AtEndOfInputWithoutLineFeed", "X", "X" + std::string(79, ' ')}));
+
+TEST(ReadTitleTest, ReportsTheEndOfInputAndLeavesTheTitle) {
+  for (const std::string& input : {std::string(""), std::string("\x1A"
+                                                                "ABC\n")}) {
+    MemorySource source(input);
+    MemorySink sink;
+    RecordWriter writer(sink);
+    LineReader reader(source, writer);
+    Title title;
+    title.fill('#');
+    EXPECT_FALSE(reader.readTitle(title));
+    EXPECT_EQ(std::string(title.data(), title.size()), std::string(80, '#'));
+  }
+}
+
+TEST(LineReaderTest, ReadsNothingMoreOnceTheInputHasEnded) {
+  MemorySource source("A\n");
+  MemorySink sink;
+  RecordWriter writer(sink);
+  LineReader reader(source, writer);
+  ASSERT_NE(reader.readLine(), nullptr);
+  EXPECT_EQ(reader.readLine(), nullptr);
+  const std::size_t reads = source.readCount();
+  EXPECT_EQ(reader.readLine(), nullptr);
+  EXPECT_EQ(source.readCount(), reads);
+}
+
+// Records what the sink held each time the program asked for input.
+class WatchingSource : public ByteSource {
+ public:
+  WatchingSource(std::string input, const MemorySink& sink)
+      : input_(std::move(input)), sink_(sink) {}
+  std::size_t read(std::span<char> buffer) override {
+    seenOutput.push_back(sink_.bytes());
+    const std::size_t count = std::min<std::size_t>(buffer.size(), input_.size() ? 2 : 0);
+    std::copy_n(input_.begin(), count, buffer.begin());
+    input_.erase(0, count);
+    return count;
+  }
+  std::vector<std::string> seenOutput;
+
+ private:
+  std::string input_;
+  const MemorySink& sink_;
+};
+
+TEST(LineReaderTest, FlushesOutputBeforeEveryRead) {
+  MemorySink sink;
+  WatchingSource source("ABC\n", sink);
+  RecordWriter writer(sink);
+  LineReader reader(source, writer);
+  writer.writeText("PROMPT:");
+  ASSERT_NE(reader.readLine(), nullptr);
+  ASSERT_FALSE(source.seenOutput.empty());
+  EXPECT_EQ(source.seenOutput.front(), "PROMPT:\r\n");
+}
+
+class FailingSource : public ByteSource {
+ public:
+  std::size_t read(std::span<char>) override { throw InputError("Input/output error"); }
+};
+
+TEST(LineReaderTest, ReadFailureIsFatal) {
+  FailingSource source;
+  MemorySink sink;
+  RecordWriter writer(sink);
+  LineReader reader(source, writer);
+  try {
+    reader.readLine();
+    FAIL() << "expected a diagnostic";
+  } catch (const FatalDiagnostic& diagnostic) {
+    EXPECT_EQ(diagnostic.tag(), "IO-09");
+    EXPECT_EQ(diagnostic.sentence(),
+              "cannot read standard input: Input/output error (after input line 0)");
+  }
+}
+
+}  // namespace
+}  // namespace jkspecies

@@ -1,0 +1,97 @@
+#include "support/program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace jkspecies::testing_support {
+
+namespace {
+
+struct Pipe {
+  int readEnd = -1;
+  int writeEnd = -1;
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    readEnd = fds[0];
+    writeEnd = fds[1];
+  }
+};
+
+void closeFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::string& binary, const std::string& input,
+                      const std::vector<std::string>& arguments) {
+  Pipe in, out, err;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in.readEnd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out.writeEnd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err.writeEnd, STDERR_FILENO);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  closeFd(in.readEnd);
+  closeFd(out.writeEnd);
+  closeFd(err.writeEnd);
+  if (spawned != 0) throw std::runtime_error("cannot start " + binary);
+
+  // Feed the input while draining both outputs, so that neither side blocks.
+  signal(SIGPIPE, SIG_IGN);
+  ProgramRun run;
+  std::size_t written = 0;
+  if (input.empty()) closeFd(in.writeEnd);
+  std::array<char, 65536> buffer;
+  while (out.readEnd >= 0 || err.readEnd >= 0) {
+    std::array<pollfd, 3> fds{};
+    fds[0] = {out.readEnd, POLLIN, 0};
+    fds[1] = {err.readEnd, POLLIN, 0};
+    fds[2] = {in.writeEnd, POLLOUT, 0};
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    if (fds[2].revents != 0) {
+      const ssize_t count = write(in.writeEnd, input.data() + written, input.size() - written);
+      if (count > 0) written += static_cast<std::size_t>(count);
+      if (count < 0 || written == input.size()) closeFd(in.writeEnd);
+    }
+    for (int stream = 0; stream < 2; ++stream) {
+      if (fds[static_cast<std::size_t>(stream)].revents == 0) continue;
+      int& fd = stream == 0 ? out.readEnd : err.readEnd;
+      std::string& sink = stream == 0 ? run.output : run.errors;
+      const ssize_t count = read(fd, buffer.data(), buffer.size());
+      if (count > 0) {
+        sink.append(buffer.data(), static_cast<std::size_t>(count));
+      } else {
+        closeFd(fd);
+      }
+    }
+  }
+  closeFd(in.writeEnd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+}  // namespace jkspecies::testing_support

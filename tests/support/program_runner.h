@@ -1,0 +1,19 @@
+// Runs the real jkspecies binary on given standard input bytes and collects
+// its standard output, standard error and exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace jkspecies::testing_support {
+
+struct ProgramRun {
+  int status = -1;  // exit status, or 128 + signal number
+  std::string output;
+  std::string errors;
+};
+
+ProgramRun runProgram(const std::string& binary, const std::string& input,
+                      const std::vector<std::string>& arguments = {});
+
+}  // namespace jkspecies::testing_support
