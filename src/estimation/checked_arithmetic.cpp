@@ -1,0 +1,65 @@
+#include "estimation/checked_arithmetic.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "console_io/fatal_diagnostic.h"
+
+namespace jkspecies {
+
+namespace {
+
+std::string orders(int k) { return std::to_string(k) + " and " + std::to_string(k + 1); }
+
+std::string describe(FailureSite site) {
+  const std::string k = std::to_string(site.order);
+  switch (site.quantity) {
+    case Quantity::kSumOfFrequencies:
+      return "the sum of the frequencies";
+    case Quantity::kEstimate:
+      return "the estimate of order " + k;
+    case Quantity::kStep:
+      return "the step between orders " + orders(site.order);
+    case Quantity::kStepVariance:
+      return "the variance of the step between orders " + orders(site.order);
+    case Quantity::kStatistic:
+      return "the statistic T of the test between orders " + orders(site.order);
+    case Quantity::kVariance:
+      return "the variance of the estimate of order " + k;
+    case Quantity::kInterpolation:
+      return "the interpolated estimate";
+    case Quantity::kInterpolatedVariance:
+      return "the standard error of the interpolated estimate";
+  }
+  return "a computed value";
+}
+
+std::string shortest(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return {text, result.ptr};
+}
+
+}  // namespace
+
+double checkedValue(double value, FailureSite site) {
+  if (std::isfinite(value)) return value;
+  throw FatalDiagnostic("KO-02", describe(site) + " exceeds the range of double precision");
+}
+
+double checkedDivide(double numerator, double denominator, FailureSite site) {
+  if (denominator != 0.0) return numerator / denominator;
+  if (numerator == 0.0) return 0.0;
+  throw FatalDiagnostic("KO-01", "division by zero in " + describe(site));
+}
+
+double checkedSqrt(double value, FailureSite site) {
+  if (value < 0.0) {
+    throw FatalDiagnostic(
+        "LI-03", "square root of a negative number (" + shortest(value) + ") in " + describe(site));
+  }
+  return std::sqrt(value);
+}
+
+}  // namespace jkspecies

@@ -1,0 +1,52 @@
+#include "estimation/interpolation.h"
+
+#include "estimation/checked_arithmetic.h"
+
+namespace jkspecies {
+
+namespace {
+
+std::size_t at(int index) { return static_cast<std::size_t>(index); }
+
+void interpolateBetween(const DataSet& dataSet, int n, const JackknifeTable& table,
+                        const OrderTests& tests, Interpolation& result) {
+  const int m = tests.m;
+  const double below = tests.P[at(m - 1)];
+  // P_m-1 <= kAlpha < P_m, so theta lies in [0, 1) and the divisor is not 0.
+  const double theta = checkedValue(
+      checkedDivide(kAlpha - below, tests.P[at(m)] - below, {Quantity::kInterpolation}),
+      {Quantity::kInterpolation});
+  result.theta = theta;
+  result.nI = checkedValue((1.0 - theta) * table.N[at(m - 1)] + theta * table.N[at(m)],
+                           {Quantity::kInterpolation});
+  double sv = dataSet.S - table.sumF;
+  for (int i = 1; i <= n; ++i) {
+    const double aI = (1.0 - theta) * table.a(i, m - 1) + theta * table.a(i, m);
+    result.aI[at(i)] = aI;
+    sv = sv + (aI * aI) * dataSet.f[at(i)];
+  }
+  const double variance =
+      checkedValue(checkedValue(sv, {Quantity::kInterpolatedVariance}) - result.nI,
+                   {Quantity::kInterpolatedVariance});
+  result.seI = checkedSqrt(variance, {Quantity::kInterpolatedVariance});
+}
+
+}  // namespace
+
+void interpolate(const DataSet& dataSet, const JackknifeTable& table, const OrderTests& tests,
+                 Interpolation& result, ReportWriter& report) {
+  const int n = classCount(dataSet.t);
+  if (n == 0) {
+    // No order exists, so nothing earlier data sets left behind is shown.
+    result.nI = 0.0;
+    result.seI = 0.0;
+  } else if (tests.m <= 1) {
+    result.nI = table.N[1];
+    result.seI = checkedSqrt(tests.V[1], {Quantity::kVariance, 1});
+  } else {
+    interpolateBetween(dataSet, n, table, tests, result);
+  }
+  report.writeResults(result.nI, result.seI);
+}
+
+}  // namespace jkspecies

@@ -1,0 +1,33 @@
+// The tests between successive orders: for k = 1 .. n - 1 the statistic T_k of
+// the step from N_k to N_k+1, for every order its variance V_k and the
+// two-sided probability P_k = 2 Q(|T_k|), and the chosen order m, the first
+// whose probability exceeds kAlpha. Drives the report's title block and rows.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "estimation/data_set.h"
+#include "estimation/jackknife_estimates.h"
+#include "estimation/report_writer.h"
+
+namespace jkspecies {
+
+// The significance level 0.05 as the program has always held it: one unit in
+// the last place below the single-precision 0.05 widened to double.
+inline constexpr double kAlpha = std::bit_cast<double>(std::uint64_t{0x3FA999999FFFFFFF});
+
+struct OrderTests {
+  ClassVector V{};  // variance of N_k
+  ClassVector T{};  // statistic between orders k and k + 1; 0 for k = n
+  ClassVector P{};  // two-sided probability of T_k
+  int m = 0;        // the chosen order, 0 while none is chosen
+};
+
+// Computes T_1 .. T_n before anything is written (failures there leave no part
+// of the report), then writes the title block, then for each order computes
+// V_k, P_k and m and writes its row at once. Needs computeEstimates first.
+void runTests(const DataSet& dataSet, const JackknifeTable& table, OrderTests& tests,
+              ReportWriter& report);
+
+}  // namespace jkspecies

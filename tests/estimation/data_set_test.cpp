@@ -1,0 +1,40 @@
+#include "estimation/data_set.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace jkspecies {
+namespace {
+
+TEST(DataSetTest, ClassCountTruncatesAndNeverGoesBelowZero) {
+  EXPECT_EQ(classCount(5.0), 5);
+  EXPECT_EQ(classCount(5.9), 5);
+  EXPECT_EQ(classCount(1.0), 1);
+  EXPECT_EQ(classCount(0.999), 0);
+  EXPECT_EQ(classCount(0.0), 0);
+  EXPECT_EQ(classCount(-0.5), 0);
+  EXPECT_EQ(classCount(-1e300), 0);
+  EXPECT_EQ(classCount(-std::numeric_limits<double>::infinity()), 0);
+  EXPECT_EQ(classCount(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(classCount(50.999), 50);
+}
+
+TEST(DataSetTest, MoreThanFiftyClassesExceedTheLimit) {
+  EXPECT_FALSE(exceedsClassLimit(50.0));
+  EXPECT_FALSE(exceedsClassLimit(50.999999999));
+  EXPECT_TRUE(exceedsClassLimit(51.0));
+  EXPECT_TRUE(exceedsClassLimit(1e300));
+  EXPECT_FALSE(exceedsClassLimit(-1e300));
+}
+
+TEST(DataSetTest, StartsBlankAndZero) {
+  const DataSet dataSet;
+  EXPECT_EQ(std::string(dataSet.title.data(), dataSet.title.size()), std::string(80, ' '));
+  EXPECT_EQ(dataSet.S, 0.0);
+  EXPECT_EQ(dataSet.t, kDefaultClassCount);
+  for (const double f : dataSet.f) EXPECT_EQ(f, 0.0);
+}
+
+}  // namespace
+}  // namespace jkspecies

@@ -1,0 +1,48 @@
+// Builds data sets and runs the estimation on them in memory, for the tests.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "console_io/memory_streams.h"
+#include "console_io/record_writer.h"
+#include "estimation/data_set.h"
+#include "estimation/interpolation.h"
+#include "estimation/jackknife_estimates.h"
+#include "estimation/order_tests.h"
+#include "estimation/report_writer.h"
+
+namespace jkspecies::testing_support {
+
+inline DataSet makeDataSet(double S, double t, std::initializer_list<double> frequencies,
+                           const std::string& title = "") {
+  DataSet dataSet;
+  dataSet.S = S;
+  dataSet.t = t;
+  std::size_t i = 1;
+  for (const double f : frequencies) dataSet.f[i++] = f;
+  title.copy(dataSet.title.data(), dataSet.title.size());
+  return dataSet;
+}
+
+// The estimation storage and an in-memory report.
+struct Estimation {
+  JackknifeTable table;
+  OrderTests tests;
+  Interpolation interpolation;
+  MemorySink sink;
+  RecordWriter output{sink};
+  ReportWriter report{output};
+
+  void estimate(const DataSet& dataSet) {
+    computeEstimates(dataSet, table);
+    runTests(dataSet, table, tests, report);
+    interpolate(dataSet, table, tests, interpolation, report);
+  }
+  std::string written() {
+    output.flush();
+    return sink.bytes();
+  }
+};
+
+}  // namespace jkspecies::testing_support
