@@ -1,0 +1,150 @@
+// The real binary: bytes in on standard input, exact bytes and status out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/dialogue_text.h"
+#include "support/program_runner.h"
+
+namespace jkspecies {
+namespace {
+
+using namespace testing_support;
+
+struct ProgramCase {
+  std::string name;
+  std::string input;
+  std::string output;
+  int status;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramTest : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramTest, WritesExactlyTheseBytes) {
+  const ProgramCase& c = GetParam();
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, c.input);
+  EXPECT_EQ(run.output, c.output);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.errors, "");
+}
+
+std::string diagnostic(const std::string& text) { return "*ERR* " + text + "\r\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ProgramTest,
+    testing::Values(ProgramCase{"CompleteExchange", "SAMPLE\n31 5\n20 5 3 2 1\n",
+                                kPrompts + kSampleReport + kLastPrompt, 0},
+                    ProgramCase{"BothWorkedExamples",
+                                "SAMPLE\n31 5\n20 5 3 2 1\nEXAMPLE DATA\n30 5\n10 6 4 3 2\n",
+                                kPrompts + kSampleReport + kPrompts + kExampleReport + kLastPrompt,
+                                0},
+                    ProgramCase{"EmptyInput", "", kLastPrompt, 0},
+                    ProgramCase{"LastLineWithoutLineFeed", "EXAMPLE DATA\n30 5\n10 6 4 3 2",
+                                kPrompts + kExampleReport + kLastPrompt, 0},
+                    ProgramCase{"EmptyTitle", "\n31 5\n20 5 3 2 1\n",
+                                kPrompts + titleBlock("") +
+                                    kSampleReport.substr(titleBlock("SAMPLE").size()) + kLastPrompt,
+                                0},
+                    ProgramCase{"SlashKeepsTheDefaultClassCount", "EXAMPLE DATA\n30/\n10 6 4 3 2\n",
+                                kPrompts + kExampleReport + kLastPrompt, 0},
+                    ProgramCase{"FractionalClassCount", "EXAMPLE DATA\n30 5.9\n10 6 4 3 2\n",
+                                kPrompts + kExampleReport + kLastPrompt, 0},
+                    ProgramCase{"FreeFormSpellings",
+                                "EXAMPLE DATA\r\n 3.0E1 ,\t5\r\n\r\n1*1.0D1,6\r\n4 3,2.\r\n",
+                                kPrompts + kExampleReport + kLastPrompt, 0},
+                    ProgramCase{"EndMarker",
+                                "EXAMPLE DATA\r\n30 5\r\n10 6 4 3 2\r\n\x1A"
+                                "SAMPLE\n31 5\n",
+                                kPrompts + kExampleReport + kLastPrompt, 0},
+                    ProgramCase{"NoClasses", "NONE\n30 0\n1 2 3\n",
+                                kPrompts + titleBlock("NONE") +
+                                    results("      0.0000", "      0.0000") + kLastPrompt,
+                                0},
+                    ProgramCase{"EqualEstimates", "ZERO\n10 3\n0 0 0\n",
+                                kPrompts + titleBlock("ZERO") +
+                                    "    1    10.      0.0000    0.0000    1.0000\r\n"
+                                    "    2    10.      0.0000    0.0000    1.0000\r\n"
+                                    "    3    10.      0.0000    0.0000    1.0000\r\n" +
+                                    results("     10.0000", "      0.0000") + kLastPrompt,
+                                0},
+                    ProgramCase{"LastOrderChosen", "STEEP\n46 5\n40 5 1 0 0\n",
+                                kPrompts + titleBlock("STEEP") +
+                                    "    1    86.      8.9443    8.0769    0.0000\r\n"
+                                    "    2   121.     15.4919    4.8414    0.0000\r\n"
+                                    "    3   152.     22.6274    3.1569    0.0016\r\n"
+                                    "    4   180.     31.1448    2.1633    0.0305\r\n"
+                                    "    5   206.     41.9524    0.0000    1.0000\r\n" +
+                                    results("    180.5225", "     31.3497") + kLastPrompt,
+                                0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Diagnostics, ProgramTest,
+    testing::Values(
+        ProgramCase{"EndOfInputAtCounts", "T\n",
+                    kUpToCounts + diagnostic("IO-09 end of input while numbers are still wanted "
+                                             "(after input line 1)"),
+                    1},
+        ProgramCase{"Malformed", "T\n1.5.2\n",
+                    kUpToCounts + diagnostic("IO-07 malformed number \"1.5.2\" on input line 2"),
+                    1},
+        ProgramCase{"ControlBytesAreEscaped", "T\n\x1B[31m\n",
+                    kUpToCounts + diagnostic("IO-07 character \"\\x1B\" cannot begin a value on "
+                                             "input line 2"),
+                    1},
+        ProgramCase{"Pair", "T\n30 5\n(1,2)\n",
+                    kPrompts + diagnostic("IO-11 pair of numbers \"(1,2)\" where a number is "
+                                          "wanted on input line 3"),
+                    1},
+        ProgramCase{"OutOfRange", "T\n1E400 5\n",
+                    kUpToCounts + diagnostic("IO-38 number \"1E400\" is out of range (nonzero "
+                                             "magnitudes run from 1E-308 to "
+                                             "1.797693134862315E+308) on input line 2"),
+                    1},
+        ProgramCase{"TooManyClasses", "T\n30 51\n1 2 3\n",
+                    kUpToCounts + diagnostic("DS-01 the number of frequencies 51 exceeds the limit "
+                                             "of 50 frequency classes on input line 2"),
+                    1},
+        ProgramCase{"HugeClassCount", "T\n30 1E300\n",
+                    kUpToCounts + diagnostic("DS-01 the number of frequencies 1e+300 exceeds the "
+                                             "limit of 50 frequency classes on input line 2"),
+                    1},
+        ProgramCase{"LineTooLong", "T\n" + std::string(1030, '1') + "\n",
+                    kUpToCounts + diagnostic("IO-07 input line 2 is longer than 1024 characters "
+                                             "and a value is needed from beyond its end"),
+                    1},
+        ProgramCase{"DivisionByZero", "T\n1 2\n1 0\n",
+                    kPrompts + diagnostic("KO-01 division by zero in the variance of the step "
+                                          "between orders 1 and 2"),
+                    1},
+        ProgramCase{"EstimateOutOfRange", "T\n1 3\n1E308 0 -1E308\n",
+                    kPrompts + diagnostic("KO-02 the estimate of order 2 exceeds the range of "
+                                          "double precision"),
+                    1},
+        ProgramCase{"NegativeStepVariance", "T\n5 2\n10 0\n",
+                    kPrompts + diagnostic("LI-03 square root of a negative number (-12.5) in the "
+                                          "variance of the step between orders 1 and 2"),
+                    1},
+        ProgramCase{"NegativeVarianceOfAnOrder", "T\n1000 3\n0 1 -3.5\n",
+                    kPrompts + titleBlock("T") +
+                        "    1  1000.      0.0000   -1.0000    0.3173\r\n"
+                        "    2   999.      0.0000   -8.0207    0.0000\r\n" +
+                        diagnostic("LI-03 square root of a negative number (-1) in the variance "
+                                   "of the estimate of order 3"),
+                    1},
+        ProgramCase{"NegativeInterpolatedVariance", "T\n51 2\n1 50\n",
+                    kPrompts + titleBlock("T") +
+                        "    1    52.      1.4142  -24.5000    0.0000\r\n"
+                        "    2     3.      2.4495    0.0000    1.0000\r\n" +
+                        diagnostic("LI-03 square root of a negative number (-0.22249991067790376) "
+                                   "in the standard error of the interpolated estimate"),
+                    1},
+        ProgramCase{"FailureInTheSecondDataSet", "SAMPLE\n31 5\n20 5 3 2 1\nT\n30 5\n1 2\n",
+                    kPrompts + kSampleReport + kPrompts +
+                        diagnostic("IO-09 end of input while numbers are still wanted (after "
+                                   "input line 6)"),
+                    1}));
+
+}  // namespace
+}  // namespace jkspecies

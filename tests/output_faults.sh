@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Standard output that fails: a full device, a closed descriptor, and (with
+# "inject") an I/O error at the Nth write. Each time the run must end with
+# status 1, the diagnostic on standard error, and on standard output only whole
+# lines of what a sound run writes.
+set -u
+binary=$1
+mode=${2:-devices}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Many data sets, so that the output goes out in many writes.
+for i in $(seq 1 3000); do
+  printf 'SITE %d\r\n31 5\r\n20 5 3 2 1\r\n' "$i"
+done > "$work/input"
+timeout 60 "$binary" < "$work/input" > "$work/sound" || fail "the sound run failed"
+
+expect_failure() {
+  local name=$1 cause=$2 status=$3
+  [ "$status" -eq 1 ] || fail "$name: status $status, expected 1"
+  local want="*ERR* IO-09 cannot write standard output: $cause"$'\r'
+  [ "$(cat "$work/errors")" = "$want" ] || fail "$name: standard error was '$(cat -A "$work/errors")'"
+}
+
+if [ "$mode" = devices ]; then
+  timeout 20 "$binary" < "$work/input" > /dev/full 2> "$work/errors"
+  expect_failure "full device" "No space left on device" $?
+  timeout 20 "$binary" < "$work/input" >&- 2> "$work/errors"
+  expect_failure "closed output" "Bad file descriptor" $?
+else
+  if ! command -v strace > /dev/null; then
+    echo "strace is not installed"
+    exit 77
+  fi
+  # Count the writes of a sound run, to fail the first, some middle and the last.
+  strace -o "$work/trace" -e trace=write "$binary" < "$work/input" > /dev/null 2>&1
+  writes=$(grep -c '^write(1,' "$work/trace")
+  [ "$writes" -ge 4 ] || fail "only $writes writes in a sound run"
+  for n in 1 2 3 $((writes / 2)) "$writes"; do
+    timeout 60 strace -o /dev/null -e trace=write -e inject=write:error=EIO:when=$n \
+      "$binary" < "$work/input" > "$work/output" 2> "$work/errors"
+    expect_failure "EIO at write $n" "Input/output error" $?
+    size=$(stat -c %s "$work/output")
+    if [ "$size" -gt 0 ] && [ "$(tail -c 2 "$work/output" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+      fail "EIO at write $n: output does not end with a whole line"
+    fi
+    cmp -s -n "$size" "$work/output" "$work/sound" || fail "EIO at write $n: output is not what a sound run writes"
+    [ "$size" -lt "$(stat -c %s "$work/sound")" ] || fail "EIO at write $n: nothing was lost?"
+  done
+fi
+
+if [ "$failures" -ne 0 ]; then
+  exit 1
+fi
+echo "all output faults handled ($mode)"
