@@ -34,50 +34,59 @@ std::string diagnostic(const std::string& text) { return "*ERR* " + text + "\r\n
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ProgramTest,
-    testing::Values(ProgramCase{"CompleteExchange", "SAMPLE\n31 5\n20 5 3 2 1\n",
-                                kPrompts + kSampleReport + kLastPrompt, 0},
-                    ProgramCase{"BothWorkedExamples",
-                                "SAMPLE\n31 5\n20 5 3 2 1\nEXAMPLE DATA\n30 5\n10 6 4 3 2\n",
-                                kPrompts + kSampleReport + kPrompts + kExampleReport + kLastPrompt,
-                                0},
-                    ProgramCase{"EmptyInput", "", kLastPrompt, 0},
-                    ProgramCase{"LastLineWithoutLineFeed", "EXAMPLE DATA\n30 5\n10 6 4 3 2",
-                                kPrompts + kExampleReport + kLastPrompt, 0},
-                    ProgramCase{"EmptyTitle", "\n31 5\n20 5 3 2 1\n",
-                                kPrompts + titleBlock("") +
-                                    kSampleReport.substr(titleBlock("SAMPLE").size()) + kLastPrompt,
-                                0},
-                    ProgramCase{"SlashKeepsTheDefaultClassCount", "EXAMPLE DATA\n30/\n10 6 4 3 2\n",
-                                kPrompts + kExampleReport + kLastPrompt, 0},
-                    ProgramCase{"FractionalClassCount", "EXAMPLE DATA\n30 5.9\n10 6 4 3 2\n",
-                                kPrompts + kExampleReport + kLastPrompt, 0},
-                    ProgramCase{"FreeFormSpellings",
-                                "EXAMPLE DATA\r\n 3.0E1 ,\t5\r\n\r\n1*1.0D1,6\r\n4 3,2.\r\n",
-                                kPrompts + kExampleReport + kLastPrompt, 0},
-                    ProgramCase{"EndMarker",
-                                "EXAMPLE DATA\r\n30 5\r\n10 6 4 3 2\r\n\x1A"
-                                "SAMPLE\n31 5\n",
-                                kPrompts + kExampleReport + kLastPrompt, 0},
-                    ProgramCase{"NoClasses", "NONE\n30 0\n1 2 3\n",
-                                kPrompts + titleBlock("NONE") +
-                                    results("      0.0000", "      0.0000") + kLastPrompt,
-                                0},
-                    ProgramCase{"EqualEstimates", "ZERO\n10 3\n0 0 0\n",
-                                kPrompts + titleBlock("ZERO") +
-                                    "    1    10.      0.0000    0.0000    1.0000\r\n"
-                                    "    2    10.      0.0000    0.0000    1.0000\r\n"
-                                    "    3    10.      0.0000    0.0000    1.0000\r\n" +
-                                    results("     10.0000", "      0.0000") + kLastPrompt,
-                                0},
-                    ProgramCase{"LastOrderChosen", "STEEP\n46 5\n40 5 1 0 0\n",
-                                kPrompts + titleBlock("STEEP") +
-                                    "    1    86.      8.9443    8.0769    0.0000\r\n"
-                                    "    2   121.     15.4919    4.8414    0.0000\r\n"
-                                    "    3   152.     22.6274    3.1569    0.0016\r\n"
-                                    "    4   180.     31.1448    2.1633    0.0305\r\n"
-                                    "    5   206.     41.9524    0.0000    1.0000\r\n" +
-                                    results("    180.5225", "     31.3497") + kLastPrompt,
-                                0}));
+    testing::Values(
+        ProgramCase{"CompleteExchange", "SAMPLE\n31 5\n20 5 3 2 1\n",
+                    kPrompts + kSampleReport + kLastPrompt, 0},
+        ProgramCase{"BothWorkedExamples",
+                    "SAMPLE\n31 5\n20 5 3 2 1\nEXAMPLE DATA\n30 5\n10 6 4 3 2\n",
+                    kPrompts + kSampleReport + kPrompts + kExampleReport + kLastPrompt, 0},
+        ProgramCase{
+            "DataSetsOfDifferentSizes",
+            "EXAMPLE DATA\n30 5\n10 6 4 3 2\nPAIR\n35 2\n30 5\nEXAMPLE DATA\n30 5\n10 6 4 3 "
+            "2\n",
+            kPrompts + kExampleReport + kPrompts + titleBlock("PAIR") +
+                "    1    65.      7.7460    5.9512    0.0000\r\n"
+                "    2    90.     13.4164    0.0000    1.0000\r\n" +
+                results("     66.2500", "      8.0211") + kPrompts + kExampleReport + kLastPrompt,
+            0},
+        ProgramCase{"EmptyInput", "", kLastPrompt, 0},
+        ProgramCase{"LastLineWithoutLineFeed", "EXAMPLE DATA\n30 5\n10 6 4 3 2",
+                    kPrompts + kExampleReport + kLastPrompt, 0},
+        ProgramCase{"EmptyTitle", "\n31 5\n20 5 3 2 1\n",
+                    kPrompts + titleBlock("") + kSampleReport.substr(titleBlock("SAMPLE").size()) +
+                        kLastPrompt,
+                    0},
+        ProgramCase{"SlashKeepsTheDefaultClassCount", "EXAMPLE DATA\n30/\n10 6 4 3 2\n",
+                    kPrompts + kExampleReport + kLastPrompt, 0},
+        ProgramCase{"FractionalClassCount", "EXAMPLE DATA\n30 5.9\n10 6 4 3 2\n",
+                    kPrompts + kExampleReport + kLastPrompt, 0},
+        ProgramCase{"FreeFormSpellings",
+                    "EXAMPLE DATA\r\n 3.0E1 ,\t5\r\n\r\n1*1.0D1,6\r\n4 3,2.\r\n",
+                    kPrompts + kExampleReport + kLastPrompt, 0},
+        ProgramCase{"EndMarker",
+                    "EXAMPLE DATA\r\n30 5\r\n10 6 4 3 2\r\n\x1A"
+                    "SAMPLE\n31 5\n",
+                    kPrompts + kExampleReport + kLastPrompt, 0},
+        ProgramCase{
+            "NoClasses", "NONE\n30 0\n1 2 3\n",
+            kPrompts + titleBlock("NONE") + results("      0.0000", "      0.0000") + kLastPrompt,
+            0},
+        ProgramCase{"EqualEstimates", "ZERO\n10 3\n0 0 0\n",
+                    kPrompts + titleBlock("ZERO") +
+                        "    1    10.      0.0000    0.0000    1.0000\r\n"
+                        "    2    10.      0.0000    0.0000    1.0000\r\n"
+                        "    3    10.      0.0000    0.0000    1.0000\r\n" +
+                        results("     10.0000", "      0.0000") + kLastPrompt,
+                    0},
+        ProgramCase{"LastOrderChosen", "STEEP\n46 5\n40 5 1 0 0\n",
+                    kPrompts + titleBlock("STEEP") +
+                        "    1    86.      8.9443    8.0769    0.0000\r\n"
+                        "    2   121.     15.4919    4.8414    0.0000\r\n"
+                        "    3   152.     22.6274    3.1569    0.0016\r\n"
+                        "    4   180.     31.1448    2.1633    0.0305\r\n"
+                        "    5   206.     41.9524    0.0000    1.0000\r\n" +
+                        results("    180.5225", "     31.3497") + kLastPrompt,
+                    0}));
 
 INSTANTIATE_TEST_SUITE_P(
     Diagnostics, ProgramTest,

@@ -33,6 +33,13 @@ if [ "$mode" = devices ]; then
   expect_failure "full device" "No space left on device" $?
   timeout 20 "$binary" < "$work/input" >&- 2> "$work/errors"
   expect_failure "closed output" "Bad file descriptor" $?
+  # Input that cannot be read is reported on standard output like any failure.
+  timeout 20 "$binary" <&- > "$work/output" 2> "$work/errors"
+  status=$?
+  [ "$status" -eq 1 ] || fail "closed input: status $status, expected 1"
+  want=$' \r\nTITLE:\r\n*ERR* IO-09 cannot read standard input: Bad file descriptor\r'
+  [ "$(cat "$work/output")" = "$want" ] || fail "closed input: output was '$(cat -A "$work/output")'"
+  [ ! -s "$work/errors" ] || fail "closed input: standard error was not empty"
 else
   if ! command -v strace > /dev/null; then
     echo "strace is not installed"

@@ -27,8 +27,9 @@ bool LineReader::refill() {
     count = source_.read(buffer_);
   } catch (const InputError& error) {
     ended_ = true;
-    throw FatalDiagnostic("IO-09", std::string("cannot read standard input: ") + error.what() +
-                                       " (after input line " + std::to_string(line_.number) + ")");
+    std::string sentence = std::string("cannot read standard input: ") + error.what();
+    if (line_.number > 0) sentence += " (after input line " + std::to_string(line_.number) + ")";
+    throw FatalDiagnostic("IO-09", sentence);
   }
   position_ = 0;
   end_ = count;

@@ -193,7 +193,7 @@ TEST(LineReaderTest, ReadFailureIsFatal) {
   } catch (const FatalDiagnostic& diagnostic) {
     EXPECT_EQ(diagnostic.tag(), "IO-09");
     EXPECT_EQ(diagnostic.sentence(),
-              "cannot read standard input: Input/output error (after input line 0)");
+              "cannot read standard input: Input/output error");
   }
 }
 
