@@ -1,0 +1,220 @@
+// Hostile input on the real binary: huge lines, floods of empty lines, control
+// and high bytes, stray carriage returns and end markers, numbers of absurd
+// length and range. Each must give a correct report or one clear diagnostic,
+// in a few MiB of memory whatever the input's size.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "support/dialogue_text.h"
+#include "support/program_runner.h"
+
+namespace jkspecies {
+namespace {
+
+using namespace testing_support;
+using namespace std::string_literals;
+
+constexpr std::size_t kHuge = std::size_t{256} << 20;  // 256 MiB
+constexpr long kMemoryLimitKiB = 8 * 1024;
+
+struct HostileCase {
+  std::string name;
+  std::function<std::string()> input;
+  std::string output;
+  int status;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+std::string diagnostic(const std::string& text) { return "*ERR* " + text + "\r\n"; }
+
+const std::string kSampleRowsAndResults = kSampleReport.substr(titleBlock("SAMPLE").size());
+const std::string kSampleRun = kPrompts + kSampleReport + kLastPrompt;
+const std::string kLongLine =
+    " is longer than 1024 characters and a value is needed from beyond its end";
+
+// The peak resident memory of a run, from GNU time, in KiB; -1 if unknown.
+long peakMemoryKiB(const std::string& input) {
+  char path[] = "/tmp/jkspecies-rss-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return -1;
+  close(fd);
+  runProgram("/usr/bin/time", input, {"-f", "%M", "-o", path, JKSPECIES_BINARY});
+  // After a failed run GNU time writes a line about the status first.
+  std::ifstream report(path);
+  long kib = -1;
+  std::string word;
+  while (report >> word) kib = std::atol(word.c_str());
+  std::remove(path);
+  return kib;
+}
+
+class HostileInputTest : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInputTest, GivesAReportOrOneDiagnostic) {
+  const HostileCase& c = GetParam();
+  const std::string input = c.input();
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, input);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.errors, "");
+  if (run.output.size() < 100000) {
+    EXPECT_EQ(run.output, c.output);
+  } else {
+    EXPECT_TRUE(run.output == c.output)
+        << "outputs of " << run.output.size() << " and " << c.output.size() << " bytes differ";
+  }
+#ifndef JKSPECIES_SANITIZED
+  if (input.size() >= (std::size_t{1} << 20)) {
+    if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "GNU time is not installed";
+    const long kib = peakMemoryKiB(input);
+    ASSERT_GT(kib, 0);
+    EXPECT_LE(kib, kMemoryLimitKiB) << "peak memory for " << input.size() << " input bytes";
+  }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HugeInputs, HostileInputTest,
+    testing::Values(
+        HostileCase{
+            "HugeTitleLine", [] { return std::string(kHuge, 'A') + "\n31 5\n20 5 3 2 1\n"; },
+            kPrompts + titleBlock(std::string(80, 'A')) + kSampleRowsAndResults + kLastPrompt, 0},
+        HostileCase{"HugeNumberLine", [] { return "T\n" + std::string(kHuge, '7') + "\n"; },
+                    kUpToCounts + diagnostic("IO-07 input line 2" + kLongLine), 1},
+        HostileCase{"HugeLineOfBlanks",
+                    [] { return "T\n" + std::string(kHuge, ' ') + "5 5\n1 2 3 4 5\n"; },
+                    kUpToCounts + diagnostic("IO-07 input line 2" + kLongLine), 1},
+        HostileCase{"ValuesBeforeAHugeTail",
+                    [] { return "SAMPLE\n31 5" + std::string(kHuge, ' ') + "x\n20 5 3 2 1\n"; },
+                    kSampleRun, 0},
+        HostileCase{"MillionEmptyLinesBeforeNumbers",
+                    [] { return "SAMPLE\n" + std::string(1000000, '\n') + "31 5\n20 5 3 2 1\n"; },
+                    kSampleRun, 0},
+        HostileCase{"MillionEmptyLinesThenTheEnd",
+                    [] { return "T\n31 5\n" + std::string(1000000, '\n'); },
+                    kPrompts + diagnostic("IO-09 end of input while numbers are still wanted "
+                                          "(after input line 1000002)"),
+                    1},
+        HostileCase{"MillionDigits", [] { return "T\n" + std::string(1000000, '1') + " 5\n"; },
+                    kUpToCounts + diagnostic("IO-07 input line 2" + kLongLine), 1},
+        HostileCase{"MillionDigitsOverManyLines",
+                    [] {
+                      std::string lines = "T\n";
+                      for (int i = 0; i < 1000; ++i) lines += std::string(1000, '9') + "\n";
+                      return lines;
+                    },
+                    kUpToCounts + diagnostic("IO-38 number \"99999999999999999999\"... is out of "
+                                             "range (nonzero magnitudes run from 1E-308 to "
+                                             "1.797693134862315E+308) on input line 2"),
+                    1}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, HostileInputTest,
+    testing::Values(
+        HostileCase{"NulWhereANumberIsWanted", [] { return "T\n\0 5\n"s; },
+                    kUpToCounts + diagnostic("IO-07 character \"\\x00\" cannot begin a value on "
+                                             "input line 2"),
+                    1},
+        HostileCase{
+            "ControlBytesInTheTitleAreKept",
+            [] { return "\x01\x1B[2J\x7F\0\x08\n31 5\n20 5 3 2 1\n"s; },
+            kPrompts + titleBlock("\x01\x1B[2J\x7F\0\x08"s) + kSampleRowsAndResults + kLastPrompt,
+            0},
+        HostileCase{"HighBytesWhereANumberIsWanted", [] { return std::string("T\n\xC3\xA9\n"); },
+                    kUpToCounts + diagnostic("IO-07 character \"\\xC3\" cannot begin a value on "
+                                             "input line 2"),
+                    1},
+        HostileCase{
+            "HighBytesInTheTitleAreKept",
+            [] { return std::string("\xC3\xA9t\xC3\xA9\n31 5\n20 5 3 2 1\n"); },
+            kPrompts + titleBlock("\xC3\xA9t\xC3\xA9") + kSampleRowsAndResults + kLastPrompt, 0},
+        HostileCase{"CarriageReturnsWithoutLineFeeds",
+                    [] { return std::string("SAMPLE\r31 5\r20 5 3 2 1\r"); },
+                    " \r\nTITLE:\r\nINPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:\r\n" +
+                        diagnostic("IO-09 end of input while numbers are still wanted (after "
+                                   "input line 1)"),
+                    1},
+        HostileCase{"CarriageReturnInsideANumber", [] { return std::string("T\n31\r5\n"); },
+                    kUpToCounts + diagnostic("IO-07 malformed number \"31\\r5\" on input line 2"),
+                    1},
+        HostileCase{"EndMarkerFirst", [] { return std::string("\x1ASAMPLE\n31 5\n20 5 3 2 1\n"); },
+                    kLastPrompt, 0},
+        HostileCase{"EndMarkerInTheMiddle",
+                    [] { return std::string("SAMPLE\n31 5\n20 5 3\x1A 2 1\n"); },
+                    kPrompts + diagnostic("IO-09 end of input while numbers are still wanted "
+                                          "(after input line 3)"),
+                    1},
+        HostileCase{"EndMarkerAtTheEnd",
+                    [] {
+                      return std::string(
+                          "SAMPLE\n31 5\n20 5 3 2 1\x1A"
+                          "SAMPLE\n");
+                    },
+                    kSampleRun, 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, HostileInputTest,
+    testing::Values(
+        HostileCase{"ExponentBeyond32Bits", [] { return std::string("T\n1E4294967296 5\n"); },
+                    kUpToCounts + diagnostic("IO-07 malformed number \"1E4294967296\" on input "
+                                             "line 2"),
+                    1},
+        HostileCase{"ZeroWithAnExponentBeyond32Bits",
+                    [] { return std::string("T\n0E-99999999999 5\n"); },
+                    kUpToCounts + diagnostic("IO-07 malformed number \"0E-99999999999\" on input "
+                                             "line 2"),
+                    1},
+        HostileCase{"RepeatCountBeyond16Bits", [] { return std::string("T\n65536*1\n"); },
+                    kUpToCounts + diagnostic("IO-07 repeat count above 65535 in \"65536*\" on "
+                                             "input line 2"),
+                    1},
+        HostileCase{"RepeatCountBeyond64Bits",
+                    [] { return std::string("T\n18446744073709551617*1\n"); },
+                    kUpToCounts + diagnostic("IO-07 repeat count above 65535 in "
+                                             "\"18446744073709551617\"... on input line 2"),
+                    1},
+        HostileCase{"HugeClassCount", [] { return std::string("T\n30 1E300\n1\n"); },
+                    kUpToCounts + diagnostic("DS-01 the number of frequencies 1e+300 exceeds the "
+                                             "limit of 50 frequency classes on input line 2"),
+                    1},
+        HostileCase{
+            "HugeNegativeClassCount", [] { return std::string("T\n30 -1E300\n\n"); },
+            kPrompts + titleBlock("T") + results("      0.0000", "      0.0000") + kLastPrompt, 0},
+        HostileCase{"LargestValues", [] { return std::string("BIG\n1E300 2\n1E300 1E300\n"); },
+                    kPrompts + titleBlock("BIG") +
+                        "    1*******************    0.0000    1.0000\r\n"
+                        "    2*******************    0.0000    1.0000\r\n" +
+                        results("************", "************") + kLastPrompt,
+                    0},
+        HostileCase{"StepBeyondTheRange",
+                    [] { return std::string("BIG\n1E300 2\n1E300 1.797693134862315E+300\n"); },
+                    kPrompts + diagnostic("KO-02 the variance of the step between orders 1 and 2 "
+                                          "exceeds the range of double precision"),
+                    1},
+        HostileCase{
+            "EstimateBeyondTheRange",
+            [] { return std::string("EDGE\n1.797693134862315E308 1\n1.797693134862315E308\n"); },
+            kPrompts + diagnostic("KO-02 the estimate of order 1 exceeds the range of "
+                                  "double precision"),
+            1},
+        HostileCase{"MostNegativeSpeciesCount",
+                    [] { return std::string("NEG\n-1.797693134862315E308 2\n0 0\n"); },
+                    kPrompts + titleBlock("NEG") +
+                        "    1*******      0.0000    0.0000    1.0000\r\n"
+                        "    2*******      0.0000    0.0000    1.0000\r\n" +
+                        results("************", "      0.0000") + kLastPrompt,
+                    0},
+        HostileCase{"SmallestSpeciesCount",
+                    [] { return std::string("TINY\n1E-308 2\n1E-308 0\n"); },
+                    kPrompts + diagnostic("KO-01 division by zero in the statistic T of the test "
+                                          "between orders 1 and 2"),
+                    1}));
+
+}  // namespace
+}  // namespace jkspecies
