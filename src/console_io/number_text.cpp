@@ -33,8 +33,8 @@ bool isExponentLetter(char c) {
   }
 }
 
-// A number's text reduced to its significant digits: value = 0.d1d2... x
-// 10^(pointExponent), with d1 nonzero unless there are no digits (a zero).
+// A number's text reduced to its first significant digits d1 d2 ... (d1 not
+// zero; none at all for a zero) and the decimal exponent of d1.
 struct ScannedNumber {
   std::array<char, kSignificantDigits> digits;
   std::size_t digitCount = 0;
@@ -47,10 +47,9 @@ class Scanner {
 
   bool scan(ScannedNumber& number) {
     if (position_ < text_.size() && isSign(text_[position_])) ++position_;
-    std::int64_t pointPosition = 0;  // mantissa digits before the point
-    std::int64_t leadingZeros = 0;   // zeros before the first significant digit
+    std::int64_t leadingZeros = 0;  // zeros before the first significant digit
     std::size_t mantissaDigits = scanDigits(number, leadingZeros);
-    pointPosition = static_cast<std::int64_t>(mantissaDigits);
+    const auto pointPosition = static_cast<std::int64_t>(mantissaDigits);
     if (position_ < text_.size() && text_[position_] == '.') {
       ++position_;
       mantissaDigits += scanDigits(number, leadingZeros);
@@ -69,7 +68,7 @@ class Scanner {
     const std::size_t first = position_;
     while (position_ < text_.size() && isDigit(text_[position_])) {
       const char c = text_[position_++];
-      if (number.digitCount == 0 && !seenSignificant_) {
+      if (!seenSignificant_) {
         if (c == '0') {
           ++leadingZeros;
           continue;
