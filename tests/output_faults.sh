@@ -2,7 +2,8 @@
 # Standard output that fails: a full device, a closed descriptor, and (with
 # "inject") an I/O error at the Nth write. Each time the run must end with
 # status 1, the diagnostic on standard error, and on standard output only whole
-# lines of what a sound run writes.
+# lines of what a sound run writes. --help and --version to a full device end
+# with status 1 and a write error on standard error.
 set -u
 binary=$1
 mode=${2:-devices}
@@ -40,6 +41,14 @@ if [ "$mode" = devices ]; then
   want=$' \r\nTITLE:\r\n*ERR* IO-09 cannot read standard input: Bad file descriptor\r'
   [ "$(cat "$work/output")" = "$want" ] || fail "closed input: output was '$(cat -A "$work/output")'"
   [ ! -s "$work/errors" ] || fail "closed input: standard error was not empty"
+  # --help and --version that cannot be written say so, with status 1.
+  for option in --help --version; do
+    timeout 20 "$binary" "$option" > /dev/full 2> "$work/errors"
+    status=$?
+    [ "$status" -eq 1 ] || fail "$option to a full device: status $status, expected 1"
+    [ "$(cat "$work/errors")" = "jkspecies: write error: No space left on device" ] ||
+      fail "$option to a full device: standard error was '$(cat -A "$work/errors")'"
+  done
 else
   if ! command -v strace > /dev/null; then
     echo "strace is not installed"

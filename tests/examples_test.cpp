@@ -1,0 +1,73 @@
+// Each input in examples/ through the real binary: exactly the bytes of the
+// checked-in output beside it (CR LF included), nothing on standard error, and
+// the expected status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/file_text.h"
+#include "support/program_runner.h"
+
+namespace jkspecies {
+namespace {
+
+using namespace testing_support;
+
+const std::filesystem::path kExamples = std::filesystem::path(JKSPECIES_SOURCE_DIR) / "examples";
+
+struct ExampleCase {
+  std::string name;  // examples/<name>.txt in, examples/<name>.out expected
+  int status;
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* out) { *out << c.name; }
+
+const ExampleCase kExampleCases[] = {
+    {"worked_examples", 0},
+    {"batch", 0},
+    {"free_form", 0},
+    {"typo", 1},
+};
+
+class ExampleTest : public testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ExampleTest, PrintsTheCheckedInOutput) {
+  const ExampleCase& c = GetParam();
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, readFile(kExamples / (c.name + ".txt")));
+  EXPECT_EQ(run.output, readFile(kExamples / (c.name + ".out")));
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, testing::ValuesIn(kExampleCases));
+
+// A new example cannot go untested: every file in examples/ is an input in the
+// table above or its output.
+TEST(ExamplesDirectoryTest, HoldsOnlyTheInputsAboveAndTheirOutputs) {
+  std::set<std::string> expected;
+  for (const ExampleCase& c : kExampleCases) {
+    expected.insert(c.name + ".txt");
+    expected.insert(c.name + ".out");
+  }
+  std::set<std::string> present;
+  for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
+    present.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(present, expected);
+}
+
+// Outputs that ended in a diagnostic show it as their last line.
+TEST(ExamplesDirectoryTest, FailingExamplesEndInADiagnostic) {
+  for (const ExampleCase& c : kExampleCases) {
+    const std::string output = readFile(kExamples / (c.name + ".out"));
+    const std::size_t lastLine = output.rfind("\r\n", output.size() - 3);
+    const bool endsInDiagnostic = output.compare(lastLine + 2, 6, "*ERR* ") == 0;
+    EXPECT_EQ(endsInDiagnostic, c.status == 1) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace jkspecies
