@@ -1,5 +1,5 @@
 // Runs a fuzz target over the files named on the command line, and over every
-// file in the directories named, so that the seed corpus and every past
+// file in the directories named, so that the starting corpus and every past
 // finding are checked in any build, with any compiler, without the engine.
 #include <cstddef>
 #include <cstdint>

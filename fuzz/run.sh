@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (preset "fuzz") and runs each for SECONDS, on
-# JOBS processes (default 1), starting from the seed corpus. Exits non-zero
+# JOBS processes (default 1), starting from the corpus of fuzz/corpus. Exits non-zero
 # when a target finds an input that breaks a property; the input is then in
 # build/fuzz/findings/<target>/.
 #   fuzz/run.sh 60          # the short run of CI
