@@ -14,12 +14,13 @@ namespace {
 constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The line being built by writeFields: blank until written, with a current
-// column and a length that only literals and fields extend.
+// The line being built by writeFields, in place in the output buffer: blank
+// until written, with a current column and a length that only literals and
+// fields extend. Requires kRecordCapacity characters of room at `chars`.
 class LineInProgress {
  public:
-  std::string_view text() const { return {chars_.data(), length_}; }
-  void start() { column_ = length_ = filled_ = 0; }
+  explicit LineInProgress(char* chars) : chars_(chars) {}
+  std::size_t length() const { return length_; }
   void skip(int count) { column_ += static_cast<std::size_t>(count); }
 
   // The next `width` columns for a literal or field to write into.
@@ -28,8 +29,8 @@ class LineInProgress {
       throw std::logic_error("a layout element passes the end of the line");
     }
     // Columns skipped over since the last write must hold blanks.
-    if (filled_ < column_) std::fill(chars_.begin() + filled_, chars_.begin() + column_, ' ');
-    std::span<char> field(chars_.data() + column_, width);
+    if (filled_ < column_) std::fill(chars_ + filled_, chars_ + column_, ' ');
+    std::span<char> field(chars_ + column_, width);
     column_ += width;
     filled_ = std::max(filled_, column_);
     length_ = std::max(length_, column_);
@@ -37,7 +38,7 @@ class LineInProgress {
   }
 
  private:
-  std::array<char, kRecordCapacity> chars_;
+  char* chars_;
   std::size_t column_ = 0;
   std::size_t length_ = 0;
   std::size_t filled_ = 0;  // positions [0, filled_) hold defined characters
@@ -91,8 +92,7 @@ void RecordWriter::writeText(std::string_view text) {
 }
 
 void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> values) {
-  LineInProgress line;
-  line.start();
+  LineInProgress line(startLine());
   ValueCursor cursor(values);
   for (const LayoutElement& element : layout) {
     std::visit(
@@ -119,24 +119,32 @@ void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> v
             static_assert(std::is_same_v<Element, RecordBreak>);
             requirePositive(e.count, "a record break");
             for (int i = 0; i < e.count; ++i) {
-              writeLine(line.text());
-              line.start();
+              endLine(line.length());
+              line = LineInProgress(startLine());
             }
           }
         },
         element);
   }
   if (!cursor.exhausted()) throw std::logic_error("a layout has fewer fields than values");
-  writeLine(line.text());
+  endLine(line.length());
 }
 
 void RecordWriter::writeLine(std::string_view chars) {
-  const std::size_t needed = chars.size() + kLineEnd.size();
-  if (buffer_.size() - used_ < needed) flush();
-  char* out = buffer_.data() + used_;
-  out = std::copy(chars.begin(), chars.end(), out);
-  std::copy(kLineEnd.begin(), kLineEnd.end(), out);
-  used_ += needed;
+  char* out = startLine();
+  std::copy(chars.begin(), chars.end(), out);
+  endLine(chars.size());
+}
+
+char* RecordWriter::startLine() {
+  if (buffer_.size() - used_ < kRecordCapacity + kLineEnd.size()) flush();
+  return buffer_.data() + used_;
+}
+
+void RecordWriter::endLine(std::size_t length) {
+  char* end = buffer_.data() + used_ + length;
+  std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+  used_ += length + kLineEnd.size();
 }
 
 void RecordWriter::flush() {

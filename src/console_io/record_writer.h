@@ -1,8 +1,9 @@
 // Whole output lines to a byte sink: free-form text lines (writeText) and
 // fixed-layout lines (writeFields). Every line ends in carriage return and line
-// feed. Lines are buffered and handed to the sink whole, when the buffer is
-// full and whenever flush() is called (before input is awaited, before a
-// diagnostic, at the end of the run).
+// feed. Lines are built in place in a buffer and handed to the sink whole, when
+// the buffer has no room for one more line of kRecordCapacity characters and
+// whenever flush() is called (before input is awaited, before a diagnostic, at
+// the end of the run).
 #pragma once
 
 #include <cstddef>
@@ -39,6 +40,11 @@ class RecordWriter {
 
  private:
   void writeLine(std::string_view chars);
+  // Room for a line of up to kRecordCapacity characters at the buffer's end,
+  // flushing the lines before it if need be; endLine(length) adds the line
+  // end after its first `length` characters and keeps the line.
+  char* startLine();
+  void endLine(std::size_t length);
 
   ByteSink& sink_;
   std::vector<char> buffer_;
