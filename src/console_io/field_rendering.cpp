@@ -17,6 +17,7 @@ constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1
 
 // Enough for the digits of any finite double rounded to an integer.
 constexpr std::size_t kMaxDigits = 330;
+constexpr double kTwoToThe64 = 18446744073709551616.0;
 
 void fillAsterisks(std::span<char> out) { std::fill(out.begin(), out.end(), '*'); }
 
@@ -31,35 +32,107 @@ void rightJustify(std::string_view text, std::span<char> out) {
   std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(pad));
 }
 
-// Decimal digits of an unsigned value, written backwards from `end`; returns
-// the first digit's position.
-char* writeDigitsBackwards(std::uint64_t value, char* end) {
-  do {
+// Rounds a non-negative value below 2^64 to the nearest integer, ties to even,
+// independently of the floating-point environment. The conversion truncates,
+// which for such a value is its floor, exactly; value - floor is exact too.
+std::uint64_t roundHalfEven(double value) {
+  const auto floor = static_cast<std::uint64_t>(value);
+  const double excess = value - static_cast<double>(floor);
+  if (excess > 0.5) return floor + 1;
+  if (excess < 0.5) return floor;
+  return floor % 2 == 0 ? floor : floor + 1;
+}
+
+// Writes the `count` lowest decimal digits of `value` backwards from `end`,
+// zeros where it has no more; returns the first digit's position and leaves
+// the digits not written in `value`.
+char* writeLowDigitsBackwards(std::uint64_t& value, std::size_t count, char* end) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; count >= 2; count -= 2) {
+    const std::uint64_t pair = value % 100;
+    value /= 100;
+    end -= 2;
+    end[0] = kPairs[2 * pair];
+    end[1] = kPairs[2 * pair + 1];
+  }
+  if (count == 1) {
     *--end = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (value != 0);
+  }
   return end;
 }
 
-// Rounds a non-negative finite value to the nearest integer, ties to even,
-// independently of the floating-point environment.
-double roundHalfEven(double value) {
-  const double floor = std::floor(value);
-  const double excess = value - floor;
-  if (excess > 0.5) return floor + 1.0;
-  if (excess < 0.5) return floor;
-  return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+// Writes the digits of `value` ("0" for zero) backwards from `end`; returns
+// the first digit's position.
+char* writeAllDigitsBackwards(std::uint64_t value, char* end) {
+  while (value >= 100) end = writeLowDigitsBackwards(value, 2, end);
+  return writeLowDigitsBackwards(value, value >= 10 ? 2 : 1, end);
 }
 
-// The digits of the integer-valued `rounded`, into the end of `digits`.
-std::string_view integerDigits(double rounded, std::array<char, kMaxDigits>& digits) {
-  char* const end = digits.data() + digits.size();
-  if (rounded < 18446744073709551616.0) {  // 2^64
-    const char* first = writeDigitsBackwards(static_cast<std::uint64_t>(rounded), end);
-    return {first, static_cast<std::size_t>(end - first)};
+// renderDecimal once |value| x 10^fractionLength is rounded to `rounded`.
+void renderRoundedDecimal(std::uint64_t rounded, bool negative, std::size_t fractionLength,
+                          std::span<char> out) {
+  // 20 digits, zeros up to 22 decimals, the point, a zero and a sign.
+  std::array<char, 48> text;
+  char* const end = text.data() + text.size();
+  std::uint64_t integerPart = rounded;
+  char* first = writeLowDigitsBackwards(integerPart, fractionLength, end);
+  *--first = '.';
+  // With no decimals, a zero is its own digit; with some, it leaves the
+  // integer part empty.
+  const bool integerPartEmpty = integerPart == 0 && fractionLength > 0;
+  if (!integerPartEmpty) first = writeAllDigitsBackwards(integerPart, first);
+  const bool showSign = negative && rounded != 0;
+  std::size_t textLength = static_cast<std::size_t>(end - first) + (showSign ? 1 : 0);
+  if (textLength > out.size()) {
+    fillAsterisks(out);
+    return;
   }
-  const auto result = std::to_chars(digits.data(), end, rounded, std::chars_format::fixed, 0);
-  return {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())};
+  // The "0" before the point takes a spare column only.
+  if (integerPartEmpty && textLength < out.size()) {
+    *--first = '0';
+    ++textLength;
+  }
+  if (showSign) *--first = '-';
+  const std::size_t pad = out.size() - textLength;
+  std::fill_n(out.begin(), pad, ' ');
+  std::copy(first, end, out.begin() + static_cast<std::ptrdiff_t>(pad));
+}
+
+// renderDecimal for a scaled value of 2^64 or more, an integer whose digits
+// only std::to_chars gives; no such value fits in a report column.
+void renderWideDecimal(double scaled, bool negative, std::size_t fractionLength,
+                       std::span<char> out) {
+  std::array<char, kMaxDigits> digitBuffer;
+  const auto result = std::to_chars(digitBuffer.data(), digitBuffer.data() + digitBuffer.size(),
+                                    scaled, std::chars_format::fixed, 0);
+  const std::string_view digits(digitBuffer.data(),
+                                static_cast<std::size_t>(result.ptr - digitBuffer.data()));
+  // Zero-pad to at least `decimals` digits; the integer part may be empty.
+  const std::size_t digitCount = std::max(digits.size(), fractionLength);
+  const std::size_t leadingZeros = digitCount - digits.size();
+  const std::size_t integerLength = digitCount - fractionLength;
+  std::size_t textLength = (negative ? 1 : 0) + digitCount + 1;
+  if (textLength > out.size()) {
+    fillAsterisks(out);
+    return;
+  }
+  const bool addZero = integerLength == 0 && textLength < out.size();
+  if (addZero) ++textLength;
+
+  std::size_t at = out.size() - textLength;
+  std::fill_n(out.begin(), at, ' ');
+  if (negative) out[at++] = '-';
+  if (addZero) out[at++] = '0';
+  // Digits, with leading zero padding, and the point before the fraction.
+  for (std::size_t i = 0; i < digitCount; ++i) {
+    if (i == integerLength) out[at++] = '.';
+    out[at++] = i < leadingZeros ? '0' : digits[i - leadingZeros];
+  }
+  if (integerLength == digitCount) out[at++] = '.';
 }
 
 void renderNonFinite(double value, std::span<char> out) {
@@ -79,9 +152,9 @@ void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out) {
   char* const end = buffer.data() + buffer.size();
   const std::int64_t wide = value;
   // Zero has no digits of its own: it shows only through the zero padding.
-  const char* first =
-      value == 0 ? end
-                 : writeDigitsBackwards(static_cast<std::uint64_t>(wide < 0 ? -wide : wide), end);
+  const char* first = value == 0 ? end
+                                 : writeAllDigitsBackwards(
+                                       static_cast<std::uint64_t>(wide < 0 ? -wide : wide), end);
   const auto digitCount = static_cast<std::size_t>(end - first);
   const std::size_t padded =
       std::max(digitCount, static_cast<std::size_t>(std::max(minimumDigits, 0)));
@@ -105,37 +178,13 @@ void renderDecimal(double value, int decimals, std::span<char> out) {
   }
   const auto fractionLength = static_cast<std::size_t>(decimals);
   const double scaled = std::fabs(value) * kPowersOfTen[fractionLength];
-  if (!std::isfinite(scaled)) {  // too many digits for any field
+  if (scaled < kTwoToThe64) {
+    renderRoundedDecimal(roundHalfEven(scaled), std::signbit(value), fractionLength, out);
+  } else if (std::isfinite(scaled)) {
+    renderWideDecimal(scaled, std::signbit(value), fractionLength, out);
+  } else {  // too many digits for any field
     fillAsterisks(out);
-    return;
   }
-  const double rounded = roundHalfEven(scaled);
-  std::array<char, kMaxDigits> digitBuffer{};
-  std::string_view digits = integerDigits(rounded, digitBuffer);
-  const bool negative = std::signbit(value) && rounded != 0.0;
-
-  // Zero-pad to at least `decimals` digits; the integer part may be empty.
-  const std::size_t digitCount = std::max(digits.size(), fractionLength);
-  const std::size_t leadingZeros = digitCount - digits.size();
-  const std::size_t integerLength = digitCount - fractionLength;
-  std::size_t textLength = (negative ? 1 : 0) + digitCount + 1;
-  if (textLength > out.size()) {
-    fillAsterisks(out);
-    return;
-  }
-  const bool addZero = integerLength == 0 && textLength < out.size();
-  if (addZero) ++textLength;
-
-  std::size_t at = out.size() - textLength;
-  std::fill_n(out.begin(), at, ' ');
-  if (negative) out[at++] = '-';
-  if (addZero) out[at++] = '0';
-  // Digits, with leading zero padding, and the point before the fraction.
-  for (std::size_t i = 0; i < digitCount; ++i) {
-    if (i == integerLength) out[at++] = '.';
-    out[at++] = i < leadingZeros ? '0' : digits[i - leadingZeros];
-  }
-  if (integerLength == digitCount) out[at++] = '.';
 }
 
 }  // namespace jkspecies
