@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace jkspecies {
@@ -15,9 +18,56 @@ constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// 10^i for every i an unsigned 64-bit integer holds.
+constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // Enough for the digits of any finite double rounded to an integer.
 constexpr std::size_t kMaxDigits = 330;
 constexpr double kTwoToThe64 = 18446744073709551616.0;
+
+// Fields up to this width are blanked with a few fixed-size copies.
+constexpr std::size_t kShortField = 64;
+constexpr std::array<char, kShortField> kBlanks = [] {
+  std::array<char, kShortField> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
+// Copies `count` bytes, at most kShortField, in a few fixed-size moves.
+void copyShort(const char* from, std::size_t count, char* to) {
+  if (count >= 16) {
+    for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
+  }
+}
+
+// Blanks the whole field, so that a text written into its right end stands
+// right-justified. The blanks come from constant storage: the digits are
+// stored over them afterwards, and nothing reads the field back until the
+// line goes out.
+void blank(std::span<char> out) {
+  if (out.size() <= kShortField) {
+    copyShort(kBlanks.data(), out.size(), out.data());
+  } else {
+    std::fill(out.begin(), out.end(), ' ');
+  }
+}
 
 void fillAsterisks(std::span<char> out) { std::fill(out.begin(), out.end(), '*'); }
 
@@ -30,6 +80,13 @@ void rightJustify(std::string_view text, std::span<char> out) {
   const std::size_t pad = out.size() - text.size();
   std::fill_n(out.begin(), pad, ' ');
   std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(pad));
+}
+
+// The number of decimal digits of `value`, 1 for zero.
+std::size_t digitCount(std::uint64_t value) {
+  // floor(log10(2) x bit width) is the count or one less.
+  const auto estimate = static_cast<std::size_t>((std::bit_width(value | 1) * 1233) >> 12);
+  return estimate + ((value | 1) >= kIntegerPowersOfTen[estimate] ? 1 : 0);
 }
 
 // Rounds a non-negative value below 2^64 to the nearest integer, ties to even,
@@ -46,13 +103,14 @@ std::uint64_t roundHalfEven(double value) {
 // Writes the `count` lowest decimal digits of `value` backwards from `end`,
 // zeros where it has no more; returns the first digit's position and leaves
 // the digits not written in `value`.
-char* writeLowDigitsBackwards(std::uint64_t& value, std::size_t count, char* end) {
+template <typename Unsigned>
+char* writeLowDigitsBackwards(Unsigned& value, std::size_t count, char* end) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   for (; count >= 2; count -= 2) {
-    const std::uint64_t pair = value % 100;
+    const auto pair = static_cast<std::size_t>(value % 100);
     value /= 100;
     end -= 2;
     end[0] = kPairs[2 * pair];
@@ -65,41 +123,51 @@ char* writeLowDigitsBackwards(std::uint64_t& value, std::size_t count, char* end
   return end;
 }
 
-// Writes the digits of `value` ("0" for zero) backwards from `end`; returns
-// the first digit's position.
-char* writeAllDigitsBackwards(std::uint64_t value, char* end) {
+// Writes the digits of a nonzero `value` backwards from `end`; returns the
+// first digit's position.
+template <typename Unsigned>
+char* writeAllDigitsBackwards(Unsigned value, char* end) {
   while (value >= 100) end = writeLowDigitsBackwards(value, 2, end);
   return writeLowDigitsBackwards(value, value >= 10 ? 2 : 1, end);
 }
 
-// renderDecimal once |value| x 10^fractionLength is rounded to `rounded`.
+// The digits of `rounded` backwards from `end`, the point before the last
+// fractionLength of them, and the integer part unless `integerPartEmpty`;
+// returns the first character's position.
+template <typename Unsigned>
+char* writeFixedPointBackwards(Unsigned rounded, std::size_t fractionLength, bool integerPartEmpty,
+                               char* end) {
+  char* first = writeLowDigitsBackwards(rounded, fractionLength, end);
+  *--first = '.';
+  if (!integerPartEmpty) first = writeAllDigitsBackwards(rounded, first);
+  return first;
+}
+
+// renderDecimal once |value| x 10^fractionLength is rounded to `rounded`:
+// its digits, at least fractionLength of them, with the point before the last
+// fractionLength; the integer part is empty where those are all the digits
+// there are.
 void renderRoundedDecimal(std::uint64_t rounded, bool negative, std::size_t fractionLength,
                           std::span<char> out) {
-  // 20 digits, zeros up to 22 decimals, the point, a zero and a sign.
-  std::array<char, 48> text;
-  char* const end = text.data() + text.size();
-  std::uint64_t integerPart = rounded;
-  char* first = writeLowDigitsBackwards(integerPart, fractionLength, end);
-  *--first = '.';
-  // With no decimals, a zero is its own digit; with some, it leaves the
-  // integer part empty.
-  const bool integerPartEmpty = integerPart == 0 && fractionLength > 0;
-  if (!integerPartEmpty) first = writeAllDigitsBackwards(integerPart, first);
+  const std::size_t digits = std::max(digitCount(rounded), fractionLength);
+  const bool integerPartEmpty = digits == fractionLength && fractionLength > 0;
   const bool showSign = negative && rounded != 0;
-  std::size_t textLength = static_cast<std::size_t>(end - first) + (showSign ? 1 : 0);
+  std::size_t textLength = (showSign ? 1 : 0) + digits + 1;
   if (textLength > out.size()) {
     fillAsterisks(out);
     return;
   }
   // The "0" before the point takes a spare column only.
-  if (integerPartEmpty && textLength < out.size()) {
-    *--first = '0';
-    ++textLength;
-  }
+  const bool addZero = integerPartEmpty && textLength < out.size();
+  blank(out);
+  char* const end = out.data() + out.size();
+  // Narrower arithmetic where the value allows it.
+  char* first = rounded <= std::numeric_limits<std::uint32_t>::max()
+                    ? writeFixedPointBackwards(static_cast<std::uint32_t>(rounded), fractionLength,
+                                               integerPartEmpty, end)
+                    : writeFixedPointBackwards(rounded, fractionLength, integerPartEmpty, end);
+  if (addZero) *--first = '0';
   if (showSign) *--first = '-';
-  const std::size_t pad = out.size() - textLength;
-  std::fill_n(out.begin(), pad, ' ');
-  std::copy(first, end, out.begin() + static_cast<std::ptrdiff_t>(pad));
 }
 
 // renderDecimal for a scaled value of 2^64 or more, an integer whose digits
@@ -148,27 +216,23 @@ void renderNonFinite(double value, std::span<char> out) {
 }  // namespace
 
 void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out) {
-  std::array<char, 16> buffer{};
-  char* const end = buffer.data() + buffer.size();
   const std::int64_t wide = value;
+  const auto magnitude = static_cast<std::uint32_t>(wide < 0 ? -wide : wide);
   // Zero has no digits of its own: it shows only through the zero padding.
-  const char* first = value == 0 ? end
-                                 : writeAllDigitsBackwards(
-                                       static_cast<std::uint64_t>(wide < 0 ? -wide : wide), end);
-  const auto digitCount = static_cast<std::size_t>(end - first);
-  const std::size_t padded =
-      std::max(digitCount, static_cast<std::size_t>(std::max(minimumDigits, 0)));
+  const std::size_t digits = value == 0 ? 0 : digitCount(magnitude);
+  const std::size_t padded = std::max(digits, static_cast<std::size_t>(std::max(minimumDigits, 0)));
   const std::size_t needed = padded + (value < 0 ? 1U : 0U);
   if (needed > out.size()) {
     fillAsterisks(out);
     return;
   }
-  auto at = static_cast<std::ptrdiff_t>(out.size() - needed);
-  std::fill_n(out.begin(), at, ' ');
-  if (value < 0) out[static_cast<std::size_t>(at++)] = '-';
-  const auto zeros = static_cast<std::ptrdiff_t>(padded - digitCount);
-  std::fill_n(out.begin() + at, zeros, '0');
-  std::copy(first, static_cast<const char*>(end), out.begin() + at + zeros);
+  blank(out);
+  char* const end = out.data() + out.size();
+  char* first = value == 0 ? end : writeAllDigitsBackwards(magnitude, end);
+  const std::size_t zeros = padded - digits;
+  first -= zeros;
+  std::fill_n(first, zeros, '0');
+  if (value < 0) *--first = '-';
 }
 
 void renderDecimal(double value, int decimals, std::span<char> out) {
