@@ -20,7 +20,7 @@ void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& tabl
     double Q2 = 0.0;
     // Classes above k + 1 have coefficient 1 in both orders and add nothing.
     for (int i = 1; i <= k + 1; ++i) {
-      const double d = table.a(i, k + 1) - table.a(i, k);
+      const double d = kCoefficientSteps(i, k);  // a(i, k + 1) - a(i, k)
       Q2 = Q2 + dataSet.f[at(i)] * d * d;
     }
     checkedValue(Q2, {Quantity::kStepVariance, k});
@@ -36,10 +36,8 @@ void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& tabl
 
 double varianceOfOrder(const DataSet& dataSet, int n, const JackknifeTable& table, int k) {
   double V = -table.N[at(k)];
-  for (int i = 1; i <= n; ++i) {
-    const double a = table.a(i, k);
-    V = V + (a * a) * dataSet.f[at(i)];
-  }
+  // (a(i, k) x a(i, k)) x f_i, the square from the table.
+  for (int i = 1; i <= n; ++i) V = V + kSquaredCoefficients(i, k) * dataSet.f[at(i)];
   V = (dataSet.S + V) - table.sumF;
   return checkedValue(V, {Quantity::kVariance, k});
 }
