@@ -1,7 +1,9 @@
 // The free-form number rules, in two stages: a scanner that checks the shape of
 // a number's text and keeps its first 17 significant digits and their decimal
 // exponent, then the range rules and the correctly rounded conversion of the
-// digits kept, which std::from_chars does.
+// digits kept: one exact multiplication or division where the digits and the
+// power of ten allow it (Clinger's fast path), std::from_chars otherwise. A
+// plain decimal short enough to need neither rule goes through in one pass.
 //
 // Shape: optional sign, digits, optional "." and digits (at least one digit in
 // all), optional exponent: a letter E, D or Q in either case and a signed
