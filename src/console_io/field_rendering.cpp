@@ -92,12 +92,13 @@ std::size_t digitCount(std::uint64_t value) {
 // Rounds a non-negative value below 2^64 to the nearest integer, ties to even,
 // independently of the floating-point environment. The conversion truncates,
 // which for such a value is its floor, exactly; value - floor is exact too.
+// Without branches: which way a value goes is as good as random.
 std::uint64_t roundHalfEven(double value) {
   const auto floor = static_cast<std::uint64_t>(value);
   const double excess = value - static_cast<double>(floor);
-  if (excess > 0.5) return floor + 1;
-  if (excess < 0.5) return floor;
-  return floor % 2 == 0 ? floor : floor + 1;
+  const auto above = static_cast<std::uint64_t>(excess > 0.5);
+  const auto halfway = static_cast<std::uint64_t>(excess == 0.5);
+  return floor + (above | (halfway & floor));
 }
 
 // Writes the `count` lowest decimal digits of `value` backwards from `end`,
