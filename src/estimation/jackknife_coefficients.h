@@ -19,11 +19,14 @@ class CoefficientMatrix {
  public:
   constexpr double& operator()(int i, int k) { return values_[index(i, k)]; }
   constexpr double operator()(int i, int k) const { return values_[index(i, k)]; }
+  // The values of class i, indexed by order.
+  constexpr const double* ofClass(int i) const { return values_.data() + index(i, 0); }
 
  private:
-  // Orders are the outer dimension: the sums over classes walk memory in turn.
+  // Classes are the outer dimension: the sums of all orders, taken side by
+  // side one class at a time, walk memory in turn.
   static constexpr std::size_t index(int i, int k) {
-    return static_cast<std::size_t>(k) * (kMaxClasses + 1) + static_cast<std::size_t>(i);
+    return static_cast<std::size_t>(i) * (kMaxClasses + 1) + static_cast<std::size_t>(k);
   }
   std::array<double, (kMaxClasses + 1) * (kMaxClasses + 1)> values_{};
 };
