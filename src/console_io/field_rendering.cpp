@@ -9,6 +9,8 @@
 #include <limits>
 #include <string_view>
 
+#include "console_io/blank_fill.h"
+
 namespace jkspecies {
 
 namespace {
@@ -33,40 +35,10 @@ constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
 constexpr std::size_t kMaxDigits = 330;
 constexpr double kTwoToThe64 = 18446744073709551616.0;
 
-// Fields up to this width are blanked with a few fixed-size copies.
-constexpr std::size_t kShortField = 64;
-constexpr std::array<char, kShortField> kBlanks = [] {
-  std::array<char, kShortField> blanks{};
-  blanks.fill(' ');
-  return blanks;
-}();
-
-// Copies `count` bytes, at most kShortField, in a few fixed-size moves.
-void copyShort(const char* from, std::size_t count, char* to) {
-  if (count >= 16) {
-    for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
-    std::memcpy(to + count - 16, from + count - 16, 16);
-  } else if (count >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
-  } else {
-    for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
-  }
-}
-
 // Blanks the whole field, so that a text written into its right end stands
-// right-justified. The blanks come from constant storage: the digits are
-// stored over them afterwards, and nothing reads the field back until the
-// line goes out.
-void blank(std::span<char> out) {
-  if (out.size() <= kShortField) {
-    copyShort(kBlanks.data(), out.size(), out.data());
-  } else {
-    std::fill(out.begin(), out.end(), ' ');
-  }
+// right-justified.
+[[gnu::always_inline]] inline void blank(std::span<char> out) {
+  fillBlanks(out.data(), out.size());
 }
 
 void fillAsterisks(std::span<char> out) { std::fill(out.begin(), out.end(), '*'); }
@@ -101,26 +73,28 @@ std::uint64_t roundHalfEven(double value) {
   return floor + (above | (halfway & floor));
 }
 
+// The two digits of each number below 100.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of `pair` (below 100) ending at `end`; returns the
+// first one's position.
+char* writeDigitPairBackwards(std::uint64_t pair, char* end) {
+  end -= 2;
+  std::memcpy(end, kDigitPairs + 2 * pair, 2);
+  return end;
+}
+
 // Writes the `count` lowest decimal digits of `value` backwards from `end`,
-// zeros where it has no more; returns the first digit's position and leaves
-// the digits not written in `value`.
-template <typename Unsigned>
-char* writeLowDigitsBackwards(Unsigned& value, std::size_t count, char* end) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+// zeros where it has no more; returns the first digit's position.
+char* writeLowDigitsBackwards(std::uint64_t value, std::size_t count, char* end) {
   for (; count >= 2; count -= 2) {
-    const auto pair = static_cast<std::size_t>(value % 100);
+    end = writeDigitPairBackwards(value % 100, end);
     value /= 100;
-    end -= 2;
-    end[0] = kPairs[2 * pair];
-    end[1] = kPairs[2 * pair + 1];
   }
-  if (count == 1) {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
+  if (count == 1) *--end = static_cast<char>('0' + value % 10);
   return end;
 }
 
@@ -128,47 +102,86 @@ char* writeLowDigitsBackwards(Unsigned& value, std::size_t count, char* end) {
 // first digit's position.
 template <typename Unsigned>
 char* writeAllDigitsBackwards(Unsigned value, char* end) {
-  while (value >= 100) end = writeLowDigitsBackwards(value, 2, end);
-  return writeLowDigitsBackwards(value, value >= 10 ? 2 : 1, end);
+  while (value >= 100) {
+    end = writeDigitPairBackwards(value % 100, end);
+    value /= 100;
+  }
+  if (value >= 10) return writeDigitPairBackwards(value, end);
+  *--end = static_cast<char>('0' + value);
+  return end;
 }
 
-// The digits of `rounded` backwards from `end`, the point before the last
-// fractionLength of them, and the integer part unless `integerPartEmpty`;
-// returns the first character's position.
-template <typename Unsigned>
-char* writeFixedPointBackwards(Unsigned rounded, std::size_t fractionLength, bool integerPartEmpty,
-                               char* end) {
-  char* first = writeLowDigitsBackwards(rounded, fractionLength, end);
-  *--first = '.';
-  if (!integerPartEmpty) first = writeAllDigitsBackwards(rounded, first);
-  return first;
+// The integer part's digits, narrower arithmetic where the value allows it.
+[[gnu::always_inline]] inline char* writeIntegerPartBackwards(std::uint64_t integerPart,
+                                                              char* end) {
+  if (integerPart <= std::numeric_limits<std::uint32_t>::max()) {
+    return writeAllDigitsBackwards(static_cast<std::uint32_t>(integerPart), end);
+  }
+  return writeAllDigitsBackwards(integerPart, end);
 }
 
-// renderDecimal once |value| x 10^fractionLength is rounded to `rounded`:
-// its digits, at least fractionLength of them, with the point before the last
-// fractionLength; the integer part is empty where those are all the digits
-// there are.
-void renderRoundedDecimal(std::uint64_t rounded, bool negative, std::size_t fractionLength,
-                          std::span<char> out) {
-  const std::size_t digits = std::max(digitCount(rounded), fractionLength);
-  const bool integerPartEmpty = digits == fractionLength && fractionLength > 0;
-  const bool showSign = negative && rounded != 0;
-  std::size_t textLength = (showSign ? 1 : 0) + digits + 1;
+// The text of a rounded decimal without its fraction digits: the point, the
+// integer part's digits (none for zero when there are decimals), the "0" and
+// the sign; or asterisks when it does not fit with `fractionLength` more
+// characters. Requires the fraction written at the field's end already.
+[[gnu::always_inline]] inline void finishDecimal(std::uint64_t integerPart, bool showSign,
+                                                 std::size_t fractionLength, std::span<char> out) {
+  const std::size_t integerDigits =
+      integerPart != 0 ? digitCount(integerPart) : (fractionLength == 0 ? 1 : 0);
+  const std::size_t textLength = (showSign ? 1 : 0) + integerDigits + 1 + fractionLength;
   if (textLength > out.size()) {
     fillAsterisks(out);
     return;
   }
-  // The "0" before the point takes a spare column only.
-  const bool addZero = integerPartEmpty && textLength < out.size();
-  blank(out);
-  char* const end = out.data() + out.size();
-  // Narrower arithmetic where the value allows it.
-  char* first = rounded <= std::numeric_limits<std::uint32_t>::max()
-                    ? writeFixedPointBackwards(static_cast<std::uint32_t>(rounded), fractionLength,
-                                               integerPartEmpty, end)
-                    : writeFixedPointBackwards(rounded, fractionLength, integerPartEmpty, end);
-  if (addZero) *--first = '0';
+  char* first = out.data() + out.size() - fractionLength;
+  *--first = '.';
+  if (integerDigits != 0) {
+    first = writeIntegerPartBackwards(integerPart, first);
+  } else if (textLength < out.size()) {
+    *--first = '0';  // the "0" before the point takes a spare column only
+  }
   if (showSign) *--first = '-';
+}
+
+// renderDecimal once |value| x 10^fractionLength is rounded to `rounded`:
+// the integer part's digits, the point, fractionLength digits of fraction.
+// The blanks and the fraction go first: when the text does not fit they are
+// overwritten with asterisks.
+void renderRoundedDecimal(std::uint64_t rounded, bool showSign, std::size_t fractionLength,
+                          std::span<char> out) {
+  if (fractionLength + 1 > out.size()) {
+    fillAsterisks(out);
+    return;
+  }
+  // 2^64 is below 10^20: with 20 decimals or more all digits are fraction.
+  const std::uint64_t scale = fractionLength < kIntegerPowersOfTen.size()
+                                  ? kIntegerPowersOfTen[fractionLength]
+                                  : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t integerPart =
+      fractionLength < kIntegerPowersOfTen.size() ? rounded / scale : 0;
+  blank(out);
+  writeLowDigitsBackwards(rounded, fractionLength, out.data() + out.size());
+  finishDecimal(integerPart, showSign, fractionLength, out);
+}
+
+// The same for a number of decimals known at compile time, where dividing by
+// the power of ten is a multiplication: the report's columns have 0 and 4.
+template <std::size_t kDecimals>
+void renderRoundedDecimal(std::uint64_t rounded, bool showSign, std::span<char> out) {
+  if (kDecimals + 1 > out.size()) {
+    fillAsterisks(out);
+    return;
+  }
+  constexpr std::uint64_t kScale = kIntegerPowersOfTen[kDecimals];
+  blank(out);
+  auto fraction = static_cast<std::uint32_t>(rounded % kScale);
+  char* end = out.data() + out.size();
+  for (std::size_t i = 0; i < kDecimals / 2; ++i) {
+    end = writeDigitPairBackwards(fraction % 100, end);
+    fraction /= 100;
+  }
+  if (kDecimals % 2 == 1) *--end = static_cast<char>('0' + fraction);
+  finishDecimal(rounded / kScale, showSign, kDecimals, out);
 }
 
 // renderDecimal for a scaled value of 2^64 or more, an integer whose digits
@@ -214,6 +227,19 @@ void renderNonFinite(double value, std::span<char> out) {
   rightJustify({text.data(), length}, out);
 }
 
+// renderDecimal where |value| x 10^fractionLength is 2^64 or more, infinite or
+// not a number: out of line, none of them is ever a report column's value.
+[[gnu::noinline]] void renderOutsideUnsignedRange(double value, double scaled,
+                                                  std::size_t fractionLength, std::span<char> out) {
+  if (!std::isfinite(value)) {
+    renderNonFinite(value, out);
+  } else if (std::isfinite(scaled)) {
+    renderWideDecimal(scaled, std::signbit(value), fractionLength, out);
+  } else {  // too many digits for any field
+    fillAsterisks(out);
+  }
+}
+
 }  // namespace
 
 void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out) {
@@ -237,18 +263,23 @@ void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out) {
 }
 
 void renderDecimal(double value, int decimals, std::span<char> out) {
-  if (!std::isfinite(value)) {
-    renderNonFinite(value, out);
-    return;
-  }
   const auto fractionLength = static_cast<std::size_t>(decimals);
   const double scaled = std::fabs(value) * kPowersOfTen[fractionLength];
-  if (scaled < kTwoToThe64) {
-    renderRoundedDecimal(roundHalfEven(scaled), std::signbit(value), fractionLength, out);
-  } else if (std::isfinite(scaled)) {
-    renderWideDecimal(scaled, std::signbit(value), fractionLength, out);
-  } else {  // too many digits for any field
-    fillAsterisks(out);
+  if (scaled < kTwoToThe64) [[likely]] {  // false for a NaN too
+    const std::uint64_t rounded = roundHalfEven(scaled);
+    const bool showSign = std::signbit(value) && rounded != 0;
+    switch (fractionLength) {
+      case 0:
+        renderRoundedDecimal<0>(rounded, showSign, out);
+        break;
+      case 4:
+        renderRoundedDecimal<4>(rounded, showSign, out);
+        break;
+      default:
+        renderRoundedDecimal(rounded, showSign, fractionLength, out);
+    }
+  } else {
+    renderOutsideUnsignedRange(value, scaled, fractionLength, out);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "console_io/blank_fill.h"
 #include "console_io/field_rendering.h"
 
 namespace jkspecies {
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 constexpr std::string_view kLineEnd = "\r\n";
+
+[[noreturn]] void failLayout(const char* what) { throw std::logic_error(what); }
 
 // The line being built by writeFields, in place in the output buffer: blank
 // until written, with a current column and a length that only literals and
@@ -25,14 +28,14 @@ class LineInProgress {
 
   // The next `width` columns for a literal or field to write into.
   std::span<char> claim(std::size_t width) {
-    if (column_ + width > kRecordCapacity) {
-      throw std::logic_error("a layout element passes the end of the line");
+    if (column_ + width > kRecordCapacity) [[unlikely]] {
+      failLayout("a layout element passes the end of the line");
     }
-    // Columns skipped over since the last write must hold blanks.
-    if (filled_ < column_) std::fill(chars_ + filled_, chars_ + column_, ' ');
+    // Positions [0, length_) hold what was written; columns skipped over since
+    // then must hold blanks.
+    if (length_ < column_) fillBlanks(chars_ + length_, column_ - length_);
     std::span<char> field(chars_ + column_, width);
     column_ += width;
-    filled_ = std::max(filled_, column_);
     length_ = std::max(length_, column_);
     return field;
   }
@@ -41,7 +44,6 @@ class LineInProgress {
   char* chars_;
   std::size_t column_ = 0;
   std::size_t length_ = 0;
-  std::size_t filled_ = 0;  // positions [0, filled_) hold defined characters
 };
 
 // Hands out the values of a layout in order, checking their kinds.
@@ -51,9 +53,13 @@ class ValueCursor {
 
   template <typename T>
   T next() {
-    if (index_ >= values_.size()) throw std::logic_error("a layout has more fields than values");
+    if (index_ >= values_.size()) [[unlikely]] {
+      failLayout("a layout has more fields than values");
+    }
     const T* value = std::get_if<T>(&values_[index_++]);
-    if (value == nullptr) throw std::logic_error("a field value is of the wrong kind");
+    if (value == nullptr) [[unlikely]] {
+      failLayout("a field value is of the wrong kind");
+    }
     return *value;
   }
   bool exhausted() const { return index_ == values_.size(); }
@@ -75,8 +81,14 @@ void writeTextField(std::string_view text, int width, LineInProgress& line) {
   }
 }
 
+[[noreturn]] void failCount(const char* element) {
+  throw std::logic_error(std::string(element) + " needs a count of at least 1");
+}
+
 void requirePositive(int count, const char* element) {
-  if (count < 1) throw std::logic_error(std::string(element) + " needs a count of at least 1");
+  if (count < 1) [[unlikely]] {
+    failCount(element);
+  }
 }
 
 }  // namespace
@@ -110,8 +122,8 @@ void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> v
             renderInteger(cursor.next<std::int32_t>(), e.minimumDigits,
                           line.claim(static_cast<std::size_t>(e.width)));
           } else if constexpr (std::is_same_v<Element, DecimalField>) {
-            if (e.decimals < 0 || e.decimals > 22) {
-              throw std::logic_error("a decimal field needs 0 to 22 decimals");
+            if (e.decimals < 0 || e.decimals > 22) [[unlikely]] {
+              failLayout("a decimal field needs 0 to 22 decimals");
             }
             renderDecimal(cursor.next<double>(), e.decimals,
                           line.claim(static_cast<std::size_t>(e.width)));
@@ -126,7 +138,9 @@ void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> v
         },
         element);
   }
-  if (!cursor.exhausted()) throw std::logic_error("a layout has fewer fields than values");
+  if (!cursor.exhausted()) [[unlikely]] {
+    failLayout("a layout has fewer fields than values");
+  }
   endLine(line.length());
 }
 
