@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
@@ -37,6 +38,7 @@ class ValueScanner {
     nextLine();
     while (served_ < targets_.size()) {
       skipBlanksAcrossLines();
+      if (readPlainNumber()) continue;
       const RepeatCount repeat = scanRepeatCount();
       if (repeat.present) position_ = repeat.end;
       const auto count = static_cast<std::size_t>(repeat.count);
@@ -140,6 +142,27 @@ class ValueScanner {
   }
 
   double readNumber() { return convertNumber(numberText()); }
+
+  // The usual value, a number of plain digits and a point up to a separator,
+  // read and stored in one go; what follows is as after any number. False,
+  // with nothing consumed, for any other value (a sign, a repeat count, an
+  // exponent, a number the line's cut may have split), which the general
+  // path below then reads, to the same effect where both apply.
+  bool readPlainNumber() {
+    if (!isDigit(current())) return false;
+    const std::size_t first = position_;
+    const std::string_view line = text();
+    std::size_t end = first;
+    while (end < line.size() && !endsNumber(line[end])) ++end;
+    if (end == line.size() && line_->truncated) return false;
+    const std::optional<double> value = readPlainNumberText(line.substr(first, end - first));
+    if (!value) return false;
+    position_ = end;
+    store(*value, 1);
+    skipBlanks();
+    if (!atLineEnd() && current() == ',') ++position_;
+    return true;
+  }
 
   double convertNumber(std::string_view number) const {
     const NumberReading reading = readNumberText(number);

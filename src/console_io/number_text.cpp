@@ -140,39 +140,6 @@ std::optional<double> roundedInOneStep(std::uint64_t mantissa, std::int64_t expo
                        : mantissaValue / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
 }
 
-// The common spelling, an optional sign, digits and a point, with at most
-// kPlainDigits digits and no exponent, read in one pass. Empty for any other
-// text, which the general scanner then takes: at most 19 digits keep the
-// mantissa exact in 64 bits, no significant digit is dropped where
-// roundedInOneStep applies, and such a nonzero magnitude lies between 1E-19
-// and 1E19, inside the range.
-std::optional<NumberReading> readPlainDecimal(std::string_view text) {
-  std::size_t position = 0;
-  const bool negative = !text.empty() && text.front() == '-';
-  if (!text.empty() && isSign(text.front())) ++position;
-  std::uint64_t mantissa = 0;
-  std::size_t digits = 0;
-  std::int64_t fractionDigits = 0;
-  bool inFraction = false;
-  for (; position < text.size(); ++position) {
-    const char c = text[position];
-    if (isDigit(c)) {
-      if (++digits > kPlainDigits) return std::nullopt;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      if (inFraction) ++fractionDigits;
-    } else if (c == '.' && !inFraction) {
-      inFraction = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (mantissa == 0) return NumberReading{NumberStatus::kOk, 0.0};
-  const std::optional<double> magnitude = roundedInOneStep(mantissa, -fractionDigits);
-  if (!magnitude) return std::nullopt;
-  return NumberReading{NumberStatus::kOk, negative ? -*magnitude : *magnitude};
-}
-
 double convert(const ScannedNumber& number, bool negative) {
   const std::int64_t exponent =
       number.scientificExponent - static_cast<std::int64_t>(number.digitCount) + 1;
@@ -197,8 +164,41 @@ double convert(const ScannedNumber& number, bool negative) {
 
 }  // namespace
 
+// One pass, and the same value as the general rules: at most 19 digits keep
+// the mantissa exact in 64 bits, no significant digit is dropped where
+// roundedInOneStep applies, and such a nonzero magnitude lies between 1E-19
+// and 1E19, inside the range.
+std::optional<double> readPlainNumberText(std::string_view text) {
+  std::size_t position = 0;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && isSign(text.front())) ++position;
+  std::uint64_t mantissa = 0;
+  std::size_t digits = 0;
+  std::int64_t fractionDigits = 0;
+  bool inFraction = false;
+  for (; position < text.size(); ++position) {
+    const char c = text[position];
+    if (isDigit(c)) {
+      if (++digits > kPlainDigits) return std::nullopt;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (inFraction) ++fractionDigits;
+    } else if (c == '.' && !inFraction) {
+      inFraction = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (mantissa == 0) return 0.0;
+  const std::optional<double> magnitude = roundedInOneStep(mantissa, -fractionDigits);
+  if (!magnitude) return std::nullopt;
+  return negative ? -*magnitude : *magnitude;
+}
+
 NumberReading readNumberText(std::string_view text) {
-  if (const std::optional<NumberReading> plain = readPlainDecimal(text)) return *plain;
+  if (const std::optional<double> plain = readPlainNumberText(text)) {
+    return {NumberStatus::kOk, *plain};
+  }
   ScannedNumber number;
   if (!Scanner(text).scan(number)) return {NumberStatus::kMalformed, 0.0};
   if (number.digitCount == 0) return {NumberStatus::kOk, 0.0};

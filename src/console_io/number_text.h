@@ -11,6 +11,7 @@
 // exponent needs a digit and must fit in 32 signed bits.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace jkspecies {
@@ -28,5 +29,11 @@ struct NumberReading {
 
 // Reads a whole number text, such as "1.5D-3", "+7" or "2-3".
 NumberReading readNumberText(std::string_view text);
+
+// The value of a text in the common spelling, an optional sign, digits and a
+// point, with at most 19 digits, no exponent, and a value that one exact
+// rounding step gives; empty for any other text. Where it has a value,
+// readNumberText gives the same, with status kOk.
+std::optional<double> readPlainNumberText(std::string_view text);
 
 }  // namespace jkspecies
