@@ -169,27 +169,27 @@ double convert(const ScannedNumber& number, bool negative) {
 // roundedInOneStep applies, and such a nonzero magnitude lies between 1E-19
 // and 1E19, inside the range.
 std::optional<double> readPlainNumberText(std::string_view text) {
-  std::size_t position = 0;
-  const bool negative = !text.empty() && text.front() == '-';
-  if (!text.empty() && isSign(text.front())) ++position;
+  const char* position = text.data();
+  const char* const end = text.data() + text.size();
+  const bool negative = position != end && *position == '-';
+  if (position != end && isSign(*position)) ++position;
+  const char* const firstDigit = position;
   std::uint64_t mantissa = 0;
-  std::size_t digits = 0;
-  std::int64_t fractionDigits = 0;
-  bool inFraction = false;
-  for (; position < text.size(); ++position) {
-    const char c = text[position];
-    if (isDigit(c)) {
-      if (++digits > kPlainDigits) return std::nullopt;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      if (inFraction) ++fractionDigits;
-    } else if (c == '.' && !inFraction) {
-      inFraction = true;
-    } else {
-      return std::nullopt;
+  for (; position != end && isDigit(*position); ++position) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*position - '0');
+  }
+  const char* const point = position;
+  if (position != end && *position == '.') {
+    for (++position; position != end && isDigit(*position); ++position) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*position - '0');
     }
   }
-  if (digits == 0) return std::nullopt;
+  const bool hasPoint = point != position;
+  const auto digits = static_cast<std::size_t>(position - firstDigit) - (hasPoint ? 1 : 0);
+  // The mantissa may have wrapped beyond 19 digits: such a text is not plain.
+  if (position != end || digits == 0 || digits > kPlainDigits) return std::nullopt;
   if (mantissa == 0) return 0.0;
+  const auto fractionDigits = hasPoint ? static_cast<std::int64_t>(position - point - 1) : 0;
   const std::optional<double> magnitude = roundedInOneStep(mantissa, -fractionDigits);
   if (!magnitude) return std::nullopt;
   return negative ? -*magnitude : *magnitude;
