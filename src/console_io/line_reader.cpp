@@ -10,13 +10,16 @@ namespace jkspecies {
 
 namespace {
 
-constexpr std::size_t kReadSize = std::size_t{1} << 16;
+// Large reads: a batch file is taken in a few hundred system calls.
+constexpr std::size_t kReadSize = std::size_t{1} << 18;
 constexpr char kEndOfInput = 0x1A;
 
 }  // namespace
 
 LineReader::LineReader(ByteSource& source, RecordWriter& output)
-    : source_(source), output_(output), buffer_(kReadSize) {}
+    : source_(source),
+      output_(output),
+      buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)) {}
 
 bool LineReader::refill() {
   if (ended_) return false;
@@ -24,7 +27,7 @@ bool LineReader::refill() {
   output_.flush();
   std::size_t count = 0;
   try {
-    count = source_.read(buffer_);
+    count = source_.read({buffer_.get(), kReadSize});
   } catch (const InputError& error) {
     ended_ = true;
     std::string sentence = std::string("cannot read standard input: ") + error.what();
@@ -53,8 +56,8 @@ const InputLine* LineReader::readLine() {
   endsInCarriageReturn_ = false;
   for (;;) {
     if (position_ == end_ && !refill()) break;
-    const char* first = buffer_.data() + position_;
-    const char* last = buffer_.data() + end_;
+    const char* first = buffer_.get() + position_;
+    const char* last = buffer_.get() + end_;
     const auto* newline = static_cast<const char*>(std::memchr(first, '\n', end_ - position_));
     const char* stop = newline != nullptr ? newline : last;
     const auto* marker = static_cast<const char*>(
@@ -68,7 +71,7 @@ const InputLine* LineReader::readLine() {
     }
     append(first, stop);
     if (newline != nullptr) {
-      position_ = static_cast<std::size_t>(newline + 1 - buffer_.data());
+      position_ = static_cast<std::size_t>(newline + 1 - buffer_.get());
       if (endsInCarriageReturn_) {
         --rawLength_;
         line_.length = std::min(line_.length, rawLength_);

@@ -12,7 +12,8 @@ namespace jkspecies {
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+// Large enough that the sink sees few, large writes.
+constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 constexpr std::string_view kLineEnd = "\r\n";
 
 [[noreturn]] void failLayout(const char* what) { throw std::logic_error(what); }
@@ -93,7 +94,8 @@ void requirePositive(int count, const char* element) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(ByteSink& sink) : sink_(sink), buffer_(kBufferSize) {}
+RecordWriter::RecordWriter(ByteSink& sink)
+    : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void RecordWriter::writeText(std::string_view text) {
   do {
@@ -151,12 +153,12 @@ void RecordWriter::writeLine(std::string_view chars) {
 }
 
 char* RecordWriter::startLine() {
-  if (buffer_.size() - used_ < kRecordCapacity + kLineEnd.size()) flush();
-  return buffer_.data() + used_;
+  if (kBufferSize - used_ < kRecordCapacity + kLineEnd.size()) flush();
+  return buffer_.get() + used_;
 }
 
 void RecordWriter::endLine(std::size_t length) {
-  char* end = buffer_.data() + used_ + length;
+  char* end = buffer_.get() + used_ + length;
   std::copy(kLineEnd.begin(), kLineEnd.end(), end);
   used_ += length + kLineEnd.size();
 }
@@ -166,7 +168,7 @@ void RecordWriter::flush() {
   const std::size_t count = used_;
   // Whatever happens in the sink, these lines are not offered again.
   used_ = 0;
-  sink_.write({buffer_.data(), count});
+  sink_.write({buffer_.get(), count});
 }
 
 }  // namespace jkspecies

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "console_io/byte_stream.h"
 #include "console_io/field_layout.h"
@@ -47,7 +47,8 @@ class RecordWriter {
   void endLine(std::size_t length);
 
   ByteSink& sink_;
-  std::vector<char> buffer_;
+  // Left uninitialized: only the lines built in it are ever handed over.
+  std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };
 
