@@ -9,7 +9,7 @@
 #include <limits>
 #include <string_view>
 
-#include "console_io/blank_fill.h"
+#include "console_io/short_copy.h"
 
 namespace jkspecies {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
+#include "console_io/short_copy.h"
 
 namespace jkspecies {
 
@@ -44,7 +45,7 @@ void LineReader::append(const char* first, const char* last) {
   if (first == last) return;
   const auto count = static_cast<std::size_t>(last - first);
   const std::size_t kept = std::min(count, kRecordCapacity - line_.length);
-  std::memcpy(line_.chars.data() + line_.length, first, kept);
+  copyShort(first, kept, line_.chars.data() + line_.length);
   line_.length += kept;
   rawLength_ += count;
   endsInCarriageReturn_ = last[-1] == '\r';
@@ -92,8 +93,8 @@ bool LineReader::readTitle(Title& title) {
   const InputLine* line = readLine();
   if (line == nullptr) return false;
   const std::size_t kept = std::min(line->length, kTitleLength);
-  std::memcpy(title.data(), line->chars.data(), kept);
-  std::memset(title.data() + kept, ' ', kTitleLength - kept);
+  copyShort(line->chars.data(), kept, title.data());
+  fillBlanks(title.data() + kept, kTitleLength - kept);
   return true;
 }
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "console_io/blank_fill.h"
 #include "console_io/field_rendering.h"
+#include "console_io/short_copy.h"
 
 namespace jkspecies {
 
@@ -75,10 +75,10 @@ void writeTextField(std::string_view text, int width, LineInProgress& line) {
   std::span<char> field = line.claim(fieldWidth);
   if (fieldWidth > text.size()) {
     const std::size_t pad = fieldWidth - text.size();
-    std::fill_n(field.begin(), pad, ' ');
-    std::copy(text.begin(), text.end(), field.begin() + static_cast<std::ptrdiff_t>(pad));
+    fillBlanks(field.data(), pad);
+    copyShort(text.data(), text.size(), field.data() + pad);
   } else {
-    std::copy_n(text.begin(), fieldWidth, field.begin());
+    copyShort(text.data(), fieldWidth, field.data());
   }
 }
 
@@ -114,7 +114,7 @@ void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> v
           using Element = std::decay_t<decltype(e)>;
           if constexpr (std::is_same_v<Element, Literal>) {
             std::span<char> field = line.claim(e.text.size());
-            std::copy(e.text.begin(), e.text.end(), field.begin());
+            copyShort(e.text.data(), e.text.size(), field.data());
           } else if constexpr (std::is_same_v<Element, Skip>) {
             requirePositive(e.count, "a skip");
             line.skip(e.count);
@@ -148,7 +148,7 @@ void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> v
 
 void RecordWriter::writeLine(std::string_view chars) {
   char* out = startLine();
-  std::copy(chars.begin(), chars.end(), out);
+  copyShort(chars.data(), chars.size(), out);
   endLine(chars.size());
 }
 
@@ -159,7 +159,7 @@ char* RecordWriter::startLine() {
 
 void RecordWriter::endLine(std::size_t length) {
   char* end = buffer_.get() + used_ + length;
-  std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+  std::memcpy(end, kLineEnd.data(), kLineEnd.size());
   used_ += length + kLineEnd.size();
 }
 

@@ -1,6 +1,6 @@
-// Blanks for short stretches of an output line in a few fixed-size moves
-// instead of a call to memset: fields and the gaps between them are a handful
-// of columns each, and there are millions of them.
+// Copies and blank fills of short stretches of characters in a few fixed-size
+// moves instead of calls to memcpy and memset: fields, gaps, prompts and input
+// lines are a handful of characters each, and there are millions of them.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 namespace jkspecies {
 
-namespace blank_fill_detail {
+namespace short_copy_detail {
 
 inline constexpr std::size_t kShortStretch = 64;
 inline constexpr std::array<char, kShortStretch> kBlanks = [] {
@@ -35,13 +35,22 @@ inline constexpr std::array<char, kShortStretch> kBlanks = [] {
   }
 }
 
-}  // namespace blank_fill_detail
+}  // namespace short_copy_detail
+
+// Copies `count` characters from `from` to `to`; the two must not overlap.
+[[gnu::always_inline]] inline void copyShort(const char* from, std::size_t count, char* to) {
+  if (count <= short_copy_detail::kShortStretch) {
+    short_copy_detail::copyShort(from, count, to);
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
 
 // Writes `count` blanks from `first` on. The blanks come from constant
 // storage, so that bytes stored over them soon after never wait on a load.
 [[gnu::always_inline]] inline void fillBlanks(char* first, std::size_t count) {
-  if (count <= blank_fill_detail::kShortStretch) {
-    blank_fill_detail::copyShort(blank_fill_detail::kBlanks.data(), count, first);
+  if (count <= short_copy_detail::kShortStretch) {
+    short_copy_detail::copyShort(short_copy_detail::kBlanks.data(), count, first);
   } else {
     std::fill_n(first, count, ' ');
   }
