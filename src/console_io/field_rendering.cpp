@@ -256,9 +256,8 @@ void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out) {
   blank(out);
   char* const end = out.data() + out.size();
   char* first = value == 0 ? end : writeAllDigitsBackwards(magnitude, end);
-  const std::size_t zeros = padded - digits;
-  first -= zeros;
-  std::fill_n(first, zeros, '0');
+  // Padding zeros are the exception: no call to fill in none.
+  for (std::size_t zeros = padded - digits; zeros > 0; --zeros) *--first = '0';
   if (value < 0) *--first = '-';
 }
 
