@@ -76,8 +76,11 @@ use_hyperfine() { [ "${TIMER:-}" != loop ] && command -v hyperfine > /dev/null; 
 # Prints the median seconds of each of two commands, in the order given.
 time_round() {
   if use_hyperfine; then
-    hyperfine --style none --warmup 1 --runs 3 --export-csv "$work/round.csv" "$1" "$2" \
-      > /dev/null
+    if ! hyperfine --style none --warmup 1 --runs 3 --export-csv "$work/round.csv" "$1" "$2" \
+      > /dev/null 2> "$work/hyperfine.log"; then
+      cat "$work/hyperfine.log" >&2
+      return 1
+    fi
     awk -F, 'NR > 1 { print $4 }' "$work/round.csv"
   else
     time_once "$1"
