@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
@@ -150,15 +149,16 @@ class ValueScanner {
   // path below then reads, to the same effect where both apply.
   bool readPlainNumber() {
     if (!isDigit(current())) return false;
-    const std::size_t first = position_;
-    const std::string_view line = text();
-    std::size_t end = first;
-    while (end < line.size() && !endsNumber(line[end])) ++end;
-    if (end == line.size() && line_->truncated) return false;
-    const std::optional<double> value = readPlainNumberText(line.substr(first, end - first));
-    if (!value) return false;
-    position_ = end;
-    store(*value, 1);
+    const std::string_view rest = text().substr(position_);
+    const PlainNumberPrefix number = readPlainNumberPrefix(rest);
+    if (number.length == 0) return false;
+    if (number.length == rest.size()) {
+      if (line_->truncated) return false;  // the number may go on past the cut
+    } else if (!endsNumber(rest[number.length])) {
+      return false;
+    }
+    position_ += number.length;
+    store(number.value, 1);
     skipBlanks();
     if (!atLineEnd() && current() == ',') ++position_;
     return true;

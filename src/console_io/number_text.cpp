@@ -168,7 +168,7 @@ double convert(const ScannedNumber& number, bool negative) {
 // the mantissa exact in 64 bits, no significant digit is dropped where
 // roundedInOneStep applies, and such a nonzero magnitude lies between 1E-19
 // and 1E19, inside the range.
-std::optional<double> readPlainNumberText(std::string_view text) {
+PlainNumberPrefix readPlainNumberPrefix(std::string_view text) {
   const char* position = text.data();
   const char* const end = text.data() + text.size();
   const bool negative = position != end && *position == '-';
@@ -187,12 +187,19 @@ std::optional<double> readPlainNumberText(std::string_view text) {
   const bool hasPoint = point != position;
   const auto digits = static_cast<std::size_t>(position - firstDigit) - (hasPoint ? 1 : 0);
   // The mantissa may have wrapped beyond 19 digits: such a text is not plain.
-  if (position != end || digits == 0 || digits > kPlainDigits) return std::nullopt;
-  if (mantissa == 0) return 0.0;
+  if (digits == 0 || digits > kPlainDigits) return {0.0, 0};
+  const auto length = static_cast<std::size_t>(position - text.data());
+  if (mantissa == 0) return {0.0, length};
   const auto fractionDigits = hasPoint ? static_cast<std::int64_t>(position - point - 1) : 0;
   const std::optional<double> magnitude = roundedInOneStep(mantissa, -fractionDigits);
-  if (!magnitude) return std::nullopt;
-  return negative ? -*magnitude : *magnitude;
+  if (!magnitude) return {0.0, 0};
+  return {negative ? -*magnitude : *magnitude, length};
+}
+
+std::optional<double> readPlainNumberText(std::string_view text) {
+  const PlainNumberPrefix prefix = readPlainNumberPrefix(text);
+  if (prefix.length == 0 || prefix.length != text.size()) return std::nullopt;
+  return prefix.value;
 }
 
 NumberReading readNumberText(std::string_view text) {

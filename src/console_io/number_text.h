@@ -36,4 +36,13 @@ NumberReading readNumberText(std::string_view text);
 // readNumberText gives the same, with status kOk.
 std::optional<double> readPlainNumberText(std::string_view text);
 
+// The longest start of `text` in that spelling, and its value: the number
+// that readPlainNumberText gives for text.substr(0, length). A length of 0
+// where no start is, or where the general rules are needed.
+struct PlainNumberPrefix {
+  double value;
+  std::size_t length;
+};
+PlainNumberPrefix readPlainNumberPrefix(std::string_view text);
+
 }  // namespace jkspecies
