@@ -33,7 +33,7 @@ constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
 
 // Enough for the digits of any finite double rounded to an integer.
 constexpr std::size_t kMaxDigits = 330;
-constexpr double kTwoToThe64 = 18446744073709551616.0;
+constexpr double kTwoToThe63 = 9223372036854775808.0;
 
 // Blanks the whole field, so that a text written into its right end stands
 // right-justified.
@@ -61,12 +61,12 @@ std::size_t digitCount(std::uint64_t value) {
   return estimate + ((value | 1) >= kIntegerPowersOfTen[estimate] ? 1 : 0);
 }
 
-// Rounds a non-negative value below 2^64 to the nearest integer, ties to even,
+// Rounds a non-negative value below 2^63 to the nearest integer, ties to even,
 // independently of the floating-point environment. The conversion truncates,
 // which for such a value is its floor, exactly; value - floor is exact too.
 // Without branches: which way a value goes is as good as random.
 std::uint64_t roundHalfEven(double value) {
-  const auto floor = static_cast<std::uint64_t>(value);
+  const auto floor = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
   const double excess = value - static_cast<double>(floor);
   const auto above = static_cast<std::uint64_t>(excess > 0.5);
   const auto halfway = static_cast<std::uint64_t>(excess == 0.5);
@@ -184,8 +184,8 @@ void renderRoundedDecimal(std::uint64_t rounded, bool showSign, std::span<char> 
   finishDecimal(rounded / kScale, showSign, kDecimals, out);
 }
 
-// renderDecimal for a scaled value of 2^64 or more, an integer whose digits
-// only std::to_chars gives; no such value fits in a report column.
+// renderDecimal for a scaled value of 2^63 or more, an integer of 19 digits or
+// more, which std::to_chars writes out; no such value fits in a report column.
 void renderWideDecimal(double scaled, bool negative, std::size_t fractionLength,
                        std::span<char> out) {
   std::array<char, kMaxDigits> digitBuffer;
@@ -227,10 +227,10 @@ void renderNonFinite(double value, std::span<char> out) {
   rightJustify({text.data(), length}, out);
 }
 
-// renderDecimal where |value| x 10^fractionLength is 2^64 or more, infinite or
+// renderDecimal where |value| x 10^fractionLength is 2^63 or more, infinite or
 // not a number: out of line, none of them is ever a report column's value.
-[[gnu::noinline]] void renderOutsideUnsignedRange(double value, double scaled,
-                                                  std::size_t fractionLength, std::span<char> out) {
+[[gnu::noinline]] void renderBeyondIntegerRange(double value, double scaled,
+                                                std::size_t fractionLength, std::span<char> out) {
   if (!std::isfinite(value)) {
     renderNonFinite(value, out);
   } else if (std::isfinite(scaled)) {
@@ -264,7 +264,7 @@ void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out) {
 void renderDecimal(double value, int decimals, std::span<char> out) {
   const auto fractionLength = static_cast<std::size_t>(decimals);
   const double scaled = std::fabs(value) * kPowersOfTen[fractionLength];
-  if (scaled < kTwoToThe64) [[likely]] {  // false for a NaN too
+  if (scaled < kTwoToThe63) [[likely]] {  // false for a NaN too
     const std::uint64_t rounded = roundHalfEven(scaled);
     const bool showSign = std::signbit(value) && rounded != 0;
     switch (fractionLength) {
@@ -278,7 +278,7 @@ void renderDecimal(double value, int decimals, std::span<char> out) {
         renderRoundedDecimal(rounded, showSign, fractionLength, out);
     }
   } else {
-    renderOutsideUnsignedRange(value, scaled, fractionLength, out);
+    renderBeyondIntegerRange(value, scaled, fractionLength, out);
   }
 }
 
