@@ -66,8 +66,9 @@ std::size_t digitCount(std::uint64_t value) {
 // which for such a value is its floor, exactly; value - floor is exact too.
 // Without branches: which way a value goes is as good as random.
 std::uint64_t roundHalfEven(double value) {
-  const auto floor = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
-  const double excess = value - static_cast<double>(floor);
+  const auto whole = static_cast<std::int64_t>(value);
+  const auto floor = static_cast<std::uint64_t>(whole);
+  const double excess = value - static_cast<double>(whole);
   const auto above = static_cast<std::uint64_t>(excess > 0.5);
   const auto halfway = static_cast<std::uint64_t>(excess == 0.5);
   return floor + (above | (halfway & floor));
