@@ -148,8 +148,8 @@ char* writeAllDigitsBackwards(Unsigned value, char* end) {
 // the integer part's digits, the point, fractionLength digits of fraction.
 // The blanks and the fraction go first: when the text does not fit they are
 // overwritten with asterisks.
-void renderRoundedDecimal(std::uint64_t rounded, bool showSign, std::size_t fractionLength,
-                          std::span<char> out) {
+[[gnu::noinline]] void renderRoundedDecimal(std::uint64_t rounded, bool showSign,
+                                            std::size_t fractionLength, std::span<char> out) {
   if (fractionLength + 1 > out.size()) {
     fillAsterisks(out);
     return;
@@ -175,14 +175,15 @@ void renderRoundedDecimal(std::uint64_t rounded, bool showSign, std::span<char> 
   }
   constexpr std::uint64_t kScale = kIntegerPowersOfTen[kDecimals];
   blank(out);
-  auto fraction = static_cast<std::uint32_t>(rounded % kScale);
+  const std::uint64_t integerPart = rounded / kScale;
+  auto fraction = static_cast<std::uint32_t>(rounded - integerPart * kScale);
   char* end = out.data() + out.size();
   for (std::size_t i = 0; i < kDecimals / 2; ++i) {
     end = writeDigitPairBackwards(fraction % 100, end);
     fraction /= 100;
   }
   if (kDecimals % 2 == 1) *--end = static_cast<char>('0' + fraction);
-  finishDecimal(rounded / kScale, showSign, kDecimals, out);
+  finishDecimal(integerPart, showSign, kDecimals, out);
 }
 
 // renderDecimal for a scaled value of 2^63 or more, an integer of 19 digits or
