@@ -99,7 +99,7 @@ char* writeLowDigitsBackwards(std::uint64_t value, std::size_t count, char* end)
   return end;
 }
 
-// Writes the digits of a nonzero `value` backwards from `end`; returns the
+// Writes the digits of `value` ("0" for zero) backwards from `end`; returns the
 // first digit's position.
 template <typename Unsigned>
 char* writeAllDigitsBackwards(Unsigned value, char* end) {
@@ -154,12 +154,11 @@ char* writeAllDigitsBackwards(Unsigned value, char* end) {
     fillAsterisks(out);
     return;
   }
-  // 2^64 is below 10^20: with 20 decimals or more all digits are fraction.
-  const std::uint64_t scale = fractionLength < kIntegerPowersOfTen.size()
-                                  ? kIntegerPowersOfTen[fractionLength]
-                                  : std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t integerPart =
-      fractionLength < kIntegerPowersOfTen.size() ? rounded / scale : 0;
+  // `rounded` is below 2^63, so below 10^19: from 19 decimals on, all of its
+  // digits are fraction.
+  const std::uint64_t integerPart = fractionLength < kIntegerPowersOfTen.size()
+                                        ? rounded / kIntegerPowersOfTen[fractionLength]
+                                        : 0;
   blank(out);
   writeLowDigitsBackwards(rounded, fractionLength, out.data() + out.size());
   finishDecimal(integerPart, showSign, fractionLength, out);
