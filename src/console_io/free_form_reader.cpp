@@ -37,6 +37,7 @@ class ValueScanner {
     nextLine();
     while (served_ < targets_.size()) {
       skipBlanksAcrossLines();
+      if (readPlainNumber()) continue;
       const RepeatCount repeat = scanRepeatCount();
       if (repeat.present) position_ = repeat.end;
       const auto count = static_cast<std::size_t>(repeat.count);
@@ -140,6 +141,28 @@ class ValueScanner {
   }
 
   double readNumber() { return convertNumber(numberText()); }
+
+  // The usual value, a number of plain digits and a point up to a separator,
+  // read and stored in one go; what follows is as after any number. False,
+  // with nothing consumed, for any other value (a sign, a repeat count, an
+  // exponent, a number the line's cut may have split), which the general
+  // path below then reads, to the same effect where both apply.
+  bool readPlainNumber() {
+    if (!isDigit(current())) return false;
+    const std::string_view rest = text().substr(position_);
+    const PlainNumberPrefix number = readPlainNumberPrefix(rest);
+    if (number.length == 0) return false;
+    if (number.length == rest.size()) {
+      if (line_->truncated) return false;  // the number may go on past the cut
+    } else if (!endsNumber(rest[number.length])) {
+      return false;
+    }
+    position_ += number.length;
+    store(number.value, 1);
+    skipBlanks();
+    if (!atLineEnd() && current() == ',') ++position_;
+    return true;
+  }
 
   double convertNumber(std::string_view number) const {
     const NumberReading reading = readNumberText(number);

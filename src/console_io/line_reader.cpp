@@ -5,18 +5,22 @@
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
+#include "console_io/short_copy.h"
 
 namespace jkspecies {
 
 namespace {
 
-constexpr std::size_t kReadSize = std::size_t{1} << 16;
+// Large reads: a batch file is taken in a few hundred system calls.
+constexpr std::size_t kReadSize = std::size_t{1} << 18;
 constexpr char kEndOfInput = 0x1A;
 
 }  // namespace
 
 LineReader::LineReader(ByteSource& source, RecordWriter& output)
-    : source_(source), output_(output), buffer_(kReadSize) {}
+    : source_(source),
+      output_(output),
+      buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)) {}
 
 bool LineReader::refill() {
   if (ended_) return false;
@@ -24,7 +28,7 @@ bool LineReader::refill() {
   output_.flush();
   std::size_t count = 0;
   try {
-    count = source_.read(buffer_);
+    count = source_.read({buffer_.get(), kReadSize});
   } catch (const InputError& error) {
     ended_ = true;
     std::string sentence = std::string("cannot read standard input: ") + error.what();
@@ -41,7 +45,7 @@ void LineReader::append(const char* first, const char* last) {
   if (first == last) return;
   const auto count = static_cast<std::size_t>(last - first);
   const std::size_t kept = std::min(count, kRecordCapacity - line_.length);
-  std::memcpy(line_.chars.data() + line_.length, first, kept);
+  copyShort(first, kept, line_.chars.data() + line_.length);
   line_.length += kept;
   rawLength_ += count;
   endsInCarriageReturn_ = last[-1] == '\r';
@@ -53,8 +57,8 @@ const InputLine* LineReader::readLine() {
   endsInCarriageReturn_ = false;
   for (;;) {
     if (position_ == end_ && !refill()) break;
-    const char* first = buffer_.data() + position_;
-    const char* last = buffer_.data() + end_;
+    const char* first = buffer_.get() + position_;
+    const char* last = buffer_.get() + end_;
     const auto* newline = static_cast<const char*>(std::memchr(first, '\n', end_ - position_));
     const char* stop = newline != nullptr ? newline : last;
     const auto* marker = static_cast<const char*>(
@@ -68,7 +72,7 @@ const InputLine* LineReader::readLine() {
     }
     append(first, stop);
     if (newline != nullptr) {
-      position_ = static_cast<std::size_t>(newline + 1 - buffer_.data());
+      position_ = static_cast<std::size_t>(newline + 1 - buffer_.get());
       if (endsInCarriageReturn_) {
         --rawLength_;
         line_.length = std::min(line_.length, rawLength_);
@@ -89,8 +93,8 @@ bool LineReader::readTitle(Title& title) {
   const InputLine* line = readLine();
   if (line == nullptr) return false;
   const std::size_t kept = std::min(line->length, kTitleLength);
-  std::memcpy(title.data(), line->chars.data(), kept);
-  std::memset(title.data() + kept, ' ', kTitleLength - kept);
+  copyShort(line->chars.data(), kept, title.data());
+  fillBlanks(title.data() + kept, kTitleLength - kept);
   return true;
 }
 

@@ -7,8 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "console_io/byte_stream.h"
 #include "console_io/record_writer.h"
@@ -51,7 +51,8 @@ class LineReader {
 
   ByteSource& source_;
   RecordWriter& output_;
-  std::vector<char> buffer_;
+  // Left uninitialized: only what the source delivers is ever read.
+  std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;  // nothing more is taken from the source

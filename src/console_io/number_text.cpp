@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace jkspecies {
 
@@ -16,6 +17,13 @@ constexpr std::int64_t kSmallestExponent = -308;  // 1E-308 is the least magnitu
 constexpr std::int64_t kLargestExponent = 308;
 // The largest accepted magnitude, 1.797693134862315E+308, as 17 digits.
 constexpr std::string_view kLargestDigits = "17976931348623150";
+// Bounds of exact conversion: 2^53, 10^22, and the digits 64 bits always hold.
+constexpr std::uint64_t kLargestExactMantissa = std::uint64_t{1} << 53;
+constexpr std::int64_t kLargestExactPower = 22;
+constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::size_t kPlainDigits = 19;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
@@ -117,15 +125,36 @@ bool exceedsLargest(const ScannedNumber& number) {
   return std::string_view(padded.data(), padded.size()) > kLargestDigits;
 }
 
+// Clinger's fast path: a mantissa up to 2^53 is exact in a double, and so is
+// a power of ten up to 10^22, so one multiplication or division rounds the
+// exact value of mantissa x 10^exponent once, correctly: the double that
+// std::from_chars gives. Empty where the value needs more.
+std::optional<double> roundedInOneStep(std::uint64_t mantissa, std::int64_t exponent) {
+  if (mantissa > kLargestExactMantissa || exponent < -kLargestExactPower ||
+      exponent > kLargestExactPower) {
+    return std::nullopt;
+  }
+  const auto mantissaValue = static_cast<double>(mantissa);
+  return exponent >= 0 ? mantissaValue * kExactPowersOfTen[static_cast<std::size_t>(exponent)]
+                       : mantissaValue / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
+}
+
 double convert(const ScannedNumber& number, bool negative) {
+  const std::int64_t exponent =
+      number.scientificExponent - static_cast<std::int64_t>(number.digitCount) + 1;
+  std::uint64_t mantissa = 0;
+  for (std::size_t i = 0; i < number.digitCount; ++i) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(number.digits[i] - '0');
+  }
+  if (const std::optional<double> magnitude = roundedInOneStep(mantissa, exponent)) {
+    return negative ? -*magnitude : *magnitude;
+  }
   // "<digits>e<exponent>" with the point after the last digit kept.
   std::array<char, kSignificantDigits + 32> text;
   char* out = text.data();
   if (negative) *out++ = '-';
   out = std::copy_n(number.digits.begin(), number.digitCount, out);
   *out++ = 'e';
-  const std::int64_t exponent =
-      number.scientificExponent - static_cast<std::int64_t>(number.digitCount) + 1;
   out = std::to_chars(out, text.data() + text.size(), exponent).ptr;
   double value = 0.0;
   std::from_chars(text.data(), out, value);
@@ -134,7 +163,48 @@ double convert(const ScannedNumber& number, bool negative) {
 
 }  // namespace
 
+// One pass, and the same value as the general rules: at most 19 digits keep
+// the mantissa exact in 64 bits, no significant digit is dropped where
+// roundedInOneStep applies, and such a nonzero magnitude lies between 1E-19
+// and 1E19, inside the range.
+PlainNumberPrefix readPlainNumberPrefix(std::string_view text) {
+  const char* position = text.data();
+  const char* const end = text.data() + text.size();
+  const bool negative = position != end && *position == '-';
+  if (position != end && isSign(*position)) ++position;
+  const char* const firstDigit = position;
+  std::uint64_t mantissa = 0;
+  for (; position != end && isDigit(*position); ++position) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*position - '0');
+  }
+  const char* const point = position;
+  if (position != end && *position == '.') {
+    for (++position; position != end && isDigit(*position); ++position) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*position - '0');
+    }
+  }
+  const bool hasPoint = point != position;
+  const auto digits = static_cast<std::size_t>(position - firstDigit) - (hasPoint ? 1 : 0);
+  // The mantissa may have wrapped beyond 19 digits: such a text is not plain.
+  if (digits == 0 || digits > kPlainDigits) return {0.0, 0};
+  const auto length = static_cast<std::size_t>(position - text.data());
+  if (mantissa == 0) return {0.0, length};
+  const auto fractionDigits = hasPoint ? static_cast<std::int64_t>(position - point - 1) : 0;
+  const std::optional<double> magnitude = roundedInOneStep(mantissa, -fractionDigits);
+  if (!magnitude) return {0.0, 0};
+  return {negative ? -*magnitude : *magnitude, length};
+}
+
+std::optional<double> readPlainNumberText(std::string_view text) {
+  const PlainNumberPrefix prefix = readPlainNumberPrefix(text);
+  if (prefix.length == 0 || prefix.length != text.size()) return std::nullopt;
+  return prefix.value;
+}
+
 NumberReading readNumberText(std::string_view text) {
+  if (const std::optional<double> plain = readPlainNumberText(text)) {
+    return {NumberStatus::kOk, *plain};
+  }
   ScannedNumber number;
   if (!Scanner(text).scan(number)) return {NumberStatus::kMalformed, 0.0};
   if (number.digitCount == 0) return {NumberStatus::kOk, 0.0};

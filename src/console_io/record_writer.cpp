@@ -6,41 +6,45 @@
 #include <type_traits>
 
 #include "console_io/field_rendering.h"
+#include "console_io/short_copy.h"
 
 namespace jkspecies {
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+// Large enough that the sink sees few, large writes.
+constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The line being built by writeFields: blank until written, with a current
-// column and a length that only literals and fields extend.
+[[noreturn]] void failLayout(const char* what) { throw std::logic_error(what); }
+
+// The line being built by writeFields, in place in the output buffer: blank
+// until written, with a current column and a length that only literals and
+// fields extend. Requires kRecordCapacity characters of room at `chars`.
 class LineInProgress {
  public:
-  std::string_view text() const { return {chars_.data(), length_}; }
-  void start() { column_ = length_ = filled_ = 0; }
+  explicit LineInProgress(char* chars) : chars_(chars) {}
+  std::size_t length() const { return length_; }
   void skip(int count) { column_ += static_cast<std::size_t>(count); }
 
   // The next `width` columns for a literal or field to write into.
   std::span<char> claim(std::size_t width) {
-    if (column_ + width > kRecordCapacity) {
-      throw std::logic_error("a layout element passes the end of the line");
+    if (column_ + width > kRecordCapacity) [[unlikely]] {
+      failLayout("a layout element passes the end of the line");
     }
-    // Columns skipped over since the last write must hold blanks.
-    if (filled_ < column_) std::fill(chars_.begin() + filled_, chars_.begin() + column_, ' ');
-    std::span<char> field(chars_.data() + column_, width);
+    // Positions [0, length_) hold what was written; columns skipped over since
+    // then must hold blanks.
+    if (length_ < column_) fillBlanks(chars_ + length_, column_ - length_);
+    std::span<char> field(chars_ + column_, width);
     column_ += width;
-    filled_ = std::max(filled_, column_);
     length_ = std::max(length_, column_);
     return field;
   }
 
  private:
-  std::array<char, kRecordCapacity> chars_;
+  char* chars_;
   std::size_t column_ = 0;
   std::size_t length_ = 0;
-  std::size_t filled_ = 0;  // positions [0, filled_) hold defined characters
 };
 
 // Hands out the values of a layout in order, checking their kinds.
@@ -50,9 +54,13 @@ class ValueCursor {
 
   template <typename T>
   T next() {
-    if (index_ >= values_.size()) throw std::logic_error("a layout has more fields than values");
+    if (index_ >= values_.size()) [[unlikely]] {
+      failLayout("a layout has more fields than values");
+    }
     const T* value = std::get_if<T>(&values_[index_++]);
-    if (value == nullptr) throw std::logic_error("a field value is of the wrong kind");
+    if (value == nullptr) [[unlikely]] {
+      failLayout("a field value is of the wrong kind");
+    }
     return *value;
   }
   bool exhausted() const { return index_ == values_.size(); }
@@ -67,20 +75,27 @@ void writeTextField(std::string_view text, int width, LineInProgress& line) {
   std::span<char> field = line.claim(fieldWidth);
   if (fieldWidth > text.size()) {
     const std::size_t pad = fieldWidth - text.size();
-    std::fill_n(field.begin(), pad, ' ');
-    std::copy(text.begin(), text.end(), field.begin() + static_cast<std::ptrdiff_t>(pad));
+    fillBlanks(field.data(), pad);
+    copyShort(text.data(), text.size(), field.data() + pad);
   } else {
-    std::copy_n(text.begin(), fieldWidth, field.begin());
+    copyShort(text.data(), fieldWidth, field.data());
   }
 }
 
+[[noreturn]] void failCount(const char* element) {
+  throw std::logic_error(std::string(element) + " needs a count of at least 1");
+}
+
 void requirePositive(int count, const char* element) {
-  if (count < 1) throw std::logic_error(std::string(element) + " needs a count of at least 1");
+  if (count < 1) [[unlikely]] {
+    failCount(element);
+  }
 }
 
 }  // namespace
 
-RecordWriter::RecordWriter(ByteSink& sink) : sink_(sink), buffer_(kBufferSize) {}
+RecordWriter::RecordWriter(ByteSink& sink)
+    : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void RecordWriter::writeText(std::string_view text) {
   do {
@@ -91,8 +106,7 @@ void RecordWriter::writeText(std::string_view text) {
 }
 
 void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> values) {
-  LineInProgress line;
-  line.start();
+  LineInProgress line(startLine());
   ValueCursor cursor(values);
   for (const LayoutElement& element : layout) {
     std::visit(
@@ -100,7 +114,7 @@ void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> v
           using Element = std::decay_t<decltype(e)>;
           if constexpr (std::is_same_v<Element, Literal>) {
             std::span<char> field = line.claim(e.text.size());
-            std::copy(e.text.begin(), e.text.end(), field.begin());
+            copyShort(e.text.data(), e.text.size(), field.data());
           } else if constexpr (std::is_same_v<Element, Skip>) {
             requirePositive(e.count, "a skip");
             line.skip(e.count);
@@ -110,8 +124,8 @@ void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> v
             renderInteger(cursor.next<std::int32_t>(), e.minimumDigits,
                           line.claim(static_cast<std::size_t>(e.width)));
           } else if constexpr (std::is_same_v<Element, DecimalField>) {
-            if (e.decimals < 0 || e.decimals > 22) {
-              throw std::logic_error("a decimal field needs 0 to 22 decimals");
+            if (e.decimals < 0 || e.decimals > 22) [[unlikely]] {
+              failLayout("a decimal field needs 0 to 22 decimals");
             }
             renderDecimal(cursor.next<double>(), e.decimals,
                           line.claim(static_cast<std::size_t>(e.width)));
@@ -119,24 +133,34 @@ void RecordWriter::writeFields(FieldLayout layout, std::span<const FieldValue> v
             static_assert(std::is_same_v<Element, RecordBreak>);
             requirePositive(e.count, "a record break");
             for (int i = 0; i < e.count; ++i) {
-              writeLine(line.text());
-              line.start();
+              endLine(line.length());
+              line = LineInProgress(startLine());
             }
           }
         },
         element);
   }
-  if (!cursor.exhausted()) throw std::logic_error("a layout has fewer fields than values");
-  writeLine(line.text());
+  if (!cursor.exhausted()) [[unlikely]] {
+    failLayout("a layout has fewer fields than values");
+  }
+  endLine(line.length());
 }
 
 void RecordWriter::writeLine(std::string_view chars) {
-  const std::size_t needed = chars.size() + kLineEnd.size();
-  if (buffer_.size() - used_ < needed) flush();
-  char* out = buffer_.data() + used_;
-  out = std::copy(chars.begin(), chars.end(), out);
-  std::copy(kLineEnd.begin(), kLineEnd.end(), out);
-  used_ += needed;
+  char* out = startLine();
+  copyShort(chars.data(), chars.size(), out);
+  endLine(chars.size());
+}
+
+char* RecordWriter::startLine() {
+  if (kBufferSize - used_ < kRecordCapacity + kLineEnd.size()) flush();
+  return buffer_.get() + used_;
+}
+
+void RecordWriter::endLine(std::size_t length) {
+  char* end = buffer_.get() + used_ + length;
+  std::memcpy(end, kLineEnd.data(), kLineEnd.size());
+  used_ += length + kLineEnd.size();
 }
 
 void RecordWriter::flush() {
@@ -144,7 +168,7 @@ void RecordWriter::flush() {
   const std::size_t count = used_;
   // Whatever happens in the sink, these lines are not offered again.
   used_ = 0;
-  sink_.write({buffer_.data(), count});
+  sink_.write({buffer_.get(), count});
 }
 
 }  // namespace jkspecies

@@ -1,14 +1,15 @@
 // Whole output lines to a byte sink: free-form text lines (writeText) and
 // fixed-layout lines (writeFields). Every line ends in carriage return and line
-// feed. Lines are buffered and handed to the sink whole, when the buffer is
-// full and whenever flush() is called (before input is awaited, before a
-// diagnostic, at the end of the run).
+// feed. Lines are built in place in a buffer and handed to the sink whole, when
+// the buffer has no room for one more line of kRecordCapacity characters and
+// whenever flush() is called (before input is awaited, before a diagnostic, at
+// the end of the run).
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "console_io/byte_stream.h"
 #include "console_io/field_layout.h"
@@ -39,9 +40,15 @@ class RecordWriter {
 
  private:
   void writeLine(std::string_view chars);
+  // Room for a line of up to kRecordCapacity characters at the buffer's end,
+  // flushing the lines before it if need be; endLine(length) adds the line
+  // end after its first `length` characters and keeps the line.
+  char* startLine();
+  void endLine(std::size_t length);
 
   ByteSink& sink_;
-  std::vector<char> buffer_;
+  // Left uninitialized: only the lines built in it are ever handed over.
+  std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };
 

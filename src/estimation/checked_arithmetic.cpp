@@ -1,7 +1,6 @@
 #include "estimation/checked_arithmetic.h"
 
 #include <charconv>
-#include <cmath>
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
@@ -43,23 +42,17 @@ std::string shortest(double value) {
 
 }  // namespace
 
-double checkedValue(double value, FailureSite site) {
-  if (std::isfinite(value)) return value;
+void failBeyondRange(FailureSite site) {
   throw FatalDiagnostic("KO-02", describe(site) + " exceeds the range of double precision");
 }
 
-double checkedDivide(double numerator, double denominator, FailureSite site) {
-  if (denominator != 0.0) return numerator / denominator;
-  if (numerator == 0.0) return 0.0;
+void failDivisionByZero(FailureSite site) {
   throw FatalDiagnostic("KO-01", "division by zero in " + describe(site));
 }
 
-double checkedSqrt(double value, FailureSite site) {
-  if (value < 0.0) {
-    throw FatalDiagnostic(
-        "LI-03", "square root of a negative number (" + shortest(value) + ") in " + describe(site));
-  }
-  return std::sqrt(value);
+void failNegativeRoot(double value, FailureSite site) {
+  throw FatalDiagnostic(
+      "LI-03", "square root of a negative number (" + shortest(value) + ") in " + describe(site));
 }
 
 }  // namespace jkspecies

@@ -4,6 +4,8 @@
 // negative number. Underflow passes silently.
 #pragma once
 
+#include <cmath>
+
 namespace jkspecies {
 
 // What is being computed, to name it in the diagnostic.
@@ -23,14 +25,35 @@ struct FailureSite {
   int order = 0;
 };
 
+// The diagnostics themselves, out of the line of the checks.
+[[noreturn]] void failBeyondRange(FailureSite site);
+[[noreturn]] void failDivisionByZero(FailureSite site);
+[[noreturn]] void failNegativeRoot(double value, FailureSite site);
+
 // `value` when it is finite; otherwise "KO-02".
-double checkedValue(double value, FailureSite site);
+inline double checkedValue(double value, FailureSite site) {
+  if (std::isfinite(value)) [[likely]] {
+    return value;
+  }
+  failBeyondRange(site);
+}
 
 // numerator / denominator. A zero divisor ends the run with "KO-01", except
 // that 0 / 0 gives 0: two equal estimates show no step.
-double checkedDivide(double numerator, double denominator, FailureSite site);
+inline double checkedDivide(double numerator, double denominator, FailureSite site) {
+  if (denominator != 0.0) [[likely]] {
+    return numerator / denominator;
+  }
+  if (numerator == 0.0) return 0.0;
+  failDivisionByZero(site);
+}
 
 // sqrt(value); a negative value ends the run with "LI-03".
-double checkedSqrt(double value, FailureSite site);
+inline double checkedSqrt(double value, FailureSite site) {
+  if (value < 0.0) [[unlikely]] {
+    failNegativeRoot(value, site);
+  }
+  return std::sqrt(value);
+}
 
 }  // namespace jkspecies

@@ -6,42 +6,35 @@ namespace jkspecies {
 
 namespace {
 
-void prepare(const DataSet& dataSet, int n, JackknifeTable& table) {
-  table.factorial[0] = 1.0;
-  table.sumF = 0.0;
+std::size_t at(int index) { return static_cast<std::size_t>(index); }
+
+// sums[k] = S + w(1, k) f_1 + ... + w(k, k) f_k for k = 1 .. n, each added up
+// in that order. The orders do not depend on each other, so their sums go
+// side by side, class by class, rather than one long chain after another.
+void sumEstimates(const DataSet& dataSet, int n, ClassVector& sums) {
+  for (int k = 1; k <= n; ++k) sums[at(k)] = dataSet.S;
   for (int i = 1; i <= n; ++i) {
-    table.sumF = table.sumF + dataSet.f[static_cast<std::size_t>(i)];
-    table.N[static_cast<std::size_t>(i)] = dataSet.S;
-    for (int j = 1; j <= n; ++j) table.a(i, j) = 1.0;
-    // A running product in increasing order, so that from 23! on the values
-    // carry exactly the rounding every later coefficient depends on.
-    double factorial = 1.0;
-    for (int j = 1; j <= i; ++j) factorial = factorial * j;
-    table.factorial[static_cast<std::size_t>(i)] = factorial;
+    const double f = dataSet.f[at(i)];
+    const double* w = kSignedWeights.ofClass(i);
+    for (int k = i; k <= n; ++k) sums[at(k)] = sums[at(k)] + w[k] * f;
   }
-  checkedValue(table.sumF, {Quantity::kSumOfFrequencies});
 }
 
 }  // namespace
 
 void computeEstimates(const DataSet& dataSet, JackknifeTable& table) {
   const int n = classCount(dataSet.t);
-  prepare(dataSet, n, table);
-  const auto& factorial = table.factorial;
+  table.sumF = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    table.sumF = table.sumF + dataSet.f[at(i)];
+    table.N[at(i)] = dataSet.S;
+  }
+  checkedValue(table.sumF, {Quantity::kSumOfFrequencies});
+  ClassVector sums;
+  sumEstimates(dataSet, n, sums);
   for (int k = 1; k <= n; ++k) {
-    const auto order = static_cast<std::size_t>(k);
-    double estimate = table.N[order];
-    for (int i = 1; i <= k; ++i) {
-      const auto cls = static_cast<std::size_t>(i);
-      // The binomial coefficient from the factorials: the product first, then
-      // the quotient. Not exact from k = 23 on, and meant to be so.
-      const double c = factorial[order] / (factorial[cls] * factorial[order - cls]);
-      const double w = i % 2 == 1 ? c : -c;
-      estimate = estimate + w * dataSet.f[cls];
-      table.a(i, k) = 1.0 + w;
-    }
     // Once out of range a sum stays non-finite, so one check covers every term.
-    table.N[order] = checkedValue(estimate, {Quantity::kEstimate, k});
+    table.N[at(k)] = checkedValue(sums[at(k)], {Quantity::kEstimate, k});
   }
 }
 

@@ -4,41 +4,27 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 
 #include "estimation/data_set.h"
+#include "estimation/jackknife_coefficients.h"
 
 namespace jkspecies {
-
-// a(i, k) for class i and order k, both from 1 to kMaxClasses.
-class CoefficientMatrix {
- public:
-  double& operator()(int i, int k) { return values_[index(i, k)]; }
-  double operator()(int i, int k) const { return values_[index(i, k)]; }
-
- private:
-  // Orders are the outer dimension: the sums over classes walk memory in turn.
-  static std::size_t index(int i, int k) {
-    return static_cast<std::size_t>(k) * (kMaxClasses + 1) + static_cast<std::size_t>(i);
-  }
-  std::array<double, (kMaxClasses + 1) * (kMaxClasses + 1)> values_{};
-};
 
 // N_k, indexed by order.
 using JackknifeEstimates = ClassVector;
 
 // Storage of the estimation, kept for the whole run; each data set overwrites
-// the entries 1 .. n it uses.
+// the entries 1 .. n it uses. The factorials and coefficients do not depend on
+// the data: the table shows the constant ones (jackknife_coefficients.h).
 struct JackknifeTable {
-  std::array<double, kMaxClasses + 1> factorial{};  // i!, from 0
-  CoefficientMatrix a;
+  static constexpr const std::array<double, kMaxClasses + 1>& factorial = kFactorials;  // i!
+  static constexpr const CoefficientMatrix& a = kCoefficients;
   JackknifeEstimates N{};
   double sumF = 0.0;  // f_1 + ... + f_n
 };
 
-// Fills factorial(0 .. n), a(1 .. n, 1 .. n), N_1 .. N_n and sumF for `dataSet`
-// with n = classCount(dataSet.t). An estimate beyond the double range ends the
-// run ("KO-02").
+// Fills N_1 .. N_n and sumF for `dataSet` with n = classCount(dataSet.t). An
+// estimate beyond the double range ends the run ("KO-02").
 void computeEstimates(const DataSet& dataSet, JackknifeTable& table);
 
 }  // namespace jkspecies

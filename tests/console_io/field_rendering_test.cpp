@@ -79,6 +79,32 @@ INSTANTIATE_TEST_SUITE_P(
                     DecimalCase{1e20, 30, 4, "     99999999999999998322.2784"},
                     DecimalCase{0.25, 6, 1, "   0.2"}, DecimalCase{0.35, 6, 1, "   0.4"}));
 
+// Ties to even at the last place shown, the digits of large scaled values on
+// both sides of 2^64, and zero padding up to 22 decimals.
+INSTANTIATE_TEST_SUITE_P(
+    RoundingAndDigits, DecimalFieldTest,
+    testing::Values(DecimalCase{0.5, 7, 0, "     0."}, DecimalCase{1.5, 7, 0, "     2."},
+                    DecimalCase{2.5, 7, 0, "     2."}, DecimalCase{3.5, 7, 0, "     4."},
+                    DecimalCase{0.00125, 10, 4, "    0.0012"},
+                    DecimalCase{0.00135, 10, 4, "    0.0014"},
+                    DecimalCase{2.00005, 10, 4, "    2.0000"}, DecimalCase{0.0, 2, 0, "0."},
+                    DecimalCase{0.0, 1, 4, "*"}, DecimalCase{-0.4, 3, 0, " 0."},
+                    DecimalCase{-0.0001, 7, 4, "-0.0001"}, DecimalCase{-0.0001, 6, 4, "-.0001"},
+                    DecimalCase{-0.0001, 5, 4, "*****"}, DecimalCase{99.99995, 8, 4, "100.0000"},
+                    DecimalCase{9007199254740993.0, 20, 0, "   9007199254740992."},
+                    DecimalCase{4503599627370495.5, 20, 0, "   4503599627370496."},
+                    DecimalCase{1e19, 22, 0, " 10000000000000000000."},
+                    DecimalCase{18446744073709549568.0, 22, 0, " 18446744073709549568."},
+                    DecimalCase{18446744073709551616.0, 22, 0, " 18446744073709551616."},
+                    DecimalCase{-18446744073709551616.0, 23, 0, " -18446744073709551616."},
+                    DecimalCase{1e-3, 26, 22, "  0.0010000000000000000000"},
+                    DecimalCase{1e-2, 25, 22, " 0.0100000000000000000000"},
+                    DecimalCase{1e-2, 24, 22, "0.0100000000000000000000"},
+                    DecimalCase{1e-2, 23, 22, ".0100000000000000000000"},
+                    DecimalCase{-1e-2, 25, 22, "-0.0100000000000000000000"},
+                    DecimalCase{1e5, 30, 22, " 100000.0000000000013287555072"},
+                    DecimalCase{123.456, 24, 20, "123.45600000000000000000"}));
+
 struct IntegerCase {
   std::int32_t value;
   int width;

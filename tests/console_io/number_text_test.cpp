@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <string_view>
 
 namespace jkspecies {
@@ -85,6 +88,73 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"-1.7976931348623150999E+308", kOk, -1.797693134862315e308},
                     NumberCase{"1E-308", kOk, 1e-308}, NumberCase{"0.1E-307", kOk, 1e-308},
                     NumberCase{"-2.5E-308", kOk, -2.5e-308}, NumberCase{"1E308", kOk, 1e308}));
+
+// What std::from_chars makes of a text that it reads whole: a leading "+" is
+// dropped first, and a zero is +0 as readNumberText gives it.
+double fromChars(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = -1.0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_EQ(result.ec, std::errc{}) << text;
+  EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+  return value == 0.0 ? 0.0 : value;
+}
+
+void expectSameAsFromChars(std::string_view text) {
+  const NumberReading reading = readNumberText(text);
+  ASSERT_EQ(reading.status, kOk) << text;
+  const double expected = fromChars(text);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(reading.value), std::bit_cast<std::uint64_t>(expected))
+      << '"' << text << "\": " << reading.value << " versus " << expected;
+}
+
+class AgreesWithFromCharsTest : public testing::TestWithParam<std::string_view> {};
+
+TEST_P(AgreesWithFromCharsTest, GivesTheCorrectlyRoundedDouble) {
+  expectSameAsFromChars(GetParam());
+}
+
+// Both sides of the bounds of conversion in one rounding step: mantissas
+// around 2^53, powers of ten around 10^22, 17 digits and more with zeros; and
+// decimals that no double holds exactly. (Beyond 17 significant digits the
+// digits dropped make the difference, as the SignificantDigits cases show.)
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, AgreesWithFromCharsTest,
+    testing::Values("0.1", "0.3", "4.35", "2.675", "-7.25", "+7.25", "-0.0", "000.000", "5.", ".5",
+                    "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740995",
+                    "-9007199254740993", "900719925474099.3", "900719925474099.5",
+                    "123456789012345.6", "1234567890123456.7", "0.0000000000000000001",
+                    "0.00000000000000000001", "1000000000000000000", "9999999999999999999",
+                    "99999999999999999999", "18446744073709551615", "18446744073709551617", "1e22",
+                    "1e23", "1e-22", "1e-23", "9007199254740992e22", "9007199254740993e22",
+                    "9007199254740992e-22", "4.5e-5", "1.5e-10", "-2.5e+15", "7e0", "0.001e3",
+                    "123456789e-30", "0000000000000000000000012.5"));
+
+// Random plain and exponent spellings of up to 17 digits, from a fixed seed.
+TEST(AgreesWithFromCharsTest, RandomSpellings) {
+  std::mt19937_64 random(20240611);
+  const auto digits = [&](std::uint64_t count) {
+    std::string text;
+    for (std::uint64_t i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const std::uint64_t length = 1 + random() % 17;
+    const std::uint64_t point = random() % (length + 1);  // digits before the point
+    text += digits(point);
+    if (point < length || random() % 2 == 0) {
+      text += '.';
+      text += digits(length - point);
+    }
+    if (random() % 3 == 0) {
+      text += random() % 2 == 0 ? "e-" : "e";
+      text += std::to_string(random() % 40);
+    }
+    expectSameAsFromChars(text);
+    if (HasFailure()) break;
+  }
+}
 
 }  // namespace
 }  // namespace jkspecies

@@ -1,0 +1,62 @@
+// The console layer per data set: reading its numbers, writing a report row.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "bench_streams.h"
+#include "console_io/free_form_reader.h"
+#include "console_io/line_reader.h"
+#include "console_io/record_writer.h"
+#include "estimation/report_writer.h"
+
+namespace jkspecies::bench {
+namespace {
+
+// One data set's answers after its title: "S t", then the five frequencies.
+void readDataSetNumbers(benchmark::State& state, std::string_view answers) {
+  RepeatingSource source(answers);
+  CountingSink sink;
+  RecordWriter output(sink);
+  LineReader lines(source, output);
+  FreeFormReader numbers(lines);
+  double S = 0.0;
+  double t = 0.0;
+  std::array<double, 5> f{};
+  const std::array<double*, 2> counts = {&S, &t};
+  const std::array<double*, 5> frequencies = {&f[0], &f[1], &f[2], &f[3], &f[4]};
+  for (auto _ : state) {
+    numbers.readNumbers(counts);
+    numbers.readNumbers(frequencies);
+    benchmark::DoNotOptimize(f);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ReadNumbersPlainIntegers(benchmark::State& state) {
+  readDataSetNumbers(state, "31 5\n20 5 3 2 1\n");
+}
+BENCHMARK(BM_ReadNumbersPlainIntegers);
+
+void BM_ReadNumbersMixedSpellings(benchmark::State& state) {
+  readDataSetNumbers(state, "31. 5\n20.0, 5 3.25,2*1.\n");
+}
+BENCHMARK(BM_ReadNumbersMixedSpellings);
+
+// One row of the jackknife table, as the report of the sample data set has it.
+void BM_WriteReportRow(benchmark::State& state) {
+  CountingSink sink;
+  RecordWriter output(sink);
+  ReportWriter report(output);
+  for (auto _ : state) {
+    report.writeRow(3, 79.0, 16.613247725836152, 1.2487532123620571, 0.21174546043634052);
+  }
+  output.flush();
+  benchmark::DoNotOptimize(sink.count());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteReportRow);
+
+}  // namespace
+}  // namespace jkspecies::bench

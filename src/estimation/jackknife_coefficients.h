@@ -1,0 +1,103 @@
+// The parts of the jackknife that depend on the orders and classes alone, not
+// on the data: the factorials i!, the signed weights w(i, k) = (-1)^(i+1)
+// C(k, i) and the coefficients a(i, k) = 1 + w(i, k) (1 for i > k), with the
+// differences and squares of the coefficients that the tests between orders
+// use. Each value is what the running products and quotients give in double
+// arithmetic; they are computed once, at compile time, where every operation
+// on doubles is rounded as it is at run time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "estimation/data_set.h"
+
+namespace jkspecies {
+
+// A value for class i and order k, both from 1 to kMaxClasses.
+class CoefficientMatrix {
+ public:
+  constexpr double& operator()(int i, int k) { return values_[index(i, k)]; }
+  constexpr double operator()(int i, int k) const { return values_[index(i, k)]; }
+  // The values of class i, indexed by order.
+  constexpr const double* ofClass(int i) const { return values_.data() + index(i, 0); }
+
+ private:
+  // Classes are the outer dimension: the sums of all orders, taken side by
+  // side one class at a time, walk memory in turn.
+  static constexpr std::size_t index(int i, int k) {
+    return static_cast<std::size_t>(i) * (kMaxClasses + 1) + static_cast<std::size_t>(k);
+  }
+  std::array<double, (kMaxClasses + 1) * (kMaxClasses + 1)> values_{};
+};
+
+namespace coefficients_detail {
+
+// i! as the running product 1 x 2 x ... x i in increasing order, so that from
+// 23! on each carries exactly the rounding every later coefficient depends on.
+constexpr std::array<double, kMaxClasses + 1> runningFactorials() {
+  std::array<double, kMaxClasses + 1> factorial{};
+  factorial[0] = 1.0;
+  for (int i = 1; i <= kMaxClasses; ++i) {
+    factorial[static_cast<std::size_t>(i)] = factorial[static_cast<std::size_t>(i - 1)] * i;
+  }
+  return factorial;
+}
+
+// w(i, k) for i <= k, 0 above: the binomial coefficient from the factorials,
+// the product first, then the quotient. Not exact from k = 23 on, and meant
+// to be so.
+constexpr CoefficientMatrix signedWeights(const std::array<double, kMaxClasses + 1>& factorial) {
+  CoefficientMatrix w;
+  for (int k = 1; k <= kMaxClasses; ++k) {
+    const auto order = static_cast<std::size_t>(k);
+    for (int i = 1; i <= k; ++i) {
+      const auto cls = static_cast<std::size_t>(i);
+      const double c = factorial[order] / (factorial[cls] * factorial[order - cls]);
+      w(i, k) = i % 2 == 1 ? c : -c;
+    }
+  }
+  return w;
+}
+
+constexpr CoefficientMatrix coefficients(const CoefficientMatrix& w) {
+  CoefficientMatrix a;
+  for (int k = 1; k <= kMaxClasses; ++k) {
+    for (int i = 1; i <= kMaxClasses; ++i) a(i, k) = i <= k ? 1.0 + w(i, k) : 1.0;
+  }
+  return a;
+}
+
+constexpr CoefficientMatrix steps(const CoefficientMatrix& a) {
+  CoefficientMatrix d;
+  for (int k = 1; k < kMaxClasses; ++k) {
+    for (int i = 1; i <= k + 1; ++i) d(i, k) = a(i, k + 1) - a(i, k);
+  }
+  return d;
+}
+
+constexpr CoefficientMatrix squares(const CoefficientMatrix& a) {
+  CoefficientMatrix s;
+  for (int k = 1; k <= kMaxClasses; ++k) {
+    for (int i = 1; i <= kMaxClasses; ++i) s(i, k) = a(i, k) * a(i, k);
+  }
+  return s;
+}
+
+}  // namespace coefficients_detail
+
+// i!, for i = 0 .. kMaxClasses.
+inline constexpr std::array<double, kMaxClasses + 1> kFactorials =
+    coefficients_detail::runningFactorials();
+// w(i, k): the weight of f_i in N_k - S; 0 for i > k.
+inline constexpr CoefficientMatrix kSignedWeights = coefficients_detail::signedWeights(kFactorials);
+// a(i, k) = 1 + w(i, k) for i <= k, and 1 for i > k.
+inline constexpr CoefficientMatrix kCoefficients =
+    coefficients_detail::coefficients(kSignedWeights);
+// a(i, k + 1) - a(i, k), for orders k below kMaxClasses and classes i <= k + 1.
+inline constexpr CoefficientMatrix kCoefficientSteps = coefficients_detail::steps(kCoefficients);
+// a(i, k) x a(i, k).
+inline constexpr CoefficientMatrix kSquaredCoefficients =
+    coefficients_detail::squares(kCoefficients);
+
+}  // namespace jkspecies
