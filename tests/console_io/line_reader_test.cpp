@@ -192,8 +192,7 @@ TEST(LineReaderTest, ReadFailureIsFatal) {
     FAIL() << "expected a diagnostic";
   } catch (const FatalDiagnostic& diagnostic) {
     EXPECT_EQ(diagnostic.tag(), "IO-09");
-    EXPECT_EQ(diagnostic.sentence(),
-              "cannot read standard input: Input/output error");
+    EXPECT_EQ(diagnostic.sentence(), "cannot read standard input: Input/output error");
   }
 }
 
