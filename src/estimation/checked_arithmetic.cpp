@@ -30,6 +30,8 @@ std::string describe(FailureSite site) {
       return "the interpolated estimate";
     case Quantity::kInterpolatedVariance:
       return "the standard error of the interpolated estimate";
+    case Quantity::kConfidenceInterval:
+      return "the confidence interval";
   }
   return "a computed value";
 }

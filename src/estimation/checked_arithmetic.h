@@ -11,13 +11,14 @@ namespace jkspecies {
 // What is being computed, to name it in the diagnostic.
 enum class Quantity {
   kSumOfFrequencies,
-  kEstimate,             // N_k
-  kStep,                 // D, between orders k and k + 1
-  kStepVariance,         // VD, between orders k and k + 1
-  kStatistic,            // T_k
-  kVariance,             // V_k
-  kInterpolation,        // theta, nI
-  kInterpolatedVariance  // the variance behind seI
+  kEstimate,              // N_k
+  kStep,                  // D, between orders k and k + 1
+  kStepVariance,          // VD, between orders k and k + 1
+  kStatistic,             // T_k
+  kVariance,              // V_k
+  kInterpolation,         // theta, nI
+  kInterpolatedVariance,  // the variance behind seI
+  kConfidenceInterval     // the factor C and the bounds
 };
 
 struct FailureSite {
