@@ -102,7 +102,7 @@ std::set<std::string> tagsInSources() {
 TEST(DiagnosticTagsTest, TheSourcesRaiseTheKnownTags) {
   // Guards the scan itself: if it found nothing, the checks below would pass.
   EXPECT_EQ(tagsInSources(), (std::set<std::string>{"DS-01", "IO-07", "IO-09", "IO-11", "IO-38",
-                                                    "KO-01", "KO-02", "LI-03"}));
+                                                    "KO-01", "KO-02", "LI-03", "TB-01", "TB-02"}));
 }
 
 struct DocumentCase {

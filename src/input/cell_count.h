@@ -1,0 +1,32 @@
+// The count in one cell of a table: a whole number of at least 0 written in
+// decimal digits, blanks (spaces, tabs) around it ignored, an empty cell 0.
+// Only the counts up to kMaxClasses are told apart, since no frequency class
+// lies beyond; any larger count, however many digits it has, is
+// kMoreThanClasses.
+#pragma once
+
+#include <string_view>
+
+#include "estimation/data_set.h"
+
+namespace jkspecies {
+
+// Every count above kMaxClasses.
+inline constexpr int kMoreThanClasses = kMaxClasses + 1;
+// What cellCount() gives for text that is not such a number ("NA", "-1", "2.5").
+inline constexpr int kNotACount = -1;
+
+// The general case: blanks, empty cells, several digits, anything wrong.
+int cellCountOutOfLine(std::string_view text);
+
+// The count in `text`, from 0 to kMoreThanClasses, or kNotACount.
+inline int cellCount(std::string_view text) {
+  // Presence tables are mostly single digits: those need no loop.
+  if (text.size() == 1) {
+    const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+    if (digit <= 9) return static_cast<int>(digit);
+  }
+  return cellCountOutOfLine(text);
+}
+
+}  // namespace jkspecies

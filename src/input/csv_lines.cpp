@@ -1,0 +1,165 @@
+#include "input/csv_lines.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "console_io/fatal_diagnostic.h"
+
+namespace jkspecies {
+
+namespace {
+
+// Large reads: a table of several gigabytes is taken in a few thousand calls.
+constexpr std::size_t kReadSize = std::size_t{1} << 18;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkLength = 3;
+
+// With tabs as delimiters only a space is a blank around a cell; libcsv's
+// default takes tabs too.
+int isSpace(unsigned char c) { return c == ' '; }
+
+std::size_t find(const char* buffer, std::size_t from, std::size_t to, char byte) {
+  const void* found = std::memchr(buffer + from, byte, to - from);
+  return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - buffer);
+}
+
+std::string libcsvError(int error) { return std::string(" (libcsv: ") + csv_strerror(error) + ")"; }
+
+}  // namespace
+
+CsvLines::CsvLines(ByteSource& source)
+    : source_(source),
+      parser_(std::make_unique<csv_parser>()),
+      buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)),
+      capacity_(kReadSize) {
+  if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+}
+
+CsvLines::~CsvLines() { csv_free(parser_.get()); }
+
+bool CsvLines::refill() {
+  if (sourceEnded_) return false;
+  const std::size_t count = source_.read({buffer_.get(), capacity_});
+  position_ = 0;
+  end_ = count;
+  sourceEnded_ = count == 0;
+  findLineEnds();
+  return count != 0;
+}
+
+void CsvLines::grow() {
+  auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity_);
+  std::copy_n(buffer_.get(), end_, larger.get());
+  buffer_ = std::move(larger);
+  capacity_ *= 2;
+}
+
+void CsvLines::findLineEnds() {
+  nextLineFeed_ = find(buffer_.get(), position_, end_, '\n');
+  nextCarriageReturn_ = find(buffer_.get(), position_, end_, '\r');
+}
+
+void CsvLines::findPassedLineEnds() {
+  // Each kind is searched for once per stretch of the buffer without it: a
+  // file without CR costs one search for CR per read.
+  if (nextLineFeed_ < position_) nextLineFeed_ = find(buffer_.get(), position_, end_, '\n');
+  if (nextCarriageReturn_ < position_) {
+    nextCarriageReturn_ = find(buffer_.get(), position_, end_, '\r');
+  }
+}
+
+bool CsvLines::readMore() {
+  if (end_ == capacity_) grow();
+  const std::size_t count = source_.read({buffer_.get() + end_, capacity_ - end_});
+  end_ += count;
+  sourceEnded_ = count == 0;
+  return count != 0;
+}
+
+void CsvLines::start() {
+  started_ = true;
+  while (end_ < kByteOrderMarkLength && readMore()) {
+  }
+  if (end_ >= kByteOrderMarkLength &&
+      std::memcmp(buffer_.get(), kByteOrderMark, kByteOrderMarkLength) == 0) {
+    position_ = kByteOrderMarkLength;
+  }
+  // The header's first physical line must be at hand to choose the delimiter.
+  // The empty lines before it, which libcsv would skip, are dropped here.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t headerStart = kNone;
+  std::size_t headerEnd = kNone;
+  std::size_t scanned = position_;
+  while (headerEnd == kNone) {
+    for (; scanned < end_ && headerEnd == kNone; ++scanned) {
+      const char c = buffer_[scanned];
+      const bool lineEnd = c == '\n' || c == '\r';
+      if (headerStart == kNone) {
+        if (!lineEnd && c != ' ') headerStart = scanned;
+      } else if (lineEnd) {
+        headerEnd = scanned;
+      }
+    }
+    if (headerEnd != kNone) break;
+    if (headerStart == kNone) {
+      line_ += std::count(buffer_.get() + position_, buffer_.get() + end_, '\n');
+      position_ = end_ = scanned = 0;
+    }
+    if (!readMore()) break;
+  }
+  if (headerStart == kNone) headerStart = end_;
+  if (headerEnd == kNone) headerEnd = end_;
+  const bool tabs = find(buffer_.get(), headerStart, headerEnd, '\t') != headerEnd;
+  const bool commas = find(buffer_.get(), headerStart, headerEnd, ',') != headerEnd;
+  if (tabs && !commas) {
+    csv_set_delim(parser_.get(), CSV_TAB);
+    csv_set_space_func(parser_.get(), isSpace);
+  }
+  findLineEnds();
+}
+
+void CsvLines::parse(const char* bytes, std::size_t length, CellCallback cell, RowCallback row,
+                     void* context) {
+  lastByteLine_ = line_;
+  const std::size_t parsed = csv_parse(parser_.get(), bytes, length, cell, row, context);
+  if (parsed != length) failParse("quote out of place");
+}
+
+void CsvLines::failParse(const char* where) const {
+  const int error = csv_error(parser_.get());
+  const std::string what = error == CSV_EPARSE ? where : "the table cannot be parsed";
+  throw FatalDiagnostic("TB-02", what + libcsvError(error) + onInputLine(line_));
+}
+
+void CsvLines::finish(CellCallback cell, RowCallback row, void* context) {
+  finished_ = true;
+  line_ = lastByteLine_;
+  if (csv_fini(parser_.get(), cell, row, context) != 0) {
+    failParse("quoted cell not closed at the end of the input");
+  }
+}
+
+bool CsvLines::feed(CellCallback cell, RowCallback row, void* context) {
+  if (finished_) return false;
+  if (!started_) start();
+  for (;;) {
+    if (position_ == end_ && !refill()) {
+      finish(cell, row, context);
+      return false;
+    }
+    const std::size_t lineEnd = std::min(nextLineFeed_, nextCarriageReturn_);
+    const std::size_t stop = lineEnd == end_ ? end_ : lineEnd + 1;
+    parse(buffer_.get() + position_, stop - position_, cell, row, context);
+    position_ = stop;
+    if (lineEnd == end_) continue;
+    if (buffer_[lineEnd] == '\n') ++line_;
+    findPassedLineEnds();
+    return true;
+  }
+}
+
+}  // namespace jkspecies

@@ -1,0 +1,442 @@
+#include "input/table_source.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console_io/fatal_diagnostic.h"
+#include "console_io/memory_streams.h"
+
+namespace jkspecies {
+namespace {
+
+// One data set as the table should yield it: the title before its padding,
+// S, t and f_1 .. f_n.
+struct Expected {
+  std::string title;
+  double S;
+  double t;
+  std::vector<double> f;
+
+  bool operator==(const Expected&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Expected& e) {
+  out << "{\"" << e.title << "\", S " << e.S << ", t " << e.t << ", f";
+  for (const double f : e.f) out << ' ' << f;
+  return out << '}';
+}
+
+struct Failure {
+  std::string tag;
+  std::string sentence;
+
+  bool operator==(const Failure&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Failure& f) {
+  return out << f.tag << ' ' << f.sentence;
+}
+
+// Everything a table yields: its data sets up to the end or the failure.
+struct Outcome {
+  std::vector<Expected> dataSets;
+  std::optional<Failure> failure;
+};
+
+Expected seen(const DataSet& dataSet) {
+  std::string title(dataSet.title.begin(), dataSet.title.end());
+  title.erase(title.find_last_not_of(' ') + 1);
+  const int n = classCount(dataSet.t);
+  std::vector<double> f(dataSet.f.begin() + 1, dataSet.f.begin() + 1 + n);
+  return {title, dataSet.S, dataSet.t, f};
+}
+
+Outcome readTable(const std::string& input, const TableOptions& options, std::size_t chunkSize) {
+  MemorySource source(input, chunkSize);
+  TableSource table(source, options);
+  Outcome outcome;
+  DataSet dataSet;
+  try {
+    while (table.next(dataSet)) {
+      // The title is blank-padded to its full length, never cut short.
+      EXPECT_EQ(dataSet.title.size(), kTitleLength);
+      outcome.dataSets.push_back(seen(dataSet));
+    }
+  } catch (const FatalDiagnostic& failure) {
+    outcome.failure = Failure{failure.tag(), failure.sentence()};
+  }
+  return outcome;
+}
+
+TableOptions incidence(std::optional<std::string> group = std::nullopt, bool transposed = false) {
+  TableOptions options;
+  options.kind = TableKind::kIncidence;
+  options.groupColumn = std::move(group);
+  options.transposed = transposed;
+  options.inputName = "plot.csv";
+  return options;
+}
+
+TableOptions abundance(bool transposed = false) {
+  TableOptions options;
+  options.kind = TableKind::kAbundance;
+  options.transposed = transposed;
+  return options;
+}
+
+// f_1 .. f_50, all 0 but for the classes given.
+std::vector<double> fifty(std::initializer_list<std::pair<int, double>> classes) {
+  std::vector<double> f(50, 0.0);
+  for (const auto& [i, count] : classes) f[static_cast<std::size_t>(i - 1)] = count;
+  return f;
+}
+
+// A table of `samples` rows: A present in all of them, B in the first 50, C
+// in the first only, D in the first 51, E in none.
+std::string manySamples(int samples) {
+  std::string table = "sample,A,B,C,D,E\n";
+  for (int i = 1; i <= samples; ++i) {
+    table += 's';
+    table += std::to_string(i);
+    table += ",1,";
+    table += i <= 50 ? "1," : "0,";
+    table += i == 1 ? "1," : "0,";
+    table += i <= 51 ? "1," : "0,";
+    table += "0\n";
+  }
+  return table;
+}
+
+// The same with species as rows.
+std::string manySamplesTransposed(int samples) {
+  std::string table = "species";
+  for (int i = 1; i <= samples; ++i) {
+    table += ",s";
+    table += std::to_string(i);
+  }
+  const auto row = [&](const char* name, int present) {
+    table += name;
+    for (int i = 1; i <= samples; ++i) table += i <= present ? ",1" : ",0";
+    table += "\n";
+  };
+  table += "\n";
+  row("A", samples);
+  row("B", 50);
+  row("C", 1);
+  row("D", 51);
+  row("E", 0);
+  return table;
+}
+
+struct TableCase {
+  std::string name;
+  std::string input;
+  TableOptions options;
+  std::vector<Expected> dataSets;
+  std::optional<Failure> failure = std::nullopt;
+};
+
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
+
+Failure badCell(const std::string& shown, const std::string& column, int line) {
+  return {"TB-01", "cell " + shown + " in column " + column +
+                       " is not a whole number of at least 0 on input line " +
+                       std::to_string(line)};
+}
+
+Failure shape(const std::string& sentence) { return {"TB-02", sentence}; }
+
+const std::string kStrict = " (libcsv: error parsing data while strict checking enabled)";
+
+class TableSourceTest : public testing::TestWithParam<TableCase> {};
+
+TEST_P(TableSourceTest, YieldsTheDataSetsWhateverTheReadSize) {
+  const TableCase& c = GetParam();
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+    const Outcome outcome = readTable(c.input, c.options, chunk);
+    EXPECT_EQ(outcome.dataSets, c.dataSets) << "reads of " << chunk << " bytes";
+    EXPECT_EQ(outcome.failure, c.failure) << "reads of " << chunk << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Incidence, TableSourceTest,
+    testing::Values(
+        TableCase{"WholeTableIsOneDataSet",
+                  "sample,A,B,C,D\ns1,1,0,1,0\ns2,1,1,0,0\ns3,1,0,0,0\n",
+                  incidence(),
+                  {{"plot.csv", 3, 3, {2, 0, 1}}}},
+        TableCase{"AnyPositiveCountIsPresence",
+                  "sample,A,B,C\ns1,5,0,00\ns2,12,007,0\n",
+                  incidence(),
+                  {{"plot.csv", 2, 2, {1, 1}}}},
+        TableCase{"QuotedCellsWithCommasQuotesAndLineEnds",
+                  "\"site, plot\",\"Carabus \"\"x\"\"\",\"Line\nbreak\",C\n"
+                  "\"s,1\",\"1\", 1 ,\"\"\ns2,\"0\",,\" 1 \"\n",
+                  incidence(),
+                  {{"plot.csv", 3, 2, {3, 0}}}},
+        TableCase{"EmptyCellsAreZero",
+                  "sample,A,B,C\ns1,,1,\ns2,,,\n",
+                  incidence(),
+                  {{"plot.csv", 1, 2, {1, 0}}}},
+        TableCase{"CarriageReturnLineFeed",
+                  "sample,A,B\r\ns1,1,1\r\ns2,0,1\r\n",
+                  incidence(),
+                  {{"plot.csv", 2, 2, {1, 1}}}},
+        TableCase{"LastLineWithoutLineEnd",
+                  "sample,A,B\ns1,1,1\ns2,0,1",
+                  incidence(),
+                  {{"plot.csv", 2, 2, {1, 1}}}},
+        TableCase{"EmptyLinesSkipped",
+                  "\nsample,A,B\n\ns1,1,1\n  \n\r\ns2,0,1\n\n",
+                  incidence(),
+                  {{"plot.csv", 2, 2, {1, 1}}}},
+        TableCase{"ByteOrderMarkBeforeTheHeader",
+                  "\xEF\xBB\xBFplot,A,B\np1,1,0\np1,1,1\np2,0,1\n",
+                  incidence("plot"),
+                  {{"p1", 2, 2, {1, 1}}, {"p2", 1, 1, {1}}}},
+        TableCase{"TabSeparated",
+                  "sample\tA\tB\ns1\t1\t \ns2\t\t1\ns3\t \t\n",
+                  incidence(),
+                  {{"plot.csv", 2, 3, {2, 0, 0}}}},
+        TableCase{"TabsOfTheHeaderAfterEmptyLines",
+                  "\r\n\n  \nsample\tA\tB\ns1\t1\t0\n",
+                  incidence(),
+                  {{"plot.csv", 1, 1, {1}}}},
+        TableCase{"TabSeparatedTakesCommasAsText",
+                  "sample\tA\ns1\t1,5\n",
+                  incidence(),
+                  {},
+                  badCell("\"1,5\"", "\"A\"", 2)},
+        TableCase{"CommasWinOverTabs",
+                  "sample,A\tB\ns1,x\n",
+                  incidence(),
+                  {},
+                  badCell("\"x\"", "\"A\\tB\"", 2)},
+        TableCase{"GroupColumnInTheMiddleInOrderOfFirstAppearance",
+                  "sample,A,plot,B,C\ns1,1,north,0,1\ns2,0,south,1,1\ns3,1,north,1,0\n"
+                  "s4,0,east,0,0\ns5,1,south,0,0\n",
+                  incidence("plot"),
+                  {{"north", 3, 2, {2, 1}}, {"south", 3, 2, {3, 0}}, {"east", 0, 1, {0}}}},
+        TableCase{"GroupValuesQuoted",
+                  "sample,A,plot\ns1,1,\"a,b\"\ns2,1,a\ns3,0,\"a,b\"\n",
+                  incidence("plot"),
+                  {{"a,b", 1, 2, {1, 0}}, {"a", 1, 1, {1}}}},
+        TableCase{"GroupTitleCutTo80Bytes",
+                  "sample,A,plot\ns1,1," + std::string(90, 'x') + "\n",
+                  incidence("plot"),
+                  {{std::string(80, 'x'), 1, 1, {1}}}},
+        TableCase{
+            "HeaderAloneIsAnEmptyDataSet", "sample,A,B", incidence(), {{"plot.csv", 0, 0, {}}}},
+        TableCase{"HeaderAloneWithAGroupHasNoDataSets", "sample,A,plot\n", incidence("plot"), {}},
+        TableCase{"MoreThanFiftySamples",
+                  manySamples(300),
+                  incidence(),
+                  {{"plot.csv", 4, 50, fifty({{1, 1}, {50, 1}})}}},
+        TableCase{"TransposedWholeTable",
+                  "species,s1,s2,s3\nA,1,1,0\nB,0,0,1\nC,0,0,0\nD,1,1,1\n",
+                  incidence(std::nullopt, true),
+                  {{"plot.csv", 3, 3, {1, 1, 1}}}},
+        TableCase{"TransposedGrouped",
+                  "species,s1,s2,s3,s4\nplot,north,south,north,north\n"
+                  "A,1,0,1,0\nB,0,1,0,0\nC,1,1,1,1\n",
+                  incidence("plot", true),
+                  {{"north", 2, 3, {0, 1, 1}}, {"south", 2, 1, {2}}}},
+        TableCase{"TransposedMoreThanFiftySamples",
+                  manySamplesTransposed(300),
+                  incidence(std::nullopt, true),
+                  {{"plot.csv", 4, 50, fifty({{1, 1}, {50, 1}})}}},
+        TableCase{"TransposedHeaderAlone",
+                  "species,s1,s2\n",
+                  incidence(std::nullopt, true),
+                  {{"plot.csv", 0, 2, {0, 0}}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Abundance, TableSourceTest,
+    testing::Values(
+        TableCase{"OneDataSetPerRow",
+                  "site,A,B,C,D,E\nnorth,1,1,3,51,0\nsouth,0,0,0,0,0\n"
+                  "east,100000000000000000000000,2,2,,50\nwest,3,1,0,0,0\n",
+                  abundance(),
+                  {{"north", 4, 50, fifty({{1, 2}, {3, 1}})},
+                   {"south", 0, 0, {}},
+                   {"east", 4, 50, fifty({{2, 2}, {50, 1}})},
+                   {"west", 2, 3, {1, 0, 1}}}},
+        TableCase{"RowsBeforeABadCellAreHandedOut",
+                  "site,A,B\nnorth,1,2\nsouth,3,NA\n",
+                  abundance(),
+                  {{"north", 2, 2, {1, 1}}},
+                  badCell("\"NA\"", "\"B\"", 3)},
+        TableCase{"TitleCutTo80Bytes",
+                  std::string(90, 'y') + ",A\n" + std::string(90, 'x') + ",2\n",
+                  abundance(),
+                  {{std::string(80, 'x'), 1, 2, {0, 1}}}},
+        TableCase{"TransposedOneDataSetPerColumn",
+                  "species,north,south,east\nA,1,0,60\nB,2,0,1\nC,1,0,0\n",
+                  abundance(true),
+                  {{"north", 3, 2, {2, 1}}, {"south", 0, 0, {}}, {"east", 2, 50, fifty({{1, 1}})}}},
+        TableCase{"TransposedBadCellBeforeAnyDataSet",
+                  "species,north\nA,1\nB,x\n",
+                  abundance(true),
+                  {},
+                  badCell("\"x\"", "\"north\"", 3)}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, TableSourceTest,
+    testing::Values(
+        TableCase{"NotAvailable",
+                  "sample,A,Carabus\ns1,1,0\n\ns2,0,1\ns3,0,NA\n",
+                  incidence(),
+                  {},
+                  badCell("\"NA\"", "\"Carabus\"", 5)},
+        TableCase{"Negative", "sample,A\ns1,-1\n", incidence(), {}, badCell("\"-1\"", "\"A\"", 2)},
+        TableCase{"Decimal", "sample,A\ns1,2.5\n", incidence(), {}, badCell("\"2.5\"", "\"A\"", 2)},
+        TableCase{"Signed", "sample,A\ns1,+3\n", incidence(), {}, badCell("\"+3\"", "\"A\"", 2)},
+        TableCase{"DigitsWithABlankBetween",
+                  "sample,A\ns1,\"1 2\"\n",
+                  incidence(),
+                  {},
+                  badCell("\"1 2\"", "\"A\"", 2)},
+        TableCase{"LongTextCut",
+                  "sample,A\ns1,abcdefghijklmnopqrstuvwxyz\n",
+                  incidence(),
+                  {},
+                  badCell("\"abcdefghijklmnopqrst\"...", "\"A\"", 2)},
+        TableCase{"LineEndsInsideQuotesCounted",
+                  "sample,\"A\nB\",C\ns1,1,0\r\ns2,\"x\ny\",0\n",
+                  incidence(),
+                  {},
+                  badCell("\"x\\x0Ay\"", "\"A\\x0AB\"", 5)},
+        TableCase{"EmptyLinesBeforeTheHeaderCounted",
+                  "\n \n\r\nsample,A\ns1,x\n",
+                  incidence(),
+                  {},
+                  badCell("\"x\"", "\"A\"", 5)},
+        TableCase{"RowTooLong",
+                  "sample,A,B\ns1,1,0,1\n",
+                  incidence(),
+                  {},
+                  shape("input line 2 has 4 cells where the header has 3")},
+        TableCase{"RowTooShort",
+                  "sample,A,B\n\ns1,1\n",
+                  incidence(),
+                  {},
+                  shape("input line 3 has 2 cells where the header has 3")},
+        TableCase{"RowOfOneCell",
+                  "sample,A,B\r\ns1\r\n",
+                  abundance(),
+                  {},
+                  shape("input line 2 has 1 cell where the header has 3")},
+        TableCase{"LastRowTooShortWithoutLineEnd",
+                  "sample,A,B\ns1,1,0\ns2,1",
+                  incidence(),
+                  {},
+                  shape("input line 3 has 2 cells where the header has 3")},
+        TableCase{"QuoteInsideAnUnquotedCell",
+                  "sample,A\ns1,1\"\n",
+                  incidence(),
+                  {},
+                  shape("quote out of place" + kStrict + " on input line 2")},
+        TableCase{"TextAfterAClosingQuote",
+                  "sample,A\ns1,1\ns2,\"1\"2\n",
+                  incidence(),
+                  {},
+                  shape("quote out of place" + kStrict + " on input line 3")},
+        TableCase{
+            "QuoteNeverClosed",
+            "sample,A\ns1,\"1\n\n",
+            incidence(),
+            {},
+            shape("quoted cell not closed at the end of the input" + kStrict + " on input line 3")},
+        TableCase{"EmptyInput", "", incidence(), {}, shape("the input holds no header row")},
+        TableCase{"EmptyLinesOnly",
+                  "\xEF\xBB\xBF\n\r\n  \n",
+                  abundance(),
+                  {},
+                  shape("the input holds no header row")},
+        TableCase{"NoSuchGroupColumn",
+                  "sample,A\r\ns1,1\r\n",
+                  incidence("site"),
+                  {},
+                  shape("no column \"site\" in the header on input line 1")},
+        TableCase{"GroupColumnMatchedExactly",
+                  "sample,A,Site\ns1,1,a\n",
+                  incidence("site"),
+                  {},
+                  shape("no column \"site\" in the header on input line 1")},
+        TableCase{"TransposedSpeciesBeforeTheGroupRow",
+                  "species,s1,s2\nA,1,0\nplot,a,b\n",
+                  incidence("plot", true),
+                  {},
+                  shape("row \"A\" comes before the group row \"plot\" on input line 2")},
+        TableCase{"TransposedWithoutTheGroupRow",
+                  "species,s1\n",
+                  incidence("plot", true),
+                  {},
+                  shape("the table ends without a row \"plot\" on input line 1")}));
+
+TEST(TableSourceStreamingTest, HandsOutAnAbundanceRowAsSoonAsItIsRead) {
+  std::string input = "site,A,B\n";
+  for (int i = 0; i < 1000; ++i) {
+    input += "site";
+    input += std::to_string(i);
+    input += ",1,2\n";
+  }
+  MemorySource source(input, 7);
+  TableSource table(source, abundance());
+  DataSet dataSet;
+  EXPECT_EQ(table.lastLine(), std::nullopt);
+  ASSERT_TRUE(table.next(dataSet));
+  EXPECT_EQ(seen(dataSet), (Expected{"site0", 2, 2, {1, 1}}));
+  EXPECT_EQ(table.lastLine(), 2);
+  // The header and the first row are 9 + 10 bytes: three reads of 7.
+  EXPECT_EQ(source.readCount(), 3u);
+  ASSERT_TRUE(table.next(dataSet));
+  EXPECT_EQ(table.lastLine(), 3);
+}
+
+TEST(TableSourceStreamingTest, ReadsTheWholeIncidenceTableFirst) {
+  MemorySource source("sample,A\ns1,1\ns2,1\n", 4);
+  TableSource table(source, incidence("sample"));
+  DataSet dataSet;
+  ASSERT_TRUE(table.next(dataSet));
+  EXPECT_EQ(seen(dataSet), (Expected{"s1", 1, 1, {1}}));
+  // 19 bytes in reads of 4, and the read that finds the end.
+  EXPECT_EQ(source.readCount(), 6u);
+  EXPECT_EQ(table.lastLine(), std::nullopt);
+}
+
+class FailingSource : public ByteSource {
+ public:
+  std::size_t read(std::span<char> buffer) override {
+    if (served_) throw InputError("Input/output error");
+    served_ = true;
+    const std::string_view bytes = "sample,A\ns1,1\ns2";
+    return bytes.copy(buffer.data(), std::min(buffer.size(), bytes.size()));
+  }
+
+ private:
+  bool served_ = false;
+};
+
+TEST(TableSourceFailureTest, AnUnreadableSourceIsFatalAndStaysSo) {
+  FailingSource source;
+  TableSource table(source, incidence());
+  DataSet dataSet;
+  for (int call = 0; call < 2; ++call) {
+    try {
+      table.next(dataSet);
+      ADD_FAILURE() << "no failure on call " << call;
+    } catch (const FatalDiagnostic& failure) {
+      EXPECT_EQ(failure.tag(), "IO-09");
+      EXPECT_EQ(failure.sentence(), "cannot read plot.csv: Input/output error on input line 3");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jkspecies
