@@ -3,8 +3,8 @@
 // tag the sources can raise is explained in README.md and in the man page.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,20 +83,62 @@ TEST(ReadmeTest, EverySessionIsWhatTheProgramPrints) {
   }
 }
 
-// The tags the sources can raise: every FatalDiagnostic("XX-NN" and the
-// "*ERR* XX-NN" written directly when standard output fails.
+// A tag is two capital letters, a hyphen and two digits: "IO-07".
+bool isTagAt(const std::string& text, std::size_t at) {
+  const auto upper = [&](std::size_t i) { return text[at + i] >= 'A' && text[at + i] <= 'Z'; };
+  const auto digit = [&](std::size_t i) { return text[at + i] >= '0' && text[at + i] <= '9'; };
+  return at + 5 <= text.size() && upper(0) && upper(1) && text[at + 2] == '-' && digit(3) &&
+         digit(4);
+}
+
+// The tags the sources can raise: every FatalDiagnostic("XX-NN" (blanks and
+// line ends may stand before the quote) and the "*ERR* XX-NN" written directly
+// when standard output fails. A plain scan: <regex> draws false warnings from
+// g++ 12 under the sanitizers.
+std::set<std::string> tagsInText(const std::string& text) {
+  std::set<std::string> tags;
+  const auto addTagAt = [&](std::size_t at) {
+    if (isTagAt(text, at)) tags.insert(text.substr(at, 5));
+  };
+  const std::string call = "FatalDiagnostic(";
+  for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+    std::size_t quote = at + call.size();
+    while (quote < text.size() && std::isspace(static_cast<unsigned char>(text[quote]))) ++quote;
+    if (quote < text.size() && text[quote] == '"') addTagAt(quote + 1);
+  }
+  const std::string written = "*ERR* ";
+  for (std::size_t at = text.find(written); at != std::string::npos;
+       at = text.find(written, at + 1)) {
+    addTagAt(at + written.size());
+  }
+  return tags;
+}
+
 std::set<std::string> tagsInSources() {
-  const std::regex tag(R"re((?:FatalDiagnostic\(\s*"|\*ERR\* )([A-Z][A-Z]-[0-9][0-9]))re");
   std::set<std::string> tags;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kSource / "src")) {
     if (!entry.is_regular_file()) continue;
-    const std::string text = readFile(entry.path());
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), tag);
-         match != std::sregex_iterator(); ++match) {
-      tags.insert((*match)[1]);
-    }
+    tags.merge(tagsInText(readFile(entry.path())));
   }
   return tags;
+}
+
+TEST(DiagnosticTagsTest, TheScanFindsTagsWhereTheyAreRaised) {
+  struct ScanCase {
+    std::string text;
+    std::set<std::string> tags;
+  };
+  const ScanCase cases[] = {
+      {R"(throw FatalDiagnostic("IO-07", "x");)", {"IO-07"}},
+      {"throw FatalDiagnostic(\n      \"KO-01\", x);", {"KO-01"}},
+      {R"(write("*ERR* IO-09 cannot write");)", {"IO-09"}},
+      {R"(FatalDiagnostic(std::string_view tag, std::string sentence);)", {}},
+      {R"("*ERR* TAG ...")", {}},
+      {R"(FatalDiagnostic("io-07"); FatalDiagnostic("IO-7"); FatalDiagnostic("IO_07");)", {}},
+      {R"(FatalDiagnostic("IO-0)", {}},
+      {R"(*ERR* DS-01 and FatalDiagnostic("LI-03"))", {"DS-01", "LI-03"}},
+  };
+  for (const ScanCase& c : cases) EXPECT_EQ(tagsInText(c.text), c.tags) << c.text;
 }
 
 TEST(DiagnosticTagsTest, TheSourcesRaiseTheKnownTags) {

@@ -22,6 +22,12 @@ using namespace std::string_literals;
 
 constexpr std::size_t kHuge = std::size_t{256} << 20;  // 256 MiB
 constexpr long kMemoryLimitKiB = 8 * 1024;
+// Under the sanitizers the peak memory is mostly their own shadow memory.
+#ifdef JKSPECIES_SANITIZED
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
 
 struct HostileCase {
   std::string name;
@@ -69,14 +75,12 @@ TEST_P(HostileInputTest, GivesAReportOrOneDiagnostic) {
     EXPECT_TRUE(run.output == c.output)
         << "outputs of " << run.output.size() << " and " << c.output.size() << " bytes differ";
   }
-#ifndef JKSPECIES_SANITIZED
-  if (input.size() >= (std::size_t{1} << 20)) {
+  if (kMeasuresMemory && input.size() >= (std::size_t{1} << 20)) {
     if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "GNU time is not installed";
     const long kib = peakMemoryKiB(input);
     ASSERT_GT(kib, 0);
     EXPECT_LE(kib, kMemoryLimitKiB) << "peak memory for " << input.size() << " input bytes";
   }
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # What gets installed. "prefix": `cmake --install` into an empty prefix puts
-# the program and its man page there, and nothing else. "debian": `cpack -G DEB`
-# makes a package that holds the same two files under /usr, with the section,
-# a maintainer and the dependencies dpkg-shlibdeps computes.
-# Usage: install_test.sh prefix|debian CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION
+# the program, its man page, its copyright file and its changelog there, and
+# nothing else. "debian": `cpack -G DEB` makes a package that holds the same
+# files under /usr, with the section, a maintainer and the dependencies
+# dpkg-shlibdeps computes. "lintian": lintian finds no error and no warning in
+# that package.
+# Usage: install_test.sh prefix|debian|lintian CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION HARDENED
+# HARDENED is ON when the program is linked as a position-independent
+# executable with relro and now (Debian's hardening; not under the sanitizers).
 set -u
-mode=$1 cmake=$2 cpack=$3 build=$4 source=$5 version=$6
+mode=$1 cmake=$2 cpack=$3 build=$4 source=$5 version=$6 hardened=$7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -15,22 +19,83 @@ fail() {
   failures=$((failures + 1))
 }
 
-# check_tree ROOT: ROOT holds exactly the binary and the man page, both good.
+kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspecies/copyright \
+./share/man/man1/jkspecies.1.gz "
+
+# check_tree ROOT: ROOT holds exactly the binary, the man page, the copyright
+# file and the changelog, all good.
 check_tree() {
   local root=$1
   local files
   files=$(cd "$root" && find . -type f -o -type l | sort | tr '\n' ' ')
-  [ "$files" = "./bin/jkspecies ./share/man/man1/jkspecies.1.gz " ] ||
-    fail "installed files are: $files"
+  [ "$files" = "$kInstalled" ] || fail "installed files are: $files"
   local binary=$root/bin/jkspecies page=$root/share/man/man1/jkspecies.1.gz
+  local doc=$root/share/doc/jkspecies
   [ -x "$binary" ] || fail "$binary is not executable"
   [ "$("$binary" --version | head -n 1)" = "jkspecies $version" ] ||
     fail "the installed --version says '$("$binary" --version | head -n 1)'"
   "$binary" < "$source/examples/worked_examples.txt" | cmp -s - "$source/examples/worked_examples.out" ||
     fail "the installed program does not print examples/worked_examples.out"
+  check_binary "$binary"
   zcat "$page" | cmp -s - "$build/man/jkspecies.1" || fail "$page is not the built man page"
   # Debian wants the best compression and no name or time stamp in the header.
   gzip -9 -n -c "$build/man/jkspecies.1" | cmp -s - "$page" || fail "$page is not gzip -9n"
+  gzip -9 -n -c "$source/packaging/changelog" | cmp -s - "$doc/changelog.gz" ||
+    fail "$doc/changelog.gz is not packaging/changelog, gzip -9n"
+  # The newest entry is the version installed.
+  case "$(head -n 1 "$source/packaging/changelog")" in
+    "jkspecies ($version) "*) ;;
+    *) fail "packaging/changelog begins: $(head -n 1 "$source/packaging/changelog")" ;;
+  esac
+  check_copyright "$doc/copyright"
+}
+
+# check_copyright FILE: the machine-readable copyright file that carries
+# LICENSE: its copyright line, and its terms as the text of License: Expat.
+check_copyright() {
+  local copyright=$1
+  local holders terms expected
+  holders=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+  terms=$(sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /')
+  expected="Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: jkspecies
+
+Files: *
+Copyright: $holders
+License: Expat
+$terms"
+  [ -n "$holders" ] && [ "$(cat "$copyright")" = "$expected" ] ||
+    fail "$copyright does not carry LICENSE: $(diff <(echo "$expected") "$copyright")"
+}
+
+# check_binary FILE: no .comment section, and with the hardening flags a
+# position-independent executable whose relocations are bound at start-up.
+check_binary() {
+  local binary=$1
+  command -v readelf > /dev/null || return 0
+  ! readelf -S "$binary" | grep -q '\.comment' || fail "$binary has a .comment section"
+  if [ "$hardened" = ON ]; then
+    readelf -h "$binary" | grep -q 'Type: *DYN' || fail "$binary is not position-independent"
+    readelf -d "$binary" | grep -q 'FLAGS.*BIND_NOW' || fail "$binary is not bound at start-up"
+    readelf -lW "$binary" | grep -q GNU_RELRO || fail "$binary has no read-only relocations"
+  fi
+}
+
+# make_package: the .deb cpack makes, in $package; exits 77 without the tools.
+make_package() {
+  for tool in dpkg-deb dpkg-shlibdeps; do
+    if ! command -v "$tool" > /dev/null; then
+      echo "$tool is not installed"
+      exit 77
+    fi
+  done
+  (cd "$build" && "$cpack" -G DEB -B "$work/package") > "$work/log" 2>&1 ||
+    { cat "$work/log"; fail "cpack -G DEB failed"; }
+  package=$work/package/jkspecies_${version}_$(dpkg --print-architecture).deb
+  if [ ! -f "$package" ]; then
+    fail "no $(basename "$package"); cpack made: $(ls "$work/package")"
+    exit 1
+  fi
 }
 
 case "$mode" in
@@ -40,40 +105,41 @@ case "$mode" in
     check_tree "$work/prefix"
     ;;
   debian)
-    for tool in dpkg-deb dpkg-shlibdeps; do
-      if ! command -v "$tool" > /dev/null; then
-        echo "$tool is not installed"
-        exit 77
-      fi
-    done
-    (cd "$build" && "$cpack" -G DEB -B "$work/package") > "$work/log" 2>&1 ||
-      { cat "$work/log"; fail "cpack -G DEB failed"; }
-    package=$work/package/jkspecies_${version}_$(dpkg --print-architecture).deb
-    if [ ! -f "$package" ]; then
-      fail "no $(basename "$package"); cpack made: $(ls "$work/package")"
-    else
-      listing=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ')
-      [ "$listing" = "./usr/bin/jkspecies ./usr/share/man/man1/jkspecies.1.gz " ] ||
-        fail "the package holds: $listing"
-      field() { dpkg-deb -f "$package" "$1"; }
-      [ "$(field Package)" = jkspecies ] || fail "Package: $(field Package)"
-      [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-      [ "$(field Section)" = math ] || fail "Section: $(field Section)"
-      [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
-        fail "Maintainer: '$(field Maintainer)'"
-      # No dependency is written by hand, so whatever Depends holds was
-      # computed from the binary: it links the C and C++ libraries.
-      ! grep -q CPACK_DEBIAN_PACKAGE_DEPENDS "$build/CPackConfig.cmake" ||
-        fail "CPackConfig.cmake sets CPACK_DEBIAN_PACKAGE_DEPENDS by hand"
-      depends=$(field Depends)
-      [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
-      [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
-      dpkg-deb -x "$package" "$work/root"
-      check_tree "$work/root/usr"
-      if command -v readelf > /dev/null && readelf -S "$work/root/usr/bin/jkspecies" | grep -q '\.symtab'; then
-        fail "the packaged binary is not stripped"
-      fi
+    make_package
+    listing=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ')
+    [ "$listing" = "$(echo "$kInstalled" | sed 's|\./|./usr/|g')" ] ||
+      fail "the package holds: $listing"
+    field() { dpkg-deb -f "$package" "$1"; }
+    [ "$(field Package)" = jkspecies ] || fail "Package: $(field Package)"
+    [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+    [ "$(field Section)" = math ] || fail "Section: $(field Section)"
+    [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+      fail "Maintainer: '$(field Maintainer)'"
+    # No dependency is written by hand, so whatever Depends holds was
+    # computed from the binary: it links the C and C++ libraries.
+    ! grep -q CPACK_DEBIAN_PACKAGE_DEPENDS "$build/CPackConfig.cmake" ||
+      fail "CPackConfig.cmake sets CPACK_DEBIAN_PACKAGE_DEPENDS by hand"
+    depends=$(field Depends)
+    [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    dpkg-deb -x "$package" "$work/root"
+    check_tree "$work/root/usr"
+    if command -v readelf > /dev/null && readelf -S "$work/root/usr/bin/jkspecies" | grep -q '\.symtab'; then
+      fail "the packaged binary is not stripped"
     fi
+    ;;
+  lintian)
+    if ! command -v lintian > /dev/null; then
+      echo "lintian is not installed"
+      exit 77
+    fi
+    make_package
+    # Errors and warnings fail; the pedantic and informational tags are
+    # printed for the record.
+    lintian --pedantic --display-info --fail-on error,warning "$package" > "$work/lintian" 2>&1 ||
+      fail "lintian finds errors or warnings"
+    grep -v '^running with root privileges' "$work/lintian"
+    ! grep -q '^[EW]: ' "$work/lintian" || fail "lintian reports errors or warnings (above)"
     ;;
   *)
     echo "unknown mode $mode"
@@ -84,4 +150,7 @@ esac
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "install ($mode) puts bin/jkspecies and share/man/man1/jkspecies.1.gz in place"
+case "$mode" in
+  lintian) echo "lintian finds no error and no warning in the package" ;;
+  *) echo "install ($mode): the program, its man page, copyright file and changelog, all good" ;;
+esac
