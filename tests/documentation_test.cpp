@@ -91,20 +91,24 @@ bool isTagAt(const std::string& text, std::size_t at) {
          digit(4);
 }
 
-// The tags the sources can raise: every FatalDiagnostic("XX-NN" (blanks and
-// line ends may stand before the quote) and the "*ERR* XX-NN" written directly
-// when standard output fails. A plain scan: <regex> draws false warnings from
+// The tags the sources can raise: every FatalDiagnostic("XX-NN" and
+// ComputationFailure("XX-NN" (blanks and line ends may stand before the quote)
+// and any "*ERR* XX-NN" written directly. A plain scan: <regex> draws false warnings from
 // g++ 12 under the sanitizers.
 std::set<std::string> tagsInText(const std::string& text) {
   std::set<std::string> tags;
   const auto addTagAt = [&](std::size_t at) {
     if (isTagAt(text, at)) tags.insert(text.substr(at, 5));
   };
-  const std::string call = "FatalDiagnostic(";
-  for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
-    std::size_t quote = at + call.size();
-    while (quote < text.size() && std::isspace(static_cast<unsigned char>(text[quote]))) ++quote;
-    if (quote < text.size() && text[quote] == '"') addTagAt(quote + 1);
+  for (const std::string call : {"FatalDiagnostic(", "ComputationFailure("}) {
+    for (std::size_t at = text.find(call); at != std::string::npos;
+         at = text.find(call, at + 1)) {
+      std::size_t quote = at + call.size();
+      while (quote < text.size() && std::isspace(static_cast<unsigned char>(text[quote]))) {
+        ++quote;
+      }
+      if (quote < text.size() && text[quote] == '"') addTagAt(quote + 1);
+    }
   }
   const std::string written = "*ERR* ";
   for (std::size_t at = text.find(written); at != std::string::npos;
@@ -131,6 +135,7 @@ TEST(DiagnosticTagsTest, TheScanFindsTagsWhereTheyAreRaised) {
   const ScanCase cases[] = {
       {R"(throw FatalDiagnostic("IO-07", "x");)", {"IO-07"}},
       {"throw FatalDiagnostic(\n      \"KO-01\", x);", {"KO-01"}},
+      {R"(throw ComputationFailure("LI-03", x);)", {"LI-03"}},
       {R"(write("*ERR* IO-09 cannot write");)", {"IO-09"}},
       {R"(FatalDiagnostic(std::string_view tag, std::string sentence);)", {}},
       {R"("*ERR* TAG ...")", {}},

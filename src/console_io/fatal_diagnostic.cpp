@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "console_io/byte_stream.h"
+
 namespace jkspecies {
 
 namespace {
-
-constexpr std::size_t kQuotedLength = 20;
 
 void appendEscaped(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -42,9 +42,20 @@ FatalDiagnostic::FatalDiagnostic(std::string_view tag, std::string sentence)
 
 std::string FatalDiagnostic::line() const { return "*ERR* " + tag_ + " " + sentence_; }
 
-std::string quoteForDiagnostic(std::string_view text) {
+FatalDiagnostic outputFailure(const OutputError& failure) {
+  return FatalDiagnostic("IO-09", std::string("cannot write standard output: ") + failure.what());
+}
+
+void writeDiagnostic(ByteSink& errors, const FatalDiagnostic& diagnostic) {
+  try {
+    errors.write(diagnostic.line() + "\r\n");
+  } catch (const OutputError&) {
+  }
+}
+
+std::string quoteForDiagnostic(std::string_view text, std::size_t longest) {
   std::string out = "\"";
-  const std::string_view shown = text.substr(0, kQuotedLength);
+  const std::string_view shown = text.substr(0, longest);
   for (const char c : shown) appendEscaped(out, static_cast<unsigned char>(c));
   out += '"';
   if (text.size() > shown.size()) out += "...";

@@ -31,10 +31,25 @@ class FatalDiagnostic : public std::exception {
   std::string sentence_;
 };
 
-// `text` in double quotes, cut to its first 20 bytes (then followed by "..."),
-// with quotes, backslashes and every byte outside printable ASCII escaped, so
-// that no control byte of the input ever reaches a terminal.
-std::string quoteForDiagnostic(std::string_view text);
+class ByteSink;
+class OutputError;
+
+// The diagnostic for a standard output that cannot be written, wherever that
+// happens: "IO-09 cannot write standard output: <cause>".
+FatalDiagnostic outputFailure(const OutputError& failure);
+
+// Writes the line of `diagnostic`, ended in carriage return and line feed as
+// every diagnostic line is, to `errors`. A failure there is not reported:
+// nowhere is left to report to, and the exit status still tells.
+void writeDiagnostic(ByteSink& errors, const FatalDiagnostic& diagnostic);
+
+// The most bytes of the input that a diagnostic quotes.
+inline constexpr std::size_t kQuotedLength = 20;
+
+// `text` in double quotes, cut to its first `longest` bytes (then followed by
+// "..."), with quotes, backslashes and every byte outside printable ASCII
+// escaped, so that no control byte of the input ever reaches a terminal.
+std::string quoteForDiagnostic(std::string_view text, std::size_t longest = kQuotedLength);
 
 // " on input line N", the place where a diagnostic was met.
 std::string onInputLine(std::int64_t lineNumber);

@@ -33,7 +33,7 @@ class ValueScanner {
   ValueScanner(LineReader& lines, std::span<double* const> targets)
       : lines_(lines), targets_(targets) {}
 
-  void run() {
+  bool run() {
     nextLine();
     while (served_ < targets_.size()) {
       skipBlanksAcrossLines();
@@ -47,7 +47,7 @@ class ValueScanner {
         continue;
       }
       const char c = current();
-      if (c == '/') return;
+      if (c == '/') return false;
       if (c == ',' || (c == ' ' && repeat.present)) {
         passOver(count);
         ++position_;
@@ -61,6 +61,7 @@ class ValueScanner {
       }
       rejectValue();
     }
+    return holdsMoreValues();
   }
 
  private:
@@ -68,6 +69,13 @@ class ValueScanner {
   bool atLineEnd() const { return position_ == line_->length; }
   char current() const { return line_->chars[position_]; }
   std::string where() const { return onInputLine(line_->number); }
+
+  // Whether the rest of the line, after the last value wanted, holds anything
+  // but blanks or a slash that ends the answer.
+  bool holdsMoreValues() {
+    skipBlanks();
+    return !atLineEnd() && current() != '/';
+  }
 
   void nextLine() {
     line_ = lines_.readLine();
@@ -269,8 +277,8 @@ class ValueScanner {
 
 }  // namespace
 
-void FreeFormReader::readNumbers(std::span<double* const> targets) {
-  ValueScanner(lines_, targets).run();
+bool FreeFormReader::readNumbers(std::span<double* const> targets) {
+  return ValueScanner(lines_, targets).run();
 }
 
 }  // namespace jkspecies

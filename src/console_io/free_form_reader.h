@@ -19,8 +19,10 @@ class FreeFormReader {
 
   // Serves every target in order, starting on a fresh input line and reading
   // as many lines as the values need; whatever is left of the last line read
-  // is ignored. With no targets, consumes exactly one line.
-  void readNumbers(std::span<double* const> targets);
+  // is ignored. With no targets, consumes exactly one line. Returns whether
+  // that rest held more values (anything but blanks, or a slash that ends the
+  // answer), which the caller may warn of.
+  bool readNumbers(std::span<double* const> targets);
 
  private:
   LineReader& lines_;

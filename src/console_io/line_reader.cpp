@@ -17,9 +17,10 @@ constexpr char kEndOfInput = 0x1A;
 
 }  // namespace
 
-LineReader::LineReader(ByteSource& source, RecordWriter& output)
+LineReader::LineReader(ByteSource& source, RecordWriter& output, std::string_view inputName)
     : source_(source),
       output_(output),
+      inputName_(inputName),
       buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)) {}
 
 bool LineReader::refill() {
@@ -31,7 +32,7 @@ bool LineReader::refill() {
     count = source_.read({buffer_.get(), kReadSize});
   } catch (const InputError& error) {
     ended_ = true;
-    std::string sentence = std::string("cannot read standard input: ") + error.what();
+    std::string sentence = "cannot read " + inputName_ + ": " + error.what();
     if (line_.number > 0) sentence += " (after input line " + std::to_string(line_.number) + ")";
     throw FatalDiagnostic("IO-09", sentence);
   }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "console_io/byte_stream.h"
@@ -30,7 +31,9 @@ struct InputLine {
 
 class LineReader {
  public:
-  LineReader(ByteSource& source, RecordWriter& output);
+  // `inputName` names the source in a diagnostic of a failed read.
+  LineReader(ByteSource& source, RecordWriter& output,
+             std::string_view inputName = "standard input");
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -51,6 +54,7 @@ class LineReader {
 
   ByteSource& source_;
   RecordWriter& output_;
+  std::string inputName_;
   // Left uninitialized: only what the source delivers is ever read.
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;

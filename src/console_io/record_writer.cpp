@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <type_traits>
 
@@ -150,6 +151,16 @@ void RecordWriter::writeLine(std::string_view chars) {
   char* out = startLine();
   copyShort(chars.data(), chars.size(), out);
   endLine(chars.size());
+}
+
+void RecordWriter::writeBytes(std::string_view bytes) {
+  if (kBufferSize - used_ < bytes.size()) flush();
+  if (bytes.size() > kBufferSize) {
+    sink_.write(bytes);
+    return;
+  }
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 char* RecordWriter::startLine() {

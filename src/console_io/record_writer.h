@@ -35,6 +35,10 @@ class RecordWriter {
   // rules is a programming error (std::logic_error).
   void writeFields(FieldLayout layout, std::span<const FieldValue> values);
 
+  // Writes `bytes` as they are, for output whose lines end in a line feed
+  // alone; the caller hands over whole lines.
+  void writeBytes(std::string_view bytes);
+
   // Hands every buffered line to the sink. Throws OutputError on failure.
   void flush();
 

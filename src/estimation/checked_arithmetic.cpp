@@ -3,8 +3,6 @@
 #include <charconv>
 #include <string>
 
-#include "console_io/fatal_diagnostic.h"
-
 namespace jkspecies {
 
 namespace {
@@ -45,15 +43,15 @@ std::string shortest(double value) {
 }  // namespace
 
 void failBeyondRange(FailureSite site) {
-  throw FatalDiagnostic("KO-02", describe(site) + " exceeds the range of double precision");
+  throw ComputationFailure("KO-02", describe(site) + " exceeds the range of double precision");
 }
 
 void failDivisionByZero(FailureSite site) {
-  throw FatalDiagnostic("KO-01", "division by zero in " + describe(site));
+  throw ComputationFailure("KO-01", "division by zero in " + describe(site));
 }
 
 void failNegativeRoot(double value, FailureSite site) {
-  throw FatalDiagnostic(
+  throw ComputationFailure(
       "LI-03", "square root of a negative number (" + shortest(value) + ") in " + describe(site));
 }
 

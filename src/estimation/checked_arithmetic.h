@@ -6,7 +6,16 @@
 
 #include <cmath>
 
+#include "console_io/fatal_diagnostic.h"
+
 namespace jkspecies {
+
+// A failure of the computation of one data set, as opposed to one of its
+// input: machine-readable output reports it and goes on with the next.
+class ComputationFailure : public FatalDiagnostic {
+ public:
+  using FatalDiagnostic::FatalDiagnostic;
+};
 
 // What is being computed, to name it in the diagnostic.
 enum class Quantity {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "console_io/line_reader.h"
 
@@ -30,5 +33,12 @@ bool exceedsClassLimit(double t);
 
 // n = trunc(t): 0 for any t below 1. Requires !exceedsClassLimit(t).
 int classCount(double t);
+
+// The title without the blanks that pad it.
+std::string_view trimmedTitle(const Title& title);
+
+// `data set N "TITLE"`, the title trimmed and quoted whole, its control bytes
+// escaped: how messages name a data set among thousands.
+std::string describeDataSet(std::int64_t number, const Title& title);
 
 }  // namespace jkspecies

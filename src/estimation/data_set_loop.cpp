@@ -1,19 +1,22 @@
 #include "estimation/data_set_loop.h"
 
-#include <array>
-#include <charconv>
-#include <span>
+#include <memory>
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
-#include "console_io/free_form_reader.h"
 #include "console_io/line_reader.h"
 #include "console_io/record_writer.h"
+#include "estimation/confidence_interval.h"
 #include "estimation/data_set.h"
+#include "estimation/dialogue.h"
 #include "estimation/interpolation.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
 #include "estimation/report_writer.h"
+#include "estimation/warnings.h"
+#include "input/table_source.h"
+#include "output/delimited_writer.h"
+#include "output/json_lines_writer.h"
 
 namespace jkspecies {
 
@@ -28,81 +31,114 @@ struct Storage {
   Interpolation interpolation;
 };
 
-class DataSetLoop {
- public:
-  DataSetLoop(ByteSource& input, RecordWriter& output)
-      : output_(output), lines_(input, output), numbers_(lines_), report_(output) {
-    for (int i = 1; i <= kMaxClasses; ++i) {
-      frequencyTargets_[static_cast<std::size_t>(i - 1)] =
-          &storage_.dataSet.f[static_cast<std::size_t>(i)];
+bool isMachineReadable(OutputFormat format) { return format != OutputFormat::kText; }
+
+EstimationSettings estimationSettings(const RunOptions& options) {
+  EstimationSettings settings;
+  settings.alpha = options.alpha.value_or(kAlpha);
+  settings.level = options.level;
+  // The report shows the interval only when asked; the other formats always.
+  if (isMachineReadable(options.format) || options.levelGiven) {
+    settings.intervalQuantile = intervalQuantile(options.level);
+  }
+  return settings;
+}
+
+std::unique_ptr<ResultWriter> makeWriter(const RunOptions& options, RecordWriter& output) {
+  const RowsPer rows = options.orders ? RowsPer::kOrder : RowsPer::kDataSet;
+  switch (options.format) {
+    case OutputFormat::kText:
+      break;
+    case OutputFormat::kCsv:
+      return std::make_unique<DelimitedWriter>(output, Delimiter::kComma, rows, options.level);
+    case OutputFormat::kTsv:
+      return std::make_unique<DelimitedWriter>(output, Delimiter::kTab, rows, options.level);
+    case OutputFormat::kJson:
+      return std::make_unique<JsonLinesWriter>(output, options.level);
+  }
+  return std::make_unique<ReportWriter>(output);
+}
+
+TableOptions tableOptions(const RunOptions& options) {
+  TableOptions table;
+  table.kind =
+      options.input == InputKind::kAbundance ? TableKind::kAbundance : TableKind::kIncidence;
+  table.groupColumn = options.groupColumn;
+  table.transposed = options.transposed;
+  table.inputName = inputName(options);
+  return table;
+}
+
+// Estimates every data set of `source` and hands the results to `writer`.
+// Returns whether a data set's computation failed.
+bool estimateAll(DataSetSource& source, ResultWriter& writer, const EstimationSettings& settings,
+                 Warnings& warnings) {
+  auto storage = std::make_unique<Storage>();
+  DataSet& dataSet = storage->dataSet;
+  bool failed = false;
+  for (std::int64_t number = 1;; ++number) {
+    warnings.setDataSet(number, dataSet);
+    if (!source.next(dataSet)) return failed;
+    warnings.checkValues(source.lastLine());
+    writer.beginDataSet({number, &dataSet, classCount(dataSet.t)});
+    try {
+      computeEstimates(dataSet, storage->table);
+      runTests(dataSet, storage->table, storage->tests, writer, settings.alpha);
+      interpolate(dataSet, storage->table, storage->tests, storage->interpolation, writer,
+                  settings);
+    } catch (const ComputationFailure& failure) {
+      writer.writeFailure(failure);
+      failed = true;
     }
   }
+}
 
-  void run() {
-    DataSet& dataSet = storage_.dataSet;
-    for (;;) {
-      dataSet.t = kDefaultClassCount;
-      output_.writeText(" ");
-      output_.writeText("TITLE:");
-      if (!lines_.readTitle(dataSet.title)) return;
-      output_.writeText("INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
-      const std::array<double*, 2> counts = {&dataSet.S, &dataSet.t};
-      numbers_.readNumbers(counts);
-      if (exceedsClassLimit(dataSet.t)) rejectClassCount(dataSet.t);
-      output_.writeText("INPUT FREQUENCIES:");
-      const auto n = static_cast<std::size_t>(classCount(dataSet.t));
-      numbers_.readNumbers(std::span(frequencyTargets_).first(n));
-      computeEstimates(dataSet, storage_.table);
-      runTests(dataSet, storage_.table, storage_.tests, report_);
-      interpolate(dataSet, storage_.table, storage_.tests, storage_.interpolation, report_);
-    }
+int runFrom(const RunOptions& options, ByteSource& input, RecordWriter& records, ByteSink& errors) {
+  const bool machineReadable = isMachineReadable(options.format);
+  const bool warn = machineReadable || options.input != InputKind::kCounts;
+  Warnings warnings(warn ? &errors : nullptr);
+  const std::unique_ptr<ResultWriter> writer = makeWriter(options, records);
+  const EstimationSettings settings = estimationSettings(options);
+  if (options.input == InputKind::kCounts) {
+    LineReader lines(input, records, inputName(options));
+    Dialogue dialogue(lines, machineReadable ? nullptr : &records, warnings);
+    return estimateAll(dialogue, *writer, settings, warnings) ? 1 : 0;
   }
-
- private:
-  [[noreturn]] void rejectClassCount(double t) const {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, t);
-    throw FatalDiagnostic("DS-01", "the number of frequencies " + std::string(text, result.ptr) +
-                                       " exceeds the limit of " + std::to_string(kMaxClasses) +
-                                       " frequency classes" + onInputLine(lines_.lineNumber()));
-  }
-
-  RecordWriter& output_;
-  LineReader lines_;
-  FreeFormReader numbers_;
-  ReportWriter report_;
-  Storage storage_;
-  std::array<double*, kMaxClasses> frequencyTargets_{};
-};
-
-void reportOutputFailure(ByteSink& errors, const OutputError& failure) {
-  const std::string line =
-      std::string("*ERR* IO-09 cannot write standard output: ") + failure.what() + "\r\n";
-  try {
-    errors.write(line);
-  } catch (const OutputError&) {
-    // Nowhere is left to report to; the exit status still tells.
-  }
+  TableSource table(input, tableOptions(options));
+  return estimateAll(table, *writer, settings, warnings) ? 1 : 0;
 }
 
 }  // namespace
 
 int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
+  return run(RunOptions{}, input, output, errors);
+}
+
+int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors) {
   RecordWriter records(output);
   try {
-    DataSetLoop(input, records).run();
-    records.flush();
-    return 0;
+    try {
+      const int status = runFrom(options, input, records, errors);
+      records.flush();
+      return status;
+    } catch (const InputError& failure) {
+      throw FatalDiagnostic("IO-09", "cannot read " + inputName(options) + ": " + failure.what());
+    }
   } catch (const FatalDiagnostic& diagnostic) {
     try {
-      records.writeText(diagnostic.line());
-      records.flush();
+      if (isMachineReadable(options.format)) {
+        records.flush();
+        writeDiagnostic(errors, diagnostic);
+      } else {
+        records.writeText(diagnostic.line());
+        records.flush();
+      }
     } catch (const OutputError& failure) {
-      reportOutputFailure(errors, failure);
+      writeDiagnostic(errors, outputFailure(failure));
     }
     return 1;
   } catch (const OutputError& failure) {
-    reportOutputFailure(errors, failure);
+    writeDiagnostic(errors, outputFailure(failure));
     return 1;
   }
 }

@@ -1,16 +1,26 @@
-// The program's main loop: for each data set, the prompts, the answers (title,
-// S and t, the frequencies) and the report, until the input ends at the title
-// prompt. A failure ends the run with one diagnostic line.
+// The program's main loop: data sets from the dialogue or a table, each one
+// estimated and handed to the writer of the chosen format, until the input
+// ends. An input failure ends the run with one diagnostic line; a failed
+// computation does too in the report, while the machine-readable formats
+// record it in the data set's row and go on.
 #pragma once
 
 #include "console_io/byte_stream.h"
+#include "estimation/run_options.h"
 
 namespace jkspecies {
 
-// Runs the whole dialogue from `input` to `output`. Returns the exit status:
-// 0 at the end of the input, 1 after a diagnostic. The diagnostic goes to
-// `output`, after everything written before it, unless `output` itself has
-// failed: that is reported on `errors`.
+// Runs the whole dialogue from `input` to `output`, as without options.
+// Returns the exit status: 0 at the end of the input, 1 after a diagnostic.
+// The diagnostic goes to `output`, after everything written before it, unless
+// `output` itself has failed: that is reported on `errors`.
 int run(ByteSource& input, ByteSink& output, ByteSink& errors);
+
+// Runs as `options` say. In the report (text format) everything is as above.
+// In the machine-readable formats `output` holds only results; diagnostics and
+// warnings go to `errors`, and the status is 1 also when a data set's
+// computation failed. Warnings are written in the machine-readable formats and
+// for tables.
+int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors);
 
 }  // namespace jkspecies

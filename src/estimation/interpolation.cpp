@@ -9,13 +9,13 @@ namespace {
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 void interpolateBetween(const DataSet& dataSet, int n, const JackknifeTable& table,
-                        const OrderTests& tests, Interpolation& result) {
+                        const OrderTests& tests, double alpha, Interpolation& result) {
   const int m = tests.m;
   const double below = tests.P[at(m - 1)];
-  // P_m-1 <= kAlpha < P_m, so theta lies in [0, 1) and the divisor is not 0.
-  const double theta = checkedValue(
-      checkedDivide(kAlpha - below, tests.P[at(m)] - below, {Quantity::kInterpolation}),
-      {Quantity::kInterpolation});
+  // P_m-1 <= alpha < P_m, so theta lies in [0, 1) and the divisor is not 0.
+  const double theta =
+      checkedValue(checkedDivide(alpha - below, tests.P[at(m)] - below, {Quantity::kInterpolation}),
+                   {Quantity::kInterpolation});
   result.theta = theta;
   result.nI = checkedValue((1.0 - theta) * table.N[at(m - 1)] + theta * table.N[at(m)],
                            {Quantity::kInterpolation});
@@ -34,7 +34,7 @@ void interpolateBetween(const DataSet& dataSet, int n, const JackknifeTable& tab
 }  // namespace
 
 void interpolate(const DataSet& dataSet, const JackknifeTable& table, const OrderTests& tests,
-                 Interpolation& result, ReportWriter& report) {
+                 Interpolation& result, ResultWriter& writer, const EstimationSettings& settings) {
   const int n = classCount(dataSet.t);
   if (n == 0) {
     // No order exists, so nothing earlier data sets left behind is shown.
@@ -44,9 +44,19 @@ void interpolate(const DataSet& dataSet, const JackknifeTable& table, const Orde
     result.nI = table.N[1];
     result.seI = checkedSqrt(tests.V[1], {Quantity::kVariance, 1});
   } else {
-    interpolateBetween(dataSet, n, table, tests, result);
+    interpolateBetween(dataSet, n, table, tests, settings.alpha, result);
   }
-  report.writeResults(result.nI, result.seI);
+  FinalEstimate estimate;
+  estimate.m = tests.m;
+  estimate.theta = result.theta;
+  estimate.estimate = result.nI;
+  estimate.standardError = result.seI;
+  estimate.level = settings.level;
+  if (settings.intervalQuantile) {
+    estimate.interval =
+        confidenceInterval(dataSet.S, result.nI, result.seI, *settings.intervalQuantile);
+  }
+  writer.writeResults(estimate);
 }
 
 }  // namespace jkspecies

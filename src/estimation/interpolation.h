@@ -1,12 +1,16 @@
 // The final estimate: between orders m - 1 and m, placed where the two-sided
-// probability would equal kAlpha, with its standard error; written as the
-// report's result lines.
+// probability would equal the significance level, with its standard error and,
+// when asked for, its confidence interval; handed to the writer as the end of
+// the data set.
 #pragma once
+
+#include <optional>
 
 #include "estimation/data_set.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
-#include "estimation/report_writer.h"
+#include "estimation/result_writer.h"
+#include "estimation/run_options.h"
 
 namespace jkspecies {
 
@@ -17,10 +21,19 @@ struct Interpolation {
   double seI = 0.0;    // its standard error
 };
 
+struct EstimationSettings {
+  double alpha = kAlpha;  // the significance level of the order tests
+  // z of the confidence interval at `level`; no interval when empty.
+  std::optional<double> intervalQuantile;
+  double level = kDefaultLevel;
+};
+
 // Computes nI and seI (N_1 and sqrt(V_1) when m is 1, 0 and 0 when there is no
-// order) and writes the result lines. A negative variance ends the run
-// ("LI-03") before anything is written. Needs runTests first.
+// order), the confidence interval when `settings` asks for one, and writes the
+// results. A negative variance ends the data set ("LI-03") before anything is
+// written. Needs runTests (with the same alpha) first.
 void interpolate(const DataSet& dataSet, const JackknifeTable& table, const OrderTests& tests,
-                 Interpolation& result, ReportWriter& report);
+                 Interpolation& result, ResultWriter& writer,
+                 const EstimationSettings& settings = {});
 
 }  // namespace jkspecies

@@ -68,20 +68,20 @@ double varianceOfOrder(const DataSet& dataSet, const JackknifeTable& table, doub
 }  // namespace
 
 void runTests(const DataSet& dataSet, const JackknifeTable& table, OrderTests& tests,
-              ReportWriter& report) {
+              ResultWriter& writer, double alpha) {
   const int n = classCount(dataSet.t);
   computeStatistics(dataSet, n, table, tests);
   tests.m = 0;
-  report.writeTitleBlock(dataSet.title);
+  writer.writeTitleBlock(dataSet.title);
   ClassVector variances;
   sumVariances(dataSet, n, table, variances);
   for (int k = 1; k <= n; ++k) {
     tests.V[at(k)] = varianceOfOrder(dataSet, table, variances[at(k)], k);
     const double x = std::fabs(tests.T[at(k)]);
     tests.P[at(k)] = upperNormalTail(x) * 2.0;
-    if (tests.P[at(k)] > kAlpha && tests.m == 0) tests.m = k;
+    if (tests.P[at(k)] > alpha && tests.m == 0) tests.m = k;
     const double standardError = checkedSqrt(tests.V[at(k)], {Quantity::kVariance, k});
-    report.writeRow(k, table.N[at(k)], standardError, tests.T[at(k)], tests.P[at(k)]);
+    writer.writeRow(k, table.N[at(k)], standardError, tests.T[at(k)], tests.P[at(k)]);
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "estimation/data_set.h"
 #include "estimation/jackknife_estimates.h"
-#include "estimation/report_writer.h"
+#include "estimation/result_writer.h"
 
 namespace jkspecies {
 
@@ -26,8 +26,9 @@ struct OrderTests {
 
 // Computes T_1 .. T_n before anything is written (failures there leave no part
 // of the report), then writes the title block, then for each order computes
-// V_k, P_k and m and writes its row at once. Needs computeEstimates first.
+// V_k, P_k and m (the first order whose P_k exceeds `alpha`) and writes its row
+// at once. Needs computeEstimates first.
 void runTests(const DataSet& dataSet, const JackknifeTable& table, OrderTests& tests,
-              ReportWriter& report);
+              ResultWriter& writer, double alpha = kAlpha);
 
 }  // namespace jkspecies

@@ -1,14 +1,17 @@
 // The report of one data set: a title block with the column headings, one row
-// per jackknife order, then a single-blank line and the two result lines. The
-// layouts are constant data; RecordWriter::writeFields renders them.
+// per jackknife order, then a single-blank line and the two result lines (and,
+// when the run asks for it, a line with the confidence limits). The layouts
+// are constant data; RecordWriter::writeFields renders them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "console_io/field_layout.h"
 #include "console_io/line_reader.h"
 #include "console_io/record_writer.h"
+#include "estimation/result_writer.h"
 
 namespace jkspecies {
 
@@ -29,20 +32,35 @@ inline constexpr std::array<LayoutElement, 6> kRowLayout = {Skip{1},
 inline constexpr std::array<LayoutElement, 3> kResultLineLayout = {Skip{1}, TextField{0},
                                                                    DecimalField{12, 4}};
 
+// The result lines' layout with a second value: the lower and the upper
+// confidence limit, 55 columns.
+inline constexpr std::array<LayoutElement, 4> kIntervalLineLayout = {
+    Skip{1}, TextField{0}, DecimalField{12, 4}, DecimalField{12, 4}};
+
 inline constexpr std::string_view kInterpolatedLabel = "INTERPOLATED N              = ";
 inline constexpr std::string_view kStandardErrorLabel = "STD ERROR OF INTERPOLATED N = ";
 
-class ReportWriter {
+// "95% CONFIDENCE LIMITS       = ": the level in percent, to at most six
+// significant digits, padded to the 30 columns of the other labels.
+std::string intervalLabel(double level);
+
+class ReportWriter : public ResultWriter {
  public:
   explicit ReportWriter(RecordWriter& output) : output_(output) {}
 
+  // Nothing: the report begins with the title block.
+  void beginDataSet(const DataSetHeader& header) override;
   // The four lines of the title block.
-  void writeTitleBlock(const Title& title);
+  void writeTitleBlock(const Title& title) override;
   // One table row; prints the values as given.
   void writeRow(std::int32_t k, double estimate, double standardError, double statistic,
-                double probability);
+                double probability) override;
   // The single-blank line, then the lines for nI and seI.
   void writeResults(double nI, double seI);
+  // The result lines, then the confidence limits when the result holds them.
+  void writeResults(const FinalEstimate& result) override;
+  // The report has no place for a failure: it ends the run, as it always has.
+  [[noreturn]] void writeFailure(const ComputationFailure& failure) override;
 
  private:
   RecordWriter& output_;

@@ -199,5 +199,42 @@ TEST(ReadNumbersTest, DiagnosticsNameTheTextAndTheLine) {
             "end");
 }
 
+// Whether an answer's last line held more than the values wanted, which the
+// program warns of outside the plain dialogue.
+struct LeftOverCase {
+  std::string input;
+  std::size_t targets;
+  bool holdsMore;
+};
+
+void PrintTo(const LeftOverCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.input) << " into " << c.targets;
+}
+
+class LeftOverValuesTest : public testing::TestWithParam<LeftOverCase> {};
+
+TEST_P(LeftOverValuesTest, AreReported) {
+  const LeftOverCase& c = GetParam();
+  MemorySource source(c.input);
+  MemorySink sink;
+  RecordWriter writer(sink);
+  LineReader lines(source, writer);
+  FreeFormReader reader(lines);
+  std::vector<double> values(c.targets, 0.0);
+  std::vector<double*> targets;
+  for (double& value : values) targets.push_back(&value);
+  EXPECT_EQ(reader.readNumbers(targets), c.holdsMore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LeftOverValuesTest,
+    testing::Values(LeftOverCase{"100 6\n", 2, false}, LeftOverCase{"100 6   \t\n", 2, false},
+                    LeftOverCase{"100 6,\n", 2, false}, LeftOverCase{"100 6 7\n", 2, true},
+                    LeftOverCase{"100 6,7\n", 2, true}, LeftOverCase{"100 6,,\n", 2, true},
+                    LeftOverCase{"100\n6 x\n", 2, true}, LeftOverCase{"3*1 2\n", 3, true},
+                    LeftOverCase{"100 6 / comment\n", 2, false},
+                    LeftOverCase{"100 / 6\n", 2, false}, LeftOverCase{"1 2 3\n", 0, true},
+                    LeftOverCase{"\n", 0, false}, LeftOverCase{"   \n", 0, false}));
+
 }  // namespace
 }  // namespace jkspecies

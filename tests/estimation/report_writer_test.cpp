@@ -121,5 +121,51 @@ TEST(ReportWriterTest, EqualEstimatesReportNoStep) {
   EXPECT_EQ(reportOf(makeDataSet(10, 3, {0, 0, 0})), expected);
 }
 
+TEST(ReportWriterTest, ResultLinesWithTheConfidenceLimits) {
+  MemorySink sink;
+  RecordWriter output(sink);
+  ReportWriter report(output);
+  FinalEstimate result;
+  result.m = 3;
+  result.estimate = 66.97507139314862;
+  result.standardError = 11.345374872365257;
+  result.interval =
+      ConfidenceInterval{50.67422461887243, 96.78179251347362, IntervalMethod::kLogNormal};
+  result.level = 0.95;
+  report.writeResults(result);
+  result.interval.reset();
+  report.writeResults(result);
+  output.flush();
+  const std::string lines =
+      " \r\n INTERPOLATED N              =      66.9751\r\n"
+      " STD ERROR OF INTERPOLATED N =      11.3454\r\n";
+  EXPECT_EQ(sink.bytes(),
+            lines + " 95% CONFIDENCE LIMITS       =      50.6742     96.7818\r\n" + lines);
+}
+
+struct LabelCase {
+  double level;
+  std::string label;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.level; }
+
+class IntervalLabelTest : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(IntervalLabelTest, StandsInTheThirtyColumnsOfTheOtherLabels) {
+  const LabelCase& c = GetParam();
+  EXPECT_EQ(intervalLabel(c.level), c.label);
+  EXPECT_EQ(intervalLabel(c.level).size(), kInterpolatedLabel.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, IntervalLabelTest,
+                         testing::Values(LabelCase{0.95, "95% CONFIDENCE LIMITS       = "},
+                                         LabelCase{0.9, "90% CONFIDENCE LIMITS       = "},
+                                         LabelCase{0.5, "50% CONFIDENCE LIMITS       = "},
+                                         LabelCase{0.999, "99.9% CONFIDENCE LIMITS     = "},
+                                         LabelCase{0.123456789, "12.3457% CONFIDENCE LIMITS  = "},
+                                         LabelCase{1.23456789e-8,
+                                                   "1.23e-06% CONFIDENCE LIMITS = "}));
+
 }  // namespace
 }  // namespace jkspecies

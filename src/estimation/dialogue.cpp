@@ -1,0 +1,45 @@
+#include "estimation/dialogue.h"
+
+#include <charconv>
+#include <string>
+
+#include "console_io/fatal_diagnostic.h"
+
+namespace jkspecies {
+
+Dialogue::Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings)
+    : lines_(lines), numbers_(lines), prompts_(prompts), warnings_(warnings) {}
+
+bool Dialogue::next(DataSet& dataSet) {
+  dataSet.t = kDefaultClassCount;
+  prompt(" ");
+  prompt("TITLE:");
+  if (!lines_.readTitle(dataSet.title)) return false;
+  prompt("INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
+  const std::array<double*, 2> counts = {&dataSet.S, &dataSet.t};
+  readAnswer(counts);
+  if (exceedsClassLimit(dataSet.t)) rejectClassCount(dataSet.t);
+  prompt("INPUT FREQUENCIES:");
+  const auto n = static_cast<std::size_t>(classCount(dataSet.t));
+  for (std::size_t i = 0; i < n; ++i) frequencyTargets_[i] = &dataSet.f[i + 1];
+  readAnswer(std::span(frequencyTargets_).first(n));
+  return true;
+}
+
+void Dialogue::prompt(std::string_view text) {
+  if (prompts_ != nullptr) prompts_->writeText(text);
+}
+
+void Dialogue::readAnswer(std::span<double* const> targets) {
+  if (numbers_.readNumbers(targets)) warnings_.moreValuesThanAskedFor(lines_.lineNumber());
+}
+
+void Dialogue::rejectClassCount(double t) const {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, t);
+  throw FatalDiagnostic("DS-01", "the number of frequencies " + std::string(text, result.ptr) +
+                                     " exceeds the limit of " + std::to_string(kMaxClasses) +
+                                     " frequency classes" + onInputLine(lines_.lineNumber()));
+}
+
+}  // namespace jkspecies

@@ -1,0 +1,43 @@
+// The console dialogue as a source of data sets: for each one the prompts,
+// then the title, S and t, and the frequencies, read free-form. Values that an
+// answer leaves out keep what the data set before had; t starts at 5 each time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "console_io/free_form_reader.h"
+#include "console_io/line_reader.h"
+#include "console_io/record_writer.h"
+#include "estimation/data_set_source.h"
+#include "estimation/warnings.h"
+
+namespace jkspecies {
+
+class Dialogue : public DataSetSource {
+ public:
+  // With `prompts`, writes each prompt before its answer is read, as on the
+  // console; without, reads the same answers silently. Answer lines with more
+  // values than were asked for are told to `warnings`.
+  Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings);
+
+  // Writes " " and "TITLE:", reads a title (false at the end of the input),
+  // then S and t and the frequencies. t of 51 or more ends the run ("DS-01").
+  bool next(DataSet& dataSet) override;
+
+  std::optional<std::int64_t> lastLine() const override { return lines_.lineNumber(); }
+
+ private:
+  void prompt(std::string_view text);
+  void readAnswer(std::span<double* const> targets);
+  [[noreturn]] void rejectClassCount(double t) const;
+
+  LineReader& lines_;
+  FreeFormReader numbers_;
+  RecordWriter* prompts_;
+  Warnings& warnings_;
+  std::array<double*, kMaxClasses> frequencyTargets_{};
+};
+
+}  // namespace jkspecies

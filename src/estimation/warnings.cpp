@@ -1,0 +1,66 @@
+#include "estimation/warnings.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace jkspecies {
+
+namespace {
+
+std::string shortest(double value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return {text, written.ptr};
+}
+
+std::string frequencyName(int i) { return "f_" + std::to_string(i); }
+
+}  // namespace
+
+void Warnings::setDataSet(std::int64_t number, const DataSet& dataSet) {
+  number_ = number;
+  dataSet_ = &dataSet;
+}
+
+void Warnings::moreValuesThanAskedFor(std::int64_t line) {
+  warn(line, "the line holds more values than were asked for; the rest is ignored");
+}
+
+void Warnings::checkValues(std::optional<std::int64_t> line) {
+  if (errors_ == nullptr) return;
+  const DataSet& dataSet = *dataSet_;
+  const int n = classCount(dataSet.t);
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const double f = dataSet.f[static_cast<std::size_t>(i)];
+    sum = sum + f;
+    if (f < 0.0) {
+      warn(line, frequencyName(i) + " = " + shortest(f) +
+                     " is negative; it enters the estimates as given");
+    } else if (f != std::trunc(f)) {
+      warn(line, frequencyName(i) + " = " + shortest(f) +
+                     " is not a whole number; it enters the estimates as given");
+    }
+  }
+  if (n >= 1 && dataSet.S < sum) {
+    warn(line, "S = " + shortest(dataSet.S) + " is smaller than f_1 + ... + " + frequencyName(n) +
+                   " = " + shortest(sum));
+  }
+  if (n >= 1 && dataSet.f[1] == 0.0) {
+    warn(line, "f_1 = 0: no species was seen only once, so the first-order estimate is S itself");
+  }
+}
+
+void Warnings::warn(std::optional<std::int64_t> line, const std::string& text) {
+  if (errors_ == nullptr) return;
+  std::string message = "jkspecies: warning: " + describeDataSet(number_, dataSet_->title);
+  if (line) message += ", input line " + std::to_string(*line);
+  message += ": " + text + "\n";
+  try {
+    errors_->write(message);
+  } catch (const OutputError&) {
+    // A warning that cannot be shown must not end the run.
+  }
+}
+
+}  // namespace jkspecies

@@ -1,0 +1,36 @@
+// Results as JSON Lines: one object per data set per line, holding what the
+// CSV rows hold and the rows of every order:
+//
+//   {"data_set":1,"title":"SAMPLE","S":31,"t":5,"n":5,"orders":[{"order":1,
+//    "estimate":51,"se":...,"statistic":...,"p":...},...],"selected_order":3,
+//    "theta":...,"estimate":...,"se":...,"ci":{"level":0.95,
+//    "method":"log-normal","lower":...,"upper":...},"status":"ok","message":null}
+//
+// null stands where a CSV cell is empty. Every line is valid UTF-8: bytes of a
+// title that are not valid UTF-8 become U+FFFD.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console_io/record_writer.h"
+#include "output/data_set_record.h"
+
+namespace jkspecies {
+
+// `text` as a JSON string, quotes included.
+std::string jsonString(std::string_view text);
+
+class JsonLinesWriter : public RecordingWriter {
+ public:
+  JsonLinesWriter(RecordWriter& output, double level) : RecordingWriter(level), output_(output) {}
+
+ protected:
+  void write(const DataSetRecord& record) override;
+
+ private:
+  RecordWriter& output_;
+  std::string line_;
+};
+
+}  // namespace jkspecies

@@ -1,0 +1,90 @@
+// Warnings of likely mistakes in the data: each condition alone, several at
+// once, and none for sound data or when warnings are off.
+#include "estimation/warnings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "console_io/memory_streams.h"
+#include "estimation_fixture.h"
+
+namespace jkspecies {
+namespace {
+
+using testing_support::makeDataSet;
+
+struct WarningCase {
+  std::string name;
+  DataSet dataSet;
+  std::optional<std::int64_t> line;
+  std::string expected;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+
+class CheckValuesTest : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(CheckValuesTest, WritesTheseLines) {
+  const WarningCase& c = GetParam();
+  MemorySink errors;
+  Warnings warnings(&errors);
+  warnings.setDataSet(4, c.dataSet);
+  warnings.checkValues(c.line);
+  EXPECT_EQ(errors.bytes(), c.expected);
+}
+
+const std::string kSite = "jkspecies: warning: data set 4 \"SITE A\", input line 9: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, CheckValuesTest,
+    testing::Values(
+        WarningCase{"SoundData", makeDataSet(31, 5, {20, 5, 3, 2, 1}, "SITE A"), 9, ""},
+        WarningCase{"SpeciesCountBelowTheSum", makeDataSet(10, 5, {20, 5, 3, 2, 1}, "SITE A"), 9,
+                    kSite + "S = 10 is smaller than f_1 + ... + f_5 = 31\n"},
+        WarningCase{"NegativeFrequency", makeDataSet(31, 3, {20, -2, 3}, "SITE A"), 9,
+                    kSite + "f_2 = -2 is negative; it enters the estimates as given\n"},
+        WarningCase{"FractionalFrequency", makeDataSet(31, 3, {20, 2.5, 3}, "SITE A"), 9,
+                    kSite + "f_2 = 2.5 is not a whole number; it enters the estimates as given\n"},
+        WarningCase{"NoSingletons", makeDataSet(31, 3, {0, 5, 3}, "SITE A"), 9,
+                    kSite +
+                        "f_1 = 0: no species was seen only once, so the first-order estimate is "
+                        "S itself\n"},
+        WarningCase{"SeveralAtOnceInClassOrder", makeDataSet(1, 3, {0, -1, 0.5}, "SITE A"), 9,
+                    kSite + "f_2 = -1 is negative; it enters the estimates as given\n" + kSite +
+                        "f_3 = 0.5 is not a whole number; it enters the estimates as given\n" +
+                        kSite +
+                        "f_1 = 0: no species was seen only once, so the first-order estimate is "
+                        "S itself\n"},
+        WarningCase{"OnlyTheClassesUsedCount", makeDataSet(31, 2.9, {20, 5, -3, 0.5}, "SITE A"), 9,
+                    ""},
+        WarningCase{"NoClasses", makeDataSet(0, 0, {}, "SITE A"), 9, ""},
+        WarningCase{"TablesNameNoLine", makeDataSet(3, 2, {0, 3}, "SITE A"), std::nullopt,
+                    "jkspecies: warning: data set 4 \"SITE A\": f_1 = 0: no species was seen only "
+                    "once, so the first-order estimate is S itself\n"},
+        WarningCase{"TitleTrimmedAndEscaped", makeDataSet(3, 2, {0, 3}, "\"Q\"\t\x01   "), 9,
+                    "jkspecies: warning: data set 4 \"\\\"Q\\\"\\t\\x01\", input line 9: f_1 = 0: "
+                    "no species was seen only once, so the first-order estimate is S itself\n"}));
+
+TEST(WarningsTest, MoreValuesThanAskedFor) {
+  MemorySink errors;
+  Warnings warnings(&errors);
+  const DataSet dataSet = makeDataSet(31, 5, {20, 5, 3, 2, 1}, "SITE A");
+  warnings.setDataSet(4, dataSet);
+  warnings.moreValuesThanAskedFor(7);
+  EXPECT_EQ(errors.bytes(),
+            "jkspecies: warning: data set 4 \"SITE A\", input line 7: the line holds more values "
+            "than were asked for; the rest is ignored\n");
+}
+
+TEST(WarningsTest, AFailingErrorStreamDoesNotEndTheRun) {
+  MemorySink errors(0);
+  Warnings warnings(&errors);
+  const DataSet dataSet = makeDataSet(3, 2, {0, 3}, "SITE A");
+  warnings.setDataSet(1, dataSet);
+  EXPECT_NO_THROW(warnings.checkValues(3));
+}
+
+}  // namespace
+}  // namespace jkspecies
