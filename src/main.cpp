@@ -1,19 +1,35 @@
 // jkspecies: jackknife estimates of the number of species from frequency counts.
-// Binds the command line and the dialogue to standard input, output and error.
+// Binds the command line, the input and the run to standard input, output and
+// error.
 #include <unistd.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "console_io/command_line.h"
 #include "console_io/fd_streams.h"
+#include "console_io/input_file.h"
 #include "estimation/data_set_loop.h"
 
 int main(int argc, char** argv) {
-  jkspecies::FileDescriptorSource input(STDIN_FILENO);
   jkspecies::FileDescriptorSink output(STDOUT_FILENO);
   jkspecies::FileDescriptorSink errors(STDERR_FILENO);
   const std::vector<std::string_view> arguments(argc > 0 ? argv + 1 : argv, argv + argc);
-  if (const auto status = jkspecies::handleCommandLine(arguments, output, errors)) return *status;
-  return jkspecies::run(input, output, errors);
+  jkspecies::RunOptions options;
+  if (const auto status = jkspecies::handleCommandLine(arguments, options, output, errors)) {
+    return *status;
+  }
+  std::optional<jkspecies::InputFile> input;
+  try {
+    input.emplace(options.file);
+  } catch (const jkspecies::InputError& failure) {
+    try {
+      errors.write("jkspecies: " + std::string(failure.what()) + "\n");
+    } catch (const jkspecies::OutputError&) {
+    }
+    return 1;
+  }
+  return jkspecies::run(options, input->source(), output, errors);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line_text.h"
 #include "support/dialogue_text.h"
 #include "support/program_runner.h"
 
@@ -178,50 +179,6 @@ TEST_P(CommandLineTest, WritesExactlyTheseBytes) {
   EXPECT_EQ(run.status, c.status);
 }
 
-const std::string kHelp = R"(Usage: jkspecies [OPTION]
-Jackknife estimates of the number of species in a community (or of the size
-of a closed population) from frequency counts.
-
-With no option, jkspecies runs a dialogue on standard input and output. For
-each data set it asks for a title; then for S, the number of species observed,
-and t, the number of frequency classes; then for the frequencies f_1 .. f_t,
-where f_i is the number of species seen in exactly i samples. It prints the
-jackknife estimates of orders 1 to t with their standard errors, a test of
-each step from one order to the next, and an estimate interpolated where the
-steps stop being significant at the 0.05 level. Then it asks for the next
-data set, until the input ends at the TITLE: prompt.
-
-      --help     display this help and exit
-      --version  output version information and exit
-
-Answers are free-form numbers separated by blanks, tabs, commas or line ends.
-A comma with nothing before it leaves a value as it was, '/' ends an answer,
-3*0 stands for 0 0 0, and 1.5E2, 1.5D2 and 1.5+2 all mean 150. At most 50
-frequency classes, input lines of 1024 characters and titles of 80.
-
-Example:
-  printf 'SAMPLE\n31 5\n20 5 3 2 1\n' | jkspecies
-
-Exit status:
- 0  if the input ended at the TITLE: prompt,
- 1  if a diagnostic line "*ERR* TAG ..." ended the run,
- 2  if the command line was not understood.
-
-Full documentation: man jkspecies
-Report problems on the jkspecies issue tracker, with the input that shows them.
-)";
-
-const std::string kVersion = "jkspecies " JKSPECIES_PROJECT_VERSION
-                             "\n"
-                             "Jackknife estimates of species richness from frequency counts.\n";
-
-std::string usage(const std::string& problem) {
-  return "jkspecies: " + problem +
-         "\n"
-         "Usage: jkspecies [--help | --version] < INPUT\n"
-         "Try 'jkspecies --help' for more information.\n";
-}
-
 const std::string kSampleInput = "SAMPLE\n31 5\n20 5 3 2 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,36 +190,44 @@ INSTANTIATE_TEST_SUITE_P(
                         kPrompts + kSampleReport + kLastPrompt,
                         "",
                         0},
-        CommandLineCase{"Help", {"--help"}, "", kHelp, "", 0},
-        CommandLineCase{"HelpReadsNoInput", {"--help"}, kSampleInput, kHelp, "", 0},
-        CommandLineCase{"Version", {"--version"}, kSampleInput, kVersion, "", 0},
+        CommandLineCase{"Help", {"--help"}, "", kExpectedHelp, "", 0},
+        CommandLineCase{"HelpReadsNoInput", {"--help"}, kSampleInput, kExpectedHelp, "", 0},
+        CommandLineCase{"Version", {"--version"}, kSampleInput, kExpectedVersion, "", 0},
         CommandLineCase{"UnknownOption",
-                        {"--input=data.txt"},
+                        {"--bogus=data.txt"},
                         kSampleInput,
                         "",
-                        usage("unrecognized option \"--input=data.txt\""),
+                        usageError("unrecognized option \"--bogus=data.txt\""),
                         2},
-        CommandLineCase{"ShortOption", {"-v"}, "", "", usage("unrecognized option \"-v\""), 2},
-        CommandLineCase{"FileName",
-                        {"data.txt"},
-                        kSampleInput,
-                        "",
-                        usage("unexpected argument \"data.txt\""),
-                        2},
-        CommandLineCase{"ExtraAfterHelp",
-                        {"--help", "data.txt"},
-                        "",
-                        "",
-                        usage("unexpected argument \"data.txt\""),
-                        2},
-        CommandLineCase{"ExtraAfterVersion",
-                        {"--version", "--version"},
-                        "",
-                        "",
-                        usage("unexpected argument \"--version\""),
-                        2},
+        CommandLineCase{"ShortOption", {"-v"}, "", "", usageError("unrecognized option \"-v\""), 2},
         CommandLineCase{
-            "EmptyArgument", {""}, kSampleInput, "", usage("unexpected argument \"\""), 2}));
+            "BadValue",
+            {"--format=xml"},
+            kSampleInput,
+            "",
+            usageError("invalid value \"xml\" for --format: give text, csv, tsv or json"),
+            2},
+        CommandLineCase{"TwoFiles",
+                        {"a.txt", "b.txt"},
+                        "",
+                        "",
+                        usageError("unexpected argument \"b.txt\": only one FILE may be given"),
+                        2},
+        CommandLineCase{"FileThatDoesNotExist",
+                        {"no such file.txt"},
+                        kSampleInput,
+                        "",
+                        "jkspecies: no such file.txt: No such file or directory\n",
+                        1},
+        CommandLineCase{"DirectoryAsFile", {"/"}, "", "", "jkspecies: /: Is a directory\n", 1},
+        CommandLineCase{
+            "EmptyFileName", {""}, kSampleInput, "", "jkspecies: : No such file or directory\n", 1},
+        CommandLineCase{"DashIsStandardInput",
+                        {"-"},
+                        kSampleInput,
+                        kPrompts + kSampleReport + kLastPrompt,
+                        "",
+                        0}));
 
 }  // namespace
 }  // namespace jkspecies

@@ -41,12 +41,13 @@ if [ "$mode" = devices ]; then
   want=$' \r\nTITLE:\r\n*ERR* IO-09 cannot read standard input: Bad file descriptor\r'
   [ "$(cat "$work/output")" = "$want" ] || fail "closed input: output was '$(cat -A "$work/output")'"
   [ ! -s "$work/errors" ] || fail "closed input: standard error was not empty"
-  # --help and --version that cannot be written say so, with status 1.
+  # --help and --version that cannot be written say so as the dialogue does,
+  # with status 1.
   for option in --help --version; do
     timeout 20 "$binary" "$option" > /dev/full 2> "$work/errors"
     status=$?
     [ "$status" -eq 1 ] || fail "$option to a full device: status $status, expected 1"
-    [ "$(cat "$work/errors")" = "jkspecies: write error: No space left on device" ] ||
+    [ "$(cat "$work/errors")" = $'*ERR* IO-09 cannot write standard output: No space left on device\r' ] ||
       fail "$option to a full device: standard error was '$(cat -A "$work/errors")'"
   done
 else

@@ -1,6 +1,11 @@
 #include "console_io/command_line.h"
 
+#include <getopt.h>
+
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "console_io/fatal_diagnostic.h"
 #include "version.h"
@@ -10,7 +15,7 @@ namespace jkspecies {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: jkspecies [OPTION]\n"
+    "Usage: jkspecies [OPTION]... [FILE]\n"
     "Jackknife estimates of the number of species in a community (or of the size\n"
     "of a closed population) from frequency counts.\n"
     "\n"
@@ -21,30 +26,82 @@ constexpr std::string_view kHelp =
     "jackknife estimates of orders 1 to t with their standard errors, a test of\n"
     "each step from one order to the next, and an estimate interpolated where the\n"
     "steps stop being significant at the 0.05 level. Then it asks for the next\n"
-    "data set, until the input ends at the TITLE: prompt.\n"
+    "data set, until the input ends at the TITLE: prompt. With FILE it reads FILE\n"
+    "instead of standard input; FILE - is standard input.\n"
     "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "Output:\n"
+    "      --format=FORMAT  text (the report, the default), or csv, tsv or json\n"
+    "                         (JSON Lines): results only, one row or object per\n"
+    "                         data set, numbers in full precision, with the\n"
+    "                         confidence interval\n"
+    "      --orders         with csv or tsv, one row per order, not per data set\n"
+    "      --level=L        the confidence level of the interval, 0 < L < 1\n"
+    "                         (default 0.95); the text report shows the interval\n"
+    "                         when --level is given\n"
+    "      --alpha=A        the significance level of the tests between orders,\n"
+    "                         0 < A < 1 (default 0.05)\n"
+    "\n"
+    "Input:\n"
+    "      --input=KIND     counts (the dialogue's answers, the default),\n"
+    "                         incidence (a table of samples by species, 0 or 1\n"
+    "                         or counts) or abundance (a table of sites by\n"
+    "                         species, counts of individuals)\n"
+    "      --group=COLUMN   with incidence, the column whose values split the\n"
+    "                         samples into data sets\n"
+    "      --transpose      the table has species as rows, samples as columns\n"
+    "\n"
+    "      --help           display this help and exit\n"
+    "      --version        output version information and exit\n"
     "\n"
     "Answers are free-form numbers separated by blanks, tabs, commas or line ends.\n"
     "A comma with nothing before it leaves a value as it was, '/' ends an answer,\n"
     "3*0 stands for 0 0 0, and 1.5E2, 1.5D2 and 1.5+2 all mean 150. At most 50\n"
     "frequency classes, input lines of 1024 characters and titles of 80.\n"
+    "Tables have a header row and one row per sample or site, comma- or\n"
+    "tab-separated; the first column names the row, the others are species.\n"
     "\n"
-    "Example:\n"
+    "Examples:\n"
     "  printf 'SAMPLE\\n31 5\\n20 5 3 2 1\\n' | jkspecies\n"
+    "  jkspecies --format=csv sites.txt > results.csv\n"
+    "  jkspecies --input=incidence --group=site --format=csv samples.csv\n"
     "\n"
     "Exit status:\n"
-    " 0  if the input ended at the TITLE: prompt,\n"
-    " 1  if a diagnostic line \"*ERR* TAG ...\" ended the run,\n"
+    " 0  if the input ended at the TITLE: prompt (or at its end),\n"
+    " 1  if a diagnostic \"*ERR* TAG ...\" ended the run, a data set could not be\n"
+    "    computed, or FILE could not be opened,\n"
     " 2  if the command line was not understood.\n"
     "\n"
     "Full documentation: man jkspecies\n"
     "Report problems on the jkspecies issue tracker, with the input that shows them.\n";
 
 constexpr std::string_view kUsage =
-    "Usage: jkspecies [--help | --version] < INPUT\n"
+    "Usage: jkspecies [OPTION]... [FILE]\n"
     "Try 'jkspecies --help' for more information.\n";
+
+enum OptionCode : int {
+  kFormat = 1,
+  kOrders,
+  kInput,
+  kGroup,
+  kTranspose,
+  kLevel,
+  kAlpha,
+  kHelpOption,
+  kVersionOption,
+};
+
+constexpr option kLongOptions[] = {
+    {"format", required_argument, nullptr, kFormat},
+    {"orders", no_argument, nullptr, kOrders},
+    {"input", required_argument, nullptr, kInput},
+    {"group", required_argument, nullptr, kGroup},
+    {"transpose", no_argument, nullptr, kTranspose},
+    {"level", required_argument, nullptr, kLevel},
+    {"alpha", required_argument, nullptr, kAlpha},
+    {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr, 0, nullptr, 0},
+};
 
 // A failed write to `errors` is not reported: nowhere is left to report to,
 // and the exit status still tells.
@@ -55,16 +112,167 @@ void writeQuietly(ByteSink& errors, const std::string& text) {
   }
 }
 
-int usageError(std::string_view problem, std::string_view argument, ByteSink& errors) {
-  writeQuietly(errors, "jkspecies: " + std::string(problem) + " " + quoteForDiagnostic(argument) +
-                           "\n" + std::string(kUsage));
-  return kUsageStatus;
+// A command line that cannot be run; `what()` is the message without the
+// program's name.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void failUsage(const std::string& message) { throw UsageError(message); }
+
+std::string quoted(std::string_view text) { return quoteForDiagnostic(text); }
+
+OutputFormat parseFormat(std::string_view value) {
+  if (value == "text") return OutputFormat::kText;
+  if (value == "csv") return OutputFormat::kCsv;
+  if (value == "tsv") return OutputFormat::kTsv;
+  if (value == "json") return OutputFormat::kJson;
+  failUsage("invalid value " + quoted(value) + " for --format: give text, csv, tsv or json");
 }
 
-// "-" alone and "--" are not options jkspecies could ever know: they read as
-// stray arguments.
-bool looksLikeOption(std::string_view argument) {
-  return argument.size() >= 2 && argument[0] == '-' && argument != "--";
+InputKind parseInput(std::string_view value) {
+  if (value == "counts") return InputKind::kCounts;
+  if (value == "incidence") return InputKind::kIncidence;
+  if (value == "abundance") return InputKind::kAbundance;
+  failUsage("invalid value " + quoted(value) + " for --input: give counts, incidence or abundance");
+}
+
+// A level strictly between 0 and 1, written as a decimal number.
+double parseLevel(std::string_view name, std::string_view value) {
+  double level = 0.0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), level);
+  const bool whole = error == std::errc() && end == value.data() + value.size();
+  // (1 + L) / 2 must stay below 1 for the interval's quantile to exist.
+  if (!whole || !(level > 0.0 && level < 1.0) || !((1.0 + level) / 2.0 < 1.0)) {
+    failUsage("invalid value " + quoted(value) + " for --" + std::string(name) +
+              ": give a number between 0 and 1, such as " + (name == "level" ? "0.95" : "0.05"));
+  }
+  return level;
+}
+
+// getopt_long takes any unambiguous abbreviation; this program takes only the
+// names in full, so that a later option can never change what a command means.
+void requireFullName(std::string_view written, const option& known) {
+  const std::string_view name = written.substr(0, written.find('='));
+  if (name != "--" + std::string(known.name)) failUsage("unrecognized option " + quoted(written));
+}
+
+// The command line's choice beyond the options: help, version, or a run.
+enum class Request { kRun, kShowHelp, kShowVersion };
+
+class Parser {
+ public:
+  explicit Parser(std::span<const std::string_view> arguments) {
+    storage_.emplace_back("jkspecies");
+    for (const std::string_view argument : arguments) storage_.emplace_back(argument);
+    for (std::string& argument : storage_) argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+  }
+
+  Request parse(RunOptions& options) {
+    const int argc = static_cast<int>(storage_.size());
+    optind = 0;  // glibc: start a fresh scan
+    opterr = 0;  // the messages are this program's own
+    Request request = Request::kRun;
+    for (;;) {
+      int index = -1;
+      const int code = getopt_long(argc, argv_.data(), ":", kLongOptions, &index);
+      if (code == -1) break;
+      if (code == '?' || code == ':') failOption(code);
+      const option& known = kLongOptions[index];
+      requireFullName(writtenOption(known), known);
+      apply(code, options, request);
+    }
+    takeFile(options, argc);
+    return request;
+  }
+
+ private:
+  // The argument that held the option just read: the one before its value
+  // when the value came separately.
+  std::string_view writtenOption(const option& known) const {
+    const bool separateValue = known.has_arg == required_argument && optarg != nullptr &&
+                               optarg == argv_[static_cast<std::size_t>(optind - 1)];
+    return argv_[static_cast<std::size_t>(optind - (separateValue ? 2 : 1))];
+  }
+
+  // getopt_long's '?' (not known, or a value where none belongs) or ':' (no
+  // value where one is needed), said in this program's words.
+  [[noreturn]] void failOption(int code) const {
+    if (optopt >= kFormat && optopt <= kVersionOption) {
+      const option& known = kLongOptions[optopt - kFormat];
+      const std::string_view written = argv_[static_cast<std::size_t>(optind - 1)];
+      requireFullName(written, known);
+      if (code == ':') failUsage("option " + quoted(written) + " needs a value");
+      failUsage("option " + quoted(written.substr(0, written.find('='))) + " takes no value");
+    }
+    if (optopt != 0)
+      failUsage("unrecognized option " + quoted(std::string{'-', static_cast<char>(optopt)}));
+    failUsage("unrecognized option " + quoted(argv_[static_cast<std::size_t>(optind - 1)]));
+  }
+
+  static void apply(int code, RunOptions& options, Request& request) {
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case kFormat:
+        options.format = parseFormat(value);
+        break;
+      case kOrders:
+        options.orders = true;
+        break;
+      case kInput:
+        options.input = parseInput(value);
+        break;
+      case kGroup:
+        options.groupColumn = std::string(value);
+        break;
+      case kTranspose:
+        options.transposed = true;
+        break;
+      case kLevel:
+        options.level = parseLevel("level", value);
+        options.levelGiven = true;
+        break;
+      case kAlpha:
+        options.alpha = parseLevel("alpha", value);
+        break;
+      case kHelpOption:
+        if (request == Request::kRun) request = Request::kShowHelp;
+        break;
+      case kVersionOption:
+        if (request == Request::kRun) request = Request::kShowVersion;
+        break;
+      default:
+        failUsage("unrecognized option");
+    }
+  }
+
+  void takeFile(RunOptions& options, int argc) const {
+    for (int at = optind; at < argc; ++at) {
+      const std::string_view argument = argv_[static_cast<std::size_t>(at)];
+      if (options.file) {
+        failUsage("unexpected argument " + quoted(argument) + ": only one FILE may be given");
+      }
+      options.file = std::string(argument);
+    }
+  }
+
+  std::vector<std::string> storage_;
+  std::vector<char*> argv_;
+};
+
+// Options that mean something only together with others.
+void checkCombinations(const RunOptions& options) {
+  const bool delimited =
+      options.format == OutputFormat::kCsv || options.format == OutputFormat::kTsv;
+  if (options.orders && !delimited) failUsage("--orders needs --format=csv or --format=tsv");
+  if (options.groupColumn && options.input != InputKind::kIncidence) {
+    failUsage("--group needs --input=incidence");
+  }
+  if (options.transposed && options.input == InputKind::kCounts) {
+    failUsage("--transpose needs --input=incidence or --input=abundance");
+  }
 }
 
 }  // namespace
@@ -72,26 +280,33 @@ bool looksLikeOption(std::string_view argument) {
 std::string_view helpText() { return kHelp; }
 
 std::string versionText() {
-  return "jkspecies " + std::string(kVersion) + "\n" + std::string(kDescription) + ".\n";
+  return "jkspecies " + std::string(kVersion) +
+         "\n"
+         "Copyright (C) 2026 The jkspecies authors.\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
-std::optional<int> handleCommandLine(std::span<const std::string_view> arguments, ByteSink& output,
-                                     ByteSink& errors) {
-  if (arguments.empty()) return std::nullopt;
-  const std::string_view option = arguments[0];
-  if (option != "--help" && option != "--version") {
-    return usageError(looksLikeOption(option) ? "unrecognized option" : "unexpected argument",
-                      option, errors);
-  }
-  if (arguments.size() > 1) return usageError("unexpected argument", arguments[1], errors);
+std::optional<int> handleCommandLine(std::span<const std::string_view> arguments,
+                                     RunOptions& options, ByteSink& output, ByteSink& errors) {
+  Request request = Request::kRun;
   try {
-    if (option == "--help") {
+    request = Parser(arguments).parse(options);
+    if (request == Request::kRun) checkCombinations(options);
+  } catch (const UsageError& error) {
+    writeQuietly(errors, "jkspecies: " + std::string(error.what()) + "\n" + std::string(kUsage));
+    return kUsageStatus;
+  }
+  if (request == Request::kRun) return std::nullopt;
+  try {
+    if (request == Request::kShowHelp) {
       output.write(kHelp);
     } else {
       output.write(versionText());
     }
   } catch (const OutputError& failure) {
-    writeQuietly(errors, std::string("jkspecies: write error: ") + failure.what() + "\n");
+    writeDiagnostic(errors, outputFailure(failure));
     return 1;
   }
   return 0;

@@ -1,26 +1,29 @@
-// The command line: no arguments runs the dialogue; --help and --version
-// print to standard output and end the run, after GNU conventions; anything
-// else is a usage error.
+// The command line, after GNU conventions: `jkspecies [OPTION]... [FILE]`.
+// Long options only, each spelled in full, their values as --opt=value or
+// --opt value; --help and --version print to standard output and end the run;
+// anything not understood is a usage error.
 #pragma once
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console_io/byte_stream.h"
+#include "estimation/run_options.h"
 
 namespace jkspecies {
 
-// Exit status for a bad command-line argument.
+// Exit status for a bad command line.
 inline constexpr int kUsageStatus = 2;
 
-// Handles `arguments` (the command line without the program name). Returns no
-// value when there are none: the caller then runs the dialogue. Otherwise
-// writes the help or the version to `output` and returns 0, or a short usage
-// message to `errors` and returns kUsageStatus; returns 1 when `output` fails
-// (the cause then goes to `errors`).
-std::optional<int> handleCommandLine(std::span<const std::string_view> arguments, ByteSink& output,
-                                     ByteSink& errors);
+// Reads `arguments` (the command line without the program name) into
+// `options`. Returns no value when the run should go on with them. Otherwise
+// writes the help or the version to `output` and returns 0, or a message and
+// the usage line to `errors` and returns kUsageStatus; returns 1 when `output`
+// fails (the cause then goes to `errors`).
+std::optional<int> handleCommandLine(std::span<const std::string_view> arguments,
+                                     RunOptions& options, ByteSink& output, ByteSink& errors);
 
 // The text --help writes, lines ending in a line feed.
 std::string_view helpText();

@@ -1,3 +1,6 @@
+// The command line: what each argument list makes of the run's options, the
+// usage errors with their exact messages, and the help and version texts as
+// the user reads them.
 #include "console_io/command_line.h"
 
 #include <gtest/gtest.h>
@@ -6,122 +9,235 @@
 #include <vector>
 
 #include "console_io/memory_streams.h"
+#include "support/command_line_text.h"
 
 namespace jkspecies {
 namespace {
 
-const std::string kTryHelp =
-    "Usage: jkspecies [--help | --version] < INPUT\n"
-    "Try 'jkspecies --help' for more information.\n";
+using namespace testing_support;
 
-struct CommandLineCase {
-  std::string name;
-  std::vector<std::string_view> arguments;
+struct Outcome {
+  std::optional<int> status;
+  RunOptions options;
   std::string output;
   std::string errors;
-  int status;
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
-
-class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
-
-TEST_P(CommandLineTest, WritesAndReturns) {
-  const CommandLineCase& c = GetParam();
+Outcome handle(const std::vector<std::string_view>& arguments) {
+  Outcome outcome;
   MemorySink output;
   MemorySink errors;
-  const std::optional<int> status = handleCommandLine(c.arguments, output, errors);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, c.status);
-  EXPECT_EQ(output.bytes(), c.output);
-  EXPECT_EQ(errors.bytes(), c.errors);
+  outcome.status = handleCommandLine(arguments, outcome.options, output, errors);
+  outcome.output = output.bytes();
+  outcome.errors = errors.bytes();
+  return outcome;
+}
+
+// Arguments that leave the run to go on, and the options they give.
+struct RunCase {
+  std::string name;
+  std::vector<std::string_view> arguments;
+  RunOptions expected;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+RunOptions with(void (*change)(RunOptions&)) {
+  RunOptions options;
+  change(options);
+  return options;
+}
+
+class RunOptionsTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunOptionsTest, GivesTheseOptions) {
+  const RunCase& c = GetParam();
+  const Outcome outcome = handle(c.arguments);
+  ASSERT_FALSE(outcome.status.has_value()) << outcome.errors;
+  const RunOptions& got = outcome.options;
+  const RunOptions& want = c.expected;
+  EXPECT_EQ(got.format, want.format);
+  EXPECT_EQ(got.orders, want.orders);
+  EXPECT_EQ(got.input, want.input);
+  EXPECT_EQ(got.groupColumn, want.groupColumn);
+  EXPECT_EQ(got.transposed, want.transposed);
+  EXPECT_EQ(got.level, want.level);
+  EXPECT_EQ(got.levelGiven, want.levelGiven);
+  EXPECT_EQ(got.alpha, want.alpha);
+  EXPECT_EQ(got.file, want.file);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.errors, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineTest,
-    testing::Values(CommandLineCase{"Help", {"--help"}, std::string(helpText()), "", 0},
-                    CommandLineCase{"Version", {"--version"}, versionText(), "", 0},
-                    CommandLineCase{"UnknownLongOption",
-                                    {"--frobnicate"},
-                                    "",
-                                    "jkspecies: unrecognized option \"--frobnicate\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"AbbreviationsAreNotTaken",
-                                    {"--vers"},
-                                    "",
-                                    "jkspecies: unrecognized option \"--vers\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"ShortOption",
-                                    {"-h"},
-                                    "",
-                                    "jkspecies: unrecognized option \"-h\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"FileName",
-                                    {"data.txt"},
-                                    "",
-                                    "jkspecies: unexpected argument \"data.txt\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"DashAlone",
-                                    {"-"},
-                                    "",
-                                    "jkspecies: unexpected argument \"-\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"DoubleDash",
-                                    {"--"},
-                                    "",
-                                    "jkspecies: unexpected argument \"--\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"EmptyArgument",
-                                    {""},
-                                    "",
-                                    "jkspecies: unexpected argument \"\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"ExtraAfterHelp",
-                                    {"--help", "x"},
-                                    "",
-                                    "jkspecies: unexpected argument \"x\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"BothOptions",
-                                    {"--version", "--help"},
-                                    "",
-                                    "jkspecies: unexpected argument \"--help\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{"OnlyTheFirstBadArgumentIsNamed",
-                                    {"--bad", "worse"},
-                                    "",
-                                    "jkspecies: unrecognized option \"--bad\"\n" + kTryHelp,
-                                    kUsageStatus},
-                    CommandLineCase{
-                        "ControlBytesAreEscapedAndLongArgumentsCut",
-                        {"--\x1B[31mred-and-much-too-long"},
-                        "",
-                        "jkspecies: unrecognized option \"--\\x1B[31mred-and-much-\"...\n" +
-                            kTryHelp,
-                        kUsageStatus}));
+    Arguments, RunOptionsTest,
+    testing::Values(
+        RunCase{"NoArguments", {}, RunOptions{}},
+        RunCase{"FormatWithEquals", {"--format=csv"}, with([](RunOptions& o) {
+                  o.format = OutputFormat::kCsv;
+                })},
+        RunCase{"FormatAsNextArgument", {"--format", "json"}, with([](RunOptions& o) {
+                  o.format = OutputFormat::kJson;
+                })},
+        RunCase{"TextIsTheDefault", {"--format=text"}, RunOptions{}},
+        RunCase{"TheLastFormatCounts", {"--format=csv", "--format=tsv"}, with([](RunOptions& o) {
+                  o.format = OutputFormat::kTsv;
+                })},
+        RunCase{"OrdersWithTsv", {"--orders", "--format=tsv"}, with([](RunOptions& o) {
+                  o.format = OutputFormat::kTsv;
+                  o.orders = true;
+                })},
+        RunCase{"IncidenceTable",
+                {"--input=incidence", "--group", "site", "--transpose"},
+                with([](RunOptions& o) {
+                  o.input = InputKind::kIncidence;
+                  o.groupColumn = "site";
+                  o.transposed = true;
+                })},
+        RunCase{"EmptyGroupName", {"--input=incidence", "--group="}, with([](RunOptions& o) {
+                  o.input = InputKind::kIncidence;
+                  o.groupColumn = "";
+                })},
+        RunCase{"AbundanceTable", {"--input", "abundance"}, with([](RunOptions& o) {
+                  o.input = InputKind::kAbundance;
+                })},
+        RunCase{"CountsAreTheDefault", {"--input=counts"}, RunOptions{}},
+        RunCase{"Level", {"--level=0.9"}, with([](RunOptions& o) {
+                  o.level = 0.9;
+                  o.levelGiven = true;
+                })},
+        RunCase{"LevelInScientificNotation", {"--level", "9.9e-1"}, with([](RunOptions& o) {
+                  o.level = 0.99;
+                  o.levelGiven = true;
+                })},
+        RunCase{"DefaultLevelGivenExplicitly", {"--level=0.95"}, with([](RunOptions& o) {
+                  o.levelGiven = true;
+                })},
+        RunCase{"Alpha", {"--alpha", "0.1"}, with([](RunOptions& o) { o.alpha = 0.1; })},
+        RunCase{"File", {"data.txt"}, with([](RunOptions& o) { o.file = "data.txt"; })},
+        RunCase{"DashIsStandardInput", {"-"}, with([](RunOptions& o) { o.file = "-"; })},
+        RunCase{"OptionsAfterTheFile", {"data.txt", "--format=csv"}, with([](RunOptions& o) {
+                  o.file = "data.txt";
+                  o.format = OutputFormat::kCsv;
+                })},
+        RunCase{"DoubleDashEndsTheOptions", {"--", "--format=csv"}, with([](RunOptions& o) {
+                  o.file = "--format=csv";
+                })}));
 
-TEST(CommandLineTest, NoArgumentsLeaveTheRunToTheDialogue) {
-  MemorySink output;
-  MemorySink errors;
-  EXPECT_FALSE(handleCommandLine({}, output, errors).has_value());
-  EXPECT_EQ(output.bytes(), "");
-  EXPECT_EQ(errors.bytes(), "");
+// Arguments that cannot be run: the message on the error stream, status 2.
+struct UsageCase {
+  std::string name;
+  std::vector<std::string_view> arguments;
+  std::string message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
+class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, SaysWhatIsWrongAndHowToGetHelp) {
+  const UsageCase& c = GetParam();
+  const Outcome outcome = handle(c.arguments);
+  EXPECT_EQ(outcome.status, kUsageStatus);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.errors, usageError(c.message));
 }
 
-TEST(CommandLineTest, VersionFirstLineNamesTheProgramAndItsVersion) {
-  const std::string text = versionText();
-  EXPECT_EQ(text.substr(0, text.find('\n')), "jkspecies " JKSPECIES_PROJECT_VERSION);
-  EXPECT_EQ(text.back(), '\n');
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageErrorTest,
+    testing::Values(
+        UsageCase{"UnknownLongOption", {"--frobnicate"}, "unrecognized option \"--frobnicate\""},
+        UsageCase{"AbbreviationsAreNotTaken", {"--vers"}, "unrecognized option \"--vers\""},
+        UsageCase{"AbbreviationWithAValue", {"--form=csv"}, "unrecognized option \"--form=csv\""},
+        UsageCase{"AbbreviationOfAFlagWithAValue", {"--ord=1"}, "unrecognized option \"--ord=1\""},
+        UsageCase{"ShortOption", {"-h"}, "unrecognized option \"-h\""},
+        UsageCase{"ShortOptionsTogether", {"-hv"}, "unrecognized option \"-h\""},
+        UsageCase{"MissingValue", {"--format"}, "option \"--format\" needs a value"},
+        UsageCase{"ValueOfAFlag", {"--orders=yes"}, "option \"--orders\" takes no value"},
+        UsageCase{"UnknownFormat",
+                  {"--format=xml"},
+                  "invalid value \"xml\" for --format: give text, csv, tsv or json"},
+        UsageCase{"FormatsAreLowerCase",
+                  {"--format", "CSV"},
+                  "invalid value \"CSV\" for --format: give text, csv, tsv or json"},
+        UsageCase{"UnknownInput",
+                  {"--input=table"},
+                  "invalid value \"table\" for --input: give counts, incidence or abundance"},
+        UsageCase{"LevelOne",
+                  {"--level=1"},
+                  "invalid value \"1\" for --level: give a number between 0 and 1, such as 0.95"},
+        UsageCase{"LevelZero",
+                  {"--level=0"},
+                  "invalid value \"0\" for --level: give a number between 0 and 1, such as 0.95"},
+        UsageCase{"LevelInPercent",
+                  {"--level=95"},
+                  "invalid value \"95\" for --level: give a number between 0 and 1, such as "
+                  "0.95"},
+        UsageCase{"LevelNotANumber",
+                  {"--level=nan"},
+                  "invalid value \"nan\" for --level: give a number between 0 and 1, such as "
+                  "0.95"},
+        UsageCase{"LevelEmpty",
+                  {"--level="},
+                  "invalid value \"\" for --level: give a number between 0 and 1, such as 0.95"},
+        // (1 + L) / 2 rounds to 1 for the largest double below 1: no quantile.
+        UsageCase{"LevelTooCloseToOne",
+                  {"--level=0.99999999999999989"},
+                  "invalid value \"0.99999999999999989\" for --level: give a number between 0 "
+                  "and 1, such as 0.95"},
+        UsageCase{"AlphaWithTrailingText",
+                  {"--alpha", "0.05x"},
+                  "invalid value \"0.05x\" for --alpha: give a number between 0 and 1, such as "
+                  "0.05"},
+        UsageCase{"NegativeAlpha",
+                  {"--alpha=-0.05"},
+                  "invalid value \"-0.05\" for --alpha: give a number between 0 and 1, such as "
+                  "0.05"},
+        UsageCase{"TwoFiles",
+                  {"a.txt", "b.txt"},
+                  "unexpected argument \"b.txt\": only one FILE may be given"},
+        UsageCase{"OrdersWithoutCsv", {"--orders"}, "--orders needs --format=csv or --format=tsv"},
+        UsageCase{"OrdersWithJson",
+                  {"--orders", "--format=json"},
+                  "--orders needs --format=csv or --format=tsv"},
+        UsageCase{"GroupWithoutIncidence",
+                  {"--group=site", "--input=abundance"},
+                  "--group needs --input=incidence"},
+        UsageCase{"TransposeWithCounts",
+                  {"--transpose"},
+                  "--transpose needs --input=incidence or --input=abundance"},
+        UsageCase{"OnlyTheFirstBadArgumentIsNamed",
+                  {"--bad", "--worse"},
+                  "unrecognized option \"--bad\""},
+        UsageCase{"ControlBytesAreEscapedAndLongArgumentsCut",
+                  {"--\x1B[31mred-and-much-too-long"},
+                  "unrecognized option \"--\\x1B[31mred-and-much-\"..."}));
+
+struct PrintCase {
+  std::string name;
+  std::vector<std::string_view> arguments;
+  std::string output;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* out) { *out << c.name; }
+
+class PrintAndExitTest : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintAndExitTest, WritesTheTextAndEndsWithStatusZero) {
+  const PrintCase& c = GetParam();
+  const Outcome outcome = handle(c.arguments);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output, c.output);
+  EXPECT_EQ(outcome.errors, "");
 }
 
-TEST(CommandLineTest, HelpStartsWithUsageAndEndsWithWhereToReport) {
-  const std::string_view text = helpText();
-  EXPECT_TRUE(text.starts_with("Usage: jkspecies [OPTION]\n"));
-  EXPECT_TRUE(text.ends_with(
-      "\nReport problems on the jkspecies issue tracker, with the input that shows them.\n"));
-  EXPECT_NE(text.find("\n      --help     display this help and exit\n"), std::string_view::npos);
-  EXPECT_NE(text.find("\n      --version  output version information and exit\n"),
-            std::string_view::npos);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, PrintAndExitTest,
+    testing::Values(
+        PrintCase{"Help", {"--help"}, kExpectedHelp},
+        PrintCase{"Version", {"--version"}, kExpectedVersion},
+        PrintCase{"HelpAmongOtherOptions", {"--format=csv", "--help", "data.txt"}, kExpectedHelp},
+        PrintCase{"TheFirstOfHelpAndVersionCounts", {"--version", "--help"}, kExpectedVersion}));
 
 // GNU programs fit --help in 80 columns and use no tabs.
 TEST(CommandLineTest, HelpLinesFitEightyColumns) {
@@ -139,22 +255,25 @@ TEST(CommandLineTest, HelpLinesFitEightyColumns) {
 
 class FailingOutputTest : public testing::TestWithParam<std::string_view> {};
 
-TEST_P(FailingOutputTest, AWriteErrorIsReportedWithStatusOne) {
+TEST_P(FailingOutputTest, AWriteErrorIsReportedAsTheDialogueReportsIt) {
   const std::vector<std::string_view> arguments = {GetParam()};
+  RunOptions options;
   MemorySink output(10);
   MemorySink errors;
-  EXPECT_EQ(handleCommandLine(arguments, output, errors), 1);
+  EXPECT_EQ(handleCommandLine(arguments, options, output, errors), 1);
   EXPECT_EQ(output.bytes(), "");
-  EXPECT_EQ(errors.bytes(), "jkspecies: write error: No space left on device\n");
+  EXPECT_EQ(errors.bytes(),
+            "*ERR* IO-09 cannot write standard output: No space left on device\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FailingOutputTest, testing::Values("--help", "--version"));
 
 TEST(CommandLineTest, UsageErrorWithFailingErrorsStillReturnsTwo) {
   const std::vector<std::string_view> arguments = {"--bad"};
+  RunOptions options;
   MemorySink output;
   MemorySink errors(0);
-  EXPECT_EQ(handleCommandLine(arguments, output, errors), kUsageStatus);
+  EXPECT_EQ(handleCommandLine(arguments, options, output, errors), kUsageStatus);
   EXPECT_EQ(output.bytes(), "");
   EXPECT_EQ(errors.bytes(), "");
 }

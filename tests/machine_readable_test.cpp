@@ -1,0 +1,375 @@
+// The machine-readable formats and the options on the real binary: the values
+// of every format against the report's for the same data sets, failures in
+// the middle of a batch, warnings, the confidence limits and the level of the
+// tests in the report, and FILE.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console_io/field_rendering.h"
+#include "support/dialogue_text.h"
+#include "support/file_text.h"
+#include "support/program_runner.h"
+
+namespace jkspecies {
+namespace {
+
+using namespace testing_support;
+
+const std::filesystem::path kExamples = std::filesystem::path(JKSPECIES_SOURCE_DIR) / "examples";
+
+using Row = std::vector<std::string>;
+
+// The cells of one CSV or TSV line as this program writes them (RFC 4180
+// quotes in CSV).
+Row splitRow(std::string_view line, char delimiter) {
+  Row cells(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        cells.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cells.back() += c;
+      }
+    } else if (c == '"' && delimiter == ',') {
+      quoted = true;
+    } else if (c == delimiter) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+// Every line after the header, split; each line must end in a line feed.
+std::vector<Row> rowsOf(const std::string& output, char delimiter) {
+  std::vector<Row> rows;
+  std::size_t start = 0;
+  bool header = true;
+  while (start < output.size()) {
+    const std::size_t end = output.find('\n', start);
+    EXPECT_NE(end, std::string::npos) << "an unfinished line";
+    if (end == std::string::npos) break;
+    if (!header) rows.push_back(splitRow(output.substr(start, end - start), delimiter));
+    header = false;
+    start = end + 1;
+  }
+  return rows;
+}
+
+double number(const std::string& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << '"' << text << '"';
+  return value;
+}
+
+// `value` as the report prints it in a field of `width` with `decimals`.
+std::string rendered(double value, int width, int decimals) {
+  std::string field(static_cast<std::size_t>(width), ' ');
+  renderDecimal(value, decimals, field);
+  return field;
+}
+
+// The report's rows and result lines of each data set, by position.
+struct ReportedDataSet {
+  std::vector<std::string> rows;  // "    1    51.      6.3246    3.5032    0.0005"
+  std::string estimate;           // the 12 columns after the label
+  std::string standardError;
+};
+
+std::vector<ReportedDataSet> reportedDataSets(const std::string& report) {
+  std::vector<ReportedDataSet> dataSets;
+  std::size_t start = 0;
+  while (start < report.size()) {
+    const std::size_t end = report.find("\r\n", start);
+    const std::string line = report.substr(start, end - start);
+    start = end + 2;
+    if (line.starts_with("    K  N(JK)")) dataSets.emplace_back();
+    if (line.size() == 44 && line.compare(0, 4, "    ") == 0 && line != kHeading.substr(0, 44)) {
+      dataSets.back().rows.push_back(line);
+    }
+    if (line.starts_with(" INTERPOLATED N ")) dataSets.back().estimate = line.substr(31);
+    if (line.starts_with(" STD ERROR OF ")) dataSets.back().standardError = line.substr(31);
+  }
+  return dataSets;
+}
+
+// Batches whose every data set is computed to the end.
+const char* const kBatches[] = {"batch.txt", "worked_examples.txt", "free_form.txt"};
+
+class FormatValuesTest : public testing::TestWithParam<const char*> {};
+
+// The report rounds what the other formats print in full.
+TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
+  const std::string input = readFile(kExamples / GetParam());
+  const std::vector<ReportedDataSet> report =
+      reportedDataSets(runProgram(JKSPECIES_BINARY, input).output);
+  ASSERT_FALSE(report.empty());
+
+  const ProgramRun summary = runProgram(JKSPECIES_BINARY, input, {"--format=csv"});
+  EXPECT_EQ(summary.status, 0);
+  EXPECT_EQ(summary.errors, "");
+  const std::vector<Row> rows = rowsOf(summary.output, ',');
+  ASSERT_EQ(rows.size(), report.size());
+  for (std::size_t d = 0; d < rows.size(); ++d) {
+    SCOPED_TRACE("data set " + std::to_string(d + 1));
+    ASSERT_EQ(rows[d].size(), 14u);
+    EXPECT_EQ(rows[d][0], std::to_string(d + 1));
+    EXPECT_EQ(rendered(number(rows[d][7]), 12, 4), report[d].estimate);
+    EXPECT_EQ(rendered(number(rows[d][8]), 12, 4), report[d].standardError);
+    EXPECT_EQ(rows[d][12], "ok");
+  }
+
+  const ProgramRun orders = runProgram(JKSPECIES_BINARY, input, {"--format=tsv", "--orders"});
+  EXPECT_EQ(orders.status, 0);
+  std::size_t at = 0;
+  const std::vector<Row> orderRows = rowsOf(orders.output, '\t');
+  for (std::size_t d = 0; d < report.size(); ++d) {
+    for (const std::string& reported : report[d].rows) {
+      ASSERT_LT(at, orderRows.size());
+      const Row& row = orderRows[at++];
+      ASSERT_EQ(row.size(), 9u);
+      EXPECT_EQ(row[0], std::to_string(d + 1));
+      std::string order(5 - row[2].size(), ' ');  // the order right-aligned in 5 columns
+      order += row[2];
+      EXPECT_EQ(reported.substr(0, 5), order);
+      EXPECT_EQ(reported.substr(5, 7), rendered(number(row[3]), 7, 0));
+      EXPECT_EQ(reported.substr(12, 12), rendered(number(row[4]), 12, 4));
+      EXPECT_EQ(reported.substr(24, 10), rendered(number(row[5]), 10, 4));
+      EXPECT_EQ(reported.substr(34, 10), rendered(number(row[6]), 10, 4));
+      EXPECT_LE(number(row[6]), 1.0);
+    }
+  }
+  EXPECT_EQ(at, orderRows.size());
+
+  // JSON holds the very numbers of the CSV rows, bit for bit.
+  const ProgramRun json = runProgram(JKSPECIES_BINARY, input, {"--format=json"});
+  EXPECT_EQ(json.status, 0);
+  std::size_t start = 0;
+  for (std::size_t d = 0; d < rows.size(); ++d) {
+    const std::size_t end = json.output.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    const nlohmann::json object = nlohmann::json::parse(json.output.substr(start, end - start));
+    start = end + 1;
+    EXPECT_EQ(object.at("data_set").get<std::size_t>(), d + 1);
+    EXPECT_EQ(object.at("title").get<std::string>(), rows[d][1]);
+    EXPECT_EQ(object.at("estimate").get<double>(), number(rows[d][7]));
+    EXPECT_EQ(object.at("se").get<double>(), number(rows[d][8]));
+    EXPECT_EQ(object.at("ci").at("lower").get<double>(), number(rows[d][9]));
+    EXPECT_EQ(object.at("ci").at("upper").get<double>(), number(rows[d][10]));
+    EXPECT_EQ(object.at("orders").size(), report[d].rows.size());
+  }
+  EXPECT_EQ(start, json.output.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, FormatValuesTest, testing::ValuesIn(kBatches));
+
+// Two tables of the same shape: text cells exactly, numbers within 1e-14
+// relative (those that pass through the exponential may differ in their last
+// bits with another libm).
+void expectSameTable(const std::string& actual, const std::string& expected, char delimiter) {
+  EXPECT_EQ(actual.substr(0, actual.find('\n')), expected.substr(0, expected.find('\n')));
+  const std::vector<Row> got = rowsOf(actual, delimiter);
+  const std::vector<Row> want = rowsOf(expected, delimiter);
+  ASSERT_EQ(got.size(), want.size()) << actual;
+  for (std::size_t r = 0; r < got.size(); ++r) {
+    ASSERT_EQ(got[r].size(), want[r].size()) << "row " << r + 1;
+    for (std::size_t c = 0; c < got[r].size(); ++c) {
+      const std::string& g = got[r][c];
+      const std::string& w = want[r][c];
+      double gv = 0.0;
+      double wv = 0.0;
+      const bool numbers =
+          std::from_chars(g.data(), g.data() + g.size(), gv).ptr == g.data() + g.size() &&
+          std::from_chars(w.data(), w.data() + w.size(), wv).ptr == w.data() + w.size() &&
+          !g.empty() && !w.empty();
+      if (numbers) {
+        EXPECT_LE(std::fabs(gv - wv), 1e-14 * std::fabs(wv)) << "row " << r + 1 << " cell " << c;
+      } else {
+        EXPECT_EQ(g, w) << "row " << r + 1 << " cell " << c;
+      }
+    }
+  }
+}
+
+struct MachineCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string input;
+  std::string output;  // a CSV or TSV table
+  std::string errors;
+  int status;
+};
+
+void PrintTo(const MachineCase& c, std::ostream* out) { *out << c.name; }
+
+class MachineOutputTest : public testing::TestWithParam<MachineCase> {};
+
+TEST_P(MachineOutputTest, WritesThisTable) {
+  const MachineCase& c = GetParam();
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, c.input, c.arguments);
+  const char delimiter = c.arguments.front() == "--format=tsv" ? '\t' : ',';
+  expectSameTable(run.output, c.output, delimiter);
+  EXPECT_EQ(run.errors, c.errors);
+  EXPECT_EQ(run.status, c.status);
+}
+
+const std::string kSummary =
+    "data_set,title,S,t,n,selected_order,theta,estimate,se,lower,upper,level,status,message\n";
+const std::string kSampleRow =
+    "SAMPLE,31,5,5,3,0.07500549178066256,66.97507139314862,11.345374872365257,50.67422461887243,"
+    "96.7817925134736,0.95,ok,\n";
+const std::string kPairRow =
+    "PAIR,35,2,2,2,0.049999997868207774,66.2499999467052,8.021066002180532,54.047768745193736,"
+    "86.26912814475911,0.95,ok,\n";
+const std::string kSampleInput = "SAMPLE\n31 5\n20 5 3 2 1\n";
+const std::string kPairInput = "PAIR\n35 2\n30 5\n";
+const std::string kWarning = "jkspecies: warning: data set ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MachineOutputTest,
+    testing::Values(
+        MachineCase{"NoDataSetsGiveTheHeaderAlone", {"--format=csv"}, "", kSummary, "", 0},
+        MachineCase{"AComputationFailureIsARowAndTheRunGoesOn",
+                    {"--format=csv"},
+                    kSampleInput + "ONE SPECIES\n1 2\n1 0\n" + kPairInput,
+                    kSummary + "1," + kSampleRow +
+                        "2,ONE SPECIES,1,2,2,,,,,,,0.95,KO-01,division by zero in the variance "
+                        "of the step between orders 1 and 2\n"
+                        "3," +
+                        kPairRow,
+                    "",
+                    1},
+        MachineCase{"AFailureInTheOrderRows",
+                    {"--format=csv", "--orders"},
+                    kPairInput + "NEGATIVE\n1000 3\n0 1 -3.5\n",
+                    "data_set,title,order,estimate,se,statistic,p,status,message\n"
+                    "1,PAIR,1,65,7.745966692414834,5.951190357119041,0,ok,\n"
+                    "1,PAIR,2,90,13.416407864998739,0,1,ok,\n"
+                    "2,NEGATIVE,,,,,,LI-03,square root of a negative number (-1) in the "
+                    "variance of the estimate of order 3\n",
+                    kWarning +
+                        "2 \"NEGATIVE\", input line 6: f_3 = -3.5 is negative; it enters "
+                        "the estimates as given\n" +
+                        kWarning +
+                        "2 \"NEGATIVE\", input line 6: f_1 = 0: no species was seen only once, "
+                        "so the first-order estimate is S itself\n",
+                    1},
+        MachineCase{"AnInputFailureEndsTheRunAfterTheRowsBeforeIt",
+                    {"--format=csv"},
+                    kSampleInput + "TYPO\nx\n" + kPairInput,
+                    kSummary + "1," + kSampleRow,
+                    "*ERR* IO-07 character \"x\" cannot begin a value on input line 5\r\n",
+                    1},
+        MachineCase{"WarningsNameTheDataSetAndTheLine",
+                    {"--format=tsv"},
+                    kPairInput + "LOW S\n30 2 9\n30 5 1\n",
+                    "data_set\ttitle\tS\tt\tn\tselected_order\ttheta\testimate\tse\tlower\tupper\t"
+                    "level\tstatus\tmessage\n"
+                    "1\tPAIR\t35\t2\t2\t2\t0.049999997868207774\t66.2499999467052\t"
+                    "8.021066002180532\t54.047768745193736\t86.26912814475911\t0.95\tok\t\n"
+                    "2\tLOW S\t30\t2\t2\t2\t0.049999997868207774\t61.2499999467052\t"
+                    "8.021066002180532\t49.04776874519374\t81.26912814475911\t0.95\tok\t\n",
+                    kWarning +
+                        "2 \"LOW S\", input line 5: the line holds more values than were "
+                        "asked for; the rest is ignored\n" +
+                        kWarning +
+                        "2 \"LOW S\", input line 6: the line holds more values than were "
+                        "asked for; the rest is ignored\n" +
+                        kWarning +
+                        "2 \"LOW S\", input line 6: S = 30 is smaller than f_1 + ... + "
+                        "f_2 = 35\n",
+                    0},
+        MachineCase{"AlphaMovesTheChosenOrder",
+                    {"--format=csv", "--alpha=0.3"},
+                    kSampleInput,
+                    kSummary + "1,SAMPLE,31,5,5,4,0.32635770977148937,82.91629251725787,"
+                               "19.08763289906642,56.835390283607296,135.3259420179021,0.95,ok,\n",
+                    "",
+                    0},
+        MachineCase{"LevelOfTheInterval",
+                    {"--format=csv", "--level", "0.9"},
+                    kSampleInput,
+                    kSummary + "1,SAMPLE,31,5,5,3,0.07500549178066256,66.97507139314862,"
+                               "11.345374872365257,52.678888958172095,90.69889712702623,0.9,ok,\n",
+                    "",
+                    0}));
+
+struct TextCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string input;
+  std::string output;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class TextOptionsTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextOptionsTest, WritesExactlyTheseBytes) {
+  const TextCase& c = GetParam();
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, c.input, c.arguments);
+  EXPECT_EQ(run.output, c.output);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+const std::string kSampleResults = results("     66.9751", "     11.3454");
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TextOptionsTest,
+    testing::Values(
+        TextCase{"TextIsTheDialogue",
+                 {"--format=text"},
+                 kSampleInput,
+                 kPrompts + kSampleReport + kLastPrompt},
+        TextCase{"LevelAddsTheConfidenceLimits",
+                 {"--level=0.95"},
+                 kSampleInput,
+                 kPrompts + kSampleReport +
+                     " 95% CONFIDENCE LIMITS       =      50.6742     96.7818\r\n" + kLastPrompt},
+        TextCase{"AnotherLevel",
+                 {"--level", "0.9"},
+                 kSampleInput,
+                 kPrompts + kSampleReport +
+                     " 90% CONFIDENCE LIMITS       =      52.6789     90.6989\r\n" + kLastPrompt},
+        TextCase{"AlphaChangesTheResultLines",
+                 {"--alpha=0.3"},
+                 kSampleInput,
+                 kPrompts + kSampleReport.substr(0, kSampleReport.size() - kSampleResults.size()) +
+                     results("     82.9163", "     19.0876") + kLastPrompt},
+        TextCase{"NoWarningsInTheDialogue",
+                 {},
+                 "LOW S\n30 2 9\n30 5 1\n",
+                 kPrompts + titleBlock("LOW S") +
+                     "    1    60.      7.7460    6.5305    0.0000\r\n"
+                     "    2    85.     13.4164    0.0000    1.0000\r\n" +
+                     results("     61.2500", "      8.0211") + kLastPrompt}));
+
+TEST(FileArgumentTest, ReadsTheFileAsIfItWerePipedIn) {
+  const std::filesystem::path batch = kExamples / "batch.txt";
+  const ProgramRun piped = runProgram(JKSPECIES_BINARY, readFile(batch));
+  const ProgramRun named = runProgram(JKSPECIES_BINARY, "ignored\n", {batch.string()});
+  EXPECT_EQ(named.output, piped.output);
+  EXPECT_EQ(named.output, readFile(kExamples / "batch.out"));
+  EXPECT_EQ(named.errors, "");
+  EXPECT_EQ(named.status, 0);
+  const ProgramRun csv = runProgram(JKSPECIES_BINARY, "", {batch.string(), "--format=csv"});
+  EXPECT_EQ(csv.output, runProgram(JKSPECIES_BINARY, readFile(batch), {"--format=csv"}).output);
+}
+
+}  // namespace
+}  // namespace jkspecies
