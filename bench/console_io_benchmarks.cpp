@@ -17,9 +17,7 @@ namespace {
 // One data set's answers after its title: "S t", then the five frequencies.
 void readDataSetNumbers(benchmark::State& state, std::string_view answers) {
   RepeatingSource source(answers);
-  CountingSink sink;
-  RecordWriter output(sink);
-  LineReader lines(source, output);
+  LineReader lines(source);
   FreeFormReader numbers(lines);
   double S = 0.0;
   double t = 0.0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 #include "estimation/data_set_loop.h"
 #include "support/dialogue_properties.h"
 

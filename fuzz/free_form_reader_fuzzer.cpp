@@ -17,7 +17,7 @@
 
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/free_form_reader.h"
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 #include "console_io/number_text.h"
 
 namespace {
@@ -35,9 +35,7 @@ struct Outcome {
 
 Outcome readWith(std::string_view input, std::size_t targetCount, std::size_t chunkSize) {
   jkspecies::MemorySource source(input, chunkSize);
-  jkspecies::MemorySink sink;
-  jkspecies::RecordWriter writer(sink);
-  jkspecies::LineReader lines(source, writer);
+  jkspecies::LineReader lines(source);
   jkspecies::FreeFormReader reader(lines);
   std::vector<double> values(targetCount, std::bit_cast<double>(kUntouched));
   std::vector<double*> targets;

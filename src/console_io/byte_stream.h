@@ -1,6 +1,7 @@
 // The seams between the console layer and the outside world: a source of input
 // bytes and a sink for output bytes. The program binds them to file descriptors
-// (fd_streams.h); tests and fuzzers bind them to memory (memory_streams.h).
+// (fd_streams.h); tests and fuzzers bind them to memory
+// (tests/support/memory_streams.h).
 #pragma once
 
 #include <cstddef>

@@ -17,16 +17,13 @@ constexpr char kEndOfInput = 0x1A;
 
 }  // namespace
 
-LineReader::LineReader(ByteSource& source, RecordWriter& output, std::string_view inputName)
+LineReader::LineReader(ByteSource& source, std::string_view inputName)
     : source_(source),
-      output_(output),
       inputName_(inputName),
       buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)) {}
 
 bool LineReader::refill() {
   if (ended_) return false;
-  // The prompt must be out before the program can block on its answer.
-  output_.flush();
   std::size_t count = 0;
   try {
     count = source_.read({buffer_.get(), kReadSize});

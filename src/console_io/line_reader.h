@@ -12,13 +12,9 @@
 #include <string_view>
 
 #include "console_io/byte_stream.h"
-#include "console_io/record_writer.h"
+#include "console_io/records.h"
 
 namespace jkspecies {
-
-// The length of the title field.
-inline constexpr std::size_t kTitleLength = 80;
-using Title = std::array<char, kTitleLength>;
 
 struct InputLine {
   std::array<char, kRecordCapacity> chars;
@@ -31,9 +27,9 @@ struct InputLine {
 
 class LineReader {
  public:
-  // `inputName` names the source in a diagnostic of a failed read.
-  LineReader(ByteSource& source, RecordWriter& output,
-             std::string_view inputName = "standard input");
+  // `inputName` names the source in a diagnostic of a failed read. A prompt
+  // that must be out before a read is the source's concern (FlushBeforeRead).
+  explicit LineReader(ByteSource& source, std::string_view inputName = "standard input");
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -53,7 +49,6 @@ class LineReader {
   void append(const char* first, const char* last);
 
   ByteSource& source_;
-  RecordWriter& output_;
   std::string inputName_;
   // Left uninitialized: only what the source delivers is ever read.
   std::unique_ptr<char[]> buffer_;

@@ -13,11 +13,9 @@
 
 #include "console_io/byte_stream.h"
 #include "console_io/field_layout.h"
+#include "console_io/records.h"
 
 namespace jkspecies {
-
-// The most characters in one input or output line.
-inline constexpr std::size_t kRecordCapacity = 1024;
 
 class RecordWriter {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console_io/line_reader.h"
+#include "console_io/records.h"
 
 namespace jkspecies {
 

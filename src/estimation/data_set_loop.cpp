@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
+#include "console_io/flush_before_read.h"
 #include "console_io/line_reader.h"
 #include "console_io/record_writer.h"
 #include "estimation/confidence_interval.h"
@@ -100,7 +101,8 @@ int runFrom(const RunOptions& options, ByteSource& input, RecordWriter& records,
   const std::unique_ptr<ResultWriter> writer = makeWriter(options, records);
   const EstimationSettings settings = estimationSettings(options);
   if (options.input == InputKind::kCounts) {
-    LineReader lines(input, records, inputName(options));
+    FlushBeforeRead prompted(input, records);
+    LineReader lines(prompted, inputName(options));
     Dialogue dialogue(lines, machineReadable ? nullptr : &records, warnings);
     return estimateAll(dialogue, *writer, settings, warnings) ? 1 : 0;
   }

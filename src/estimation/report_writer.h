@@ -9,7 +9,6 @@
 #include <string>
 
 #include "console_io/field_layout.h"
-#include "console_io/line_reader.h"
 #include "console_io/record_writer.h"
 #include "estimation/result_writer.h"
 

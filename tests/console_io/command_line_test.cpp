@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console_io/memory_streams.h"
 #include "support/command_line_text.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {
@@ -37,9 +37,7 @@ struct ReadOutcome {
 ReadOutcome readNumbersFrom(const std::string& input, std::size_t targetCount,
                             std::size_t chunkSize = 4096) {
   MemorySource source(input, chunkSize);
-  MemorySink sink;
-  RecordWriter writer(sink);
-  LineReader lines(source, writer);
+  LineReader lines(source);
   FreeFormReader reader(lines);
   ReadOutcome outcome;
   outcome.values.assign(kKept, kKept + targetCount);
@@ -216,9 +214,7 @@ class LeftOverValuesTest : public testing::TestWithParam<LeftOverCase> {};
 TEST_P(LeftOverValuesTest, AreReported) {
   const LeftOverCase& c = GetParam();
   MemorySource source(c.input);
-  MemorySink sink;
-  RecordWriter writer(sink);
-  LineReader lines(source, writer);
+  LineReader lines(source);
   FreeFormReader reader(lines);
   std::vector<double> values(c.targets, 0.0);
   std::vector<double*> targets;

@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {
 
 std::vector<std::string> readAllLines(const std::string& input, std::size_t chunkSize = 4096) {
   MemorySource source(input, chunkSize);
-  MemorySink sink;
-  RecordWriter writer(sink);
-  LineReader reader(source, writer);
+  LineReader reader(source);
   std::vector<std::string> lines;
   while (const InputLine* line = reader.readLine()) lines.emplace_back(line->text());
   return lines;
@@ -74,9 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineReaderTest, NotesLineNumbersAndCuts) {
   MemorySource source(std::string(1024, 'a') + "\n" + std::string(1025, 'b') + "\n" +
                       std::string(1024, 'c') + "\r\n");
-  MemorySink sink;
-  RecordWriter writer(sink);
-  LineReader reader(source, writer);
+  LineReader reader(source);
   EXPECT_EQ(reader.lineNumber(), 0);
   const std::vector<bool> expectedCuts = {false, true, false};
   for (std::int64_t number = 1; number <= 3; ++number) {
@@ -102,9 +98,7 @@ class ReadTitleTest : public testing::TestWithParam<TitleCase> {};
 TEST_P(ReadTitleTest, FillsEightyCharacters) {
   const TitleCase& c = GetParam();
   MemorySource source(c.input);
-  MemorySink sink;
-  RecordWriter writer(sink);
-  LineReader reader(source, writer);
+  LineReader reader(source);
   Title title;
   title.fill('#');
   ASSERT_TRUE(reader.readTitle(title));
@@ -125,9 +119,7 @@ TEST(ReadTitleTest, ReportsTheEndOfInputAndLeavesTheTitle) {
   for (const std::string& input : {std::string(""), std::string("\x1A"
                                                                 "ABC\n")}) {
     MemorySource source(input);
-    MemorySink sink;
-    RecordWriter writer(sink);
-    LineReader reader(source, writer);
+    LineReader reader(source);
     Title title;
     title.fill('#');
     EXPECT_FALSE(reader.readTitle(title));
@@ -137,44 +129,12 @@ TEST(ReadTitleTest, ReportsTheEndOfInputAndLeavesTheTitle) {
 
 TEST(LineReaderTest, ReadsNothingMoreOnceTheInputHasEnded) {
   MemorySource source("A\n");
-  MemorySink sink;
-  RecordWriter writer(sink);
-  LineReader reader(source, writer);
+  LineReader reader(source);
   ASSERT_NE(reader.readLine(), nullptr);
   EXPECT_EQ(reader.readLine(), nullptr);
   const std::size_t reads = source.readCount();
   EXPECT_EQ(reader.readLine(), nullptr);
   EXPECT_EQ(source.readCount(), reads);
-}
-
-// Records what the sink held each time the program asked for input.
-class WatchingSource : public ByteSource {
- public:
-  WatchingSource(std::string input, const MemorySink& sink)
-      : input_(std::move(input)), sink_(sink) {}
-  std::size_t read(std::span<char> buffer) override {
-    seenOutput.push_back(sink_.bytes());
-    const std::size_t count = std::min<std::size_t>(buffer.size(), input_.size() ? 2 : 0);
-    std::copy_n(input_.begin(), count, buffer.begin());
-    input_.erase(0, count);
-    return count;
-  }
-  std::vector<std::string> seenOutput;
-
- private:
-  std::string input_;
-  const MemorySink& sink_;
-};
-
-TEST(LineReaderTest, FlushesOutputBeforeEveryRead) {
-  MemorySink sink;
-  WatchingSource source("ABC\n", sink);
-  RecordWriter writer(sink);
-  LineReader reader(source, writer);
-  writer.writeText("PROMPT:");
-  ASSERT_NE(reader.readLine(), nullptr);
-  ASSERT_FALSE(source.seenOutput.empty());
-  EXPECT_EQ(source.seenOutput.front(), "PROMPT:\r\n");
 }
 
 class FailingSource : public ByteSource {
@@ -184,9 +144,7 @@ class FailingSource : public ByteSource {
 
 TEST(LineReaderTest, ReadFailureIsFatal) {
   FailingSource source;
-  MemorySink sink;
-  RecordWriter writer(sink);
-  LineReader reader(source, writer);
+  LineReader reader(source);
   try {
     reader.readLine();
     FAIL() << "expected a diagnostic";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 #include "support/dialogue_text.h"
 
 namespace jkspecies {

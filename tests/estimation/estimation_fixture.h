@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 #include "console_io/record_writer.h"
 #include "estimation/data_set.h"
 #include "estimation/interpolation.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 #include "estimation_fixture.h"
 
 namespace jkspecies {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 #include "estimation_fixture.h"
 
 namespace jkspecies {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {

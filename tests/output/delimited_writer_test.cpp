@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {

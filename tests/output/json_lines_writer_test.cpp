@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "console_io/memory_streams.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {

@@ -1,0 +1,18 @@
+// The sizes of the console's records: the most characters in one input or
+// output line, and the title field. Kept apart from the reader and the writer
+// so that code which only holds a title needs neither.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace jkspecies {
+
+// The most characters in one input or output line.
+inline constexpr std::size_t kRecordCapacity = 1024;
+
+// The length of the title field.
+inline constexpr std::size_t kTitleLength = 80;
+using Title = std::array<char, kTitleLength>;
+
+}  // namespace jkspecies

@@ -1,0 +1,52 @@
+// Output goes out before every read, so that a prompt is visible before the
+// program waits for its answer.
+#include "console_io/flush_before_read.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console_io/line_reader.h"
+#include "support/memory_streams.h"
+
+namespace jkspecies {
+namespace {
+
+// Records what the sink held each time the program asked for input.
+class WatchingSource : public ByteSource {
+ public:
+  WatchingSource(std::string input, const MemorySink& sink)
+      : input_(std::move(input)), sink_(sink) {}
+  std::size_t read(std::span<char> buffer) override {
+    seenOutput.push_back(sink_.bytes());
+    const std::size_t count = std::min<std::size_t>(buffer.size(), input_.size() ? 2 : 0);
+    std::copy_n(input_.begin(), count, buffer.begin());
+    input_.erase(0, count);
+    return count;
+  }
+  std::vector<std::string> seenOutput;
+
+ private:
+  std::string input_;
+  const MemorySink& sink_;
+};
+
+TEST(FlushBeforeReadTest, FlushesOutputBeforeEveryRead) {
+  MemorySink sink;
+  WatchingSource source("ABC\n", sink);
+  RecordWriter writer(sink);
+  FlushBeforeRead prompted(source, writer);
+  LineReader reader(prompted);
+  writer.writeText("PROMPT:");
+  ASSERT_NE(reader.readLine(), nullptr);
+  ASSERT_EQ(source.seenOutput.size(), 2u);  // "AB", then "C\n"
+  EXPECT_EQ(source.seenOutput.front(), "PROMPT:\r\n");
+  writer.writeText("NEXT:");
+  EXPECT_EQ(reader.readLine(), nullptr);
+  EXPECT_EQ(source.seenOutput.back(), "PROMPT:\r\nNEXT:\r\n");
+}
+
+}  // namespace
+}  // namespace jkspecies
