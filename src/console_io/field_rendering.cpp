@@ -9,27 +9,13 @@
 #include <limits>
 #include <string_view>
 
+#include "console_io/decimal_digits.h"
+#include "console_io/decimal_digits.h"
 #include "console_io/short_copy.h"
 
 namespace jkspecies {
 
 namespace {
-
-// Exact for every exponent a field may ask for.
-constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// 10^i for every i an unsigned 64-bit integer holds.
-constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
 
 // Enough for the digits of any finite double rounded to an integer.
 constexpr std::size_t kMaxDigits = 330;
@@ -264,7 +250,7 @@ void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out) {
 
 void renderDecimal(double value, int decimals, std::span<char> out) {
   const auto fractionLength = static_cast<std::size_t>(decimals);
-  const double scaled = std::fabs(value) * kPowersOfTen[fractionLength];
+  const double scaled = std::fabs(value) * kExactPowersOfTen[fractionLength];
   if (scaled < kTwoToThe63) [[likely]] {  // false for a NaN too
     const std::uint64_t rounded = roundHalfEven(scaled);
     const bool showSign = std::signbit(value) && rounded != 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console_io/decimal_digits.h"
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/number_text.h"
 
@@ -14,8 +15,6 @@ namespace {
 constexpr std::int64_t kLargestRepeatCount = 65535;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
 bool isTruthLetter(char c) { return c == 'T' || c == 'F' || c == 't' || c == 'f'; }
 bool endsNumber(char c) { return isBlank(c) || c == ',' || c == '/' || c == ')'; }
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 
+#include "console_io/decimal_digits.h"
+
 namespace jkspecies {
 
 namespace {
@@ -20,13 +22,8 @@ constexpr std::string_view kLargestDigits = "17976931348623150";
 // Bounds of exact conversion: 2^53, 10^22, and the digits 64 bits always hold.
 constexpr std::uint64_t kLargestExactMantissa = std::uint64_t{1} << 53;
 constexpr std::int64_t kLargestExactPower = 22;
-constexpr std::array<double, 23> kExactPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::size_t kPlainDigits = 19;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
 bool isExponentLetter(char c) {
   switch (c) {
     case 'E':
