@@ -38,7 +38,10 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
-std::string diagnostic(const std::string& text) { return "*ERR* " + text + "\r\n"; }
+// The diagnostic line; once the title is read it names the data set too.
+std::string diagnosticIn(const std::string& text, const std::string& dataSet) {
+  return "*ERR* " + text + " (" + dataSet + ")\r\n";
+}
 
 const std::string kSampleRowsAndResults = kSampleReport.substr(titleBlock("SAMPLE").size());
 const std::string kSampleRun = kPrompts + kSampleReport + kLastPrompt;
@@ -89,11 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{
             "HugeTitleLine", [] { return std::string(kHuge, 'A') + "\n31 5\n20 5 3 2 1\n"; },
             kPrompts + titleBlock(std::string(80, 'A')) + kSampleRowsAndResults + kLastPrompt, 0},
-        HostileCase{"HugeNumberLine", [] { return "T\n" + std::string(kHuge, '7') + "\n"; },
-                    kUpToCounts + diagnostic("IO-07 input line 2" + kLongLine), 1},
-        HostileCase{"HugeLineOfBlanks",
-                    [] { return "T\n" + std::string(kHuge, ' ') + "5 5\n1 2 3 4 5\n"; },
-                    kUpToCounts + diagnostic("IO-07 input line 2" + kLongLine), 1},
+        HostileCase{
+            "HugeNumberLine", [] { return "T\n" + std::string(kHuge, '7') + "\n"; },
+            kUpToCounts + diagnosticIn("IO-07 input line 2" + kLongLine, "data set 1 \"T\""), 1},
+        HostileCase{
+            "HugeLineOfBlanks", [] { return "T\n" + std::string(kHuge, ' ') + "5 5\n1 2 3 4 5\n"; },
+            kUpToCounts + diagnosticIn("IO-07 input line 2" + kLongLine, "data set 1 \"T\""), 1},
         HostileCase{"ValuesBeforeAHugeTail",
                     [] { return "SAMPLE\n31 5" + std::string(kHuge, ' ') + "x\n20 5 3 2 1\n"; },
                     kSampleRun, 0},
@@ -102,28 +106,32 @@ INSTANTIATE_TEST_SUITE_P(
                     kSampleRun, 0},
         HostileCase{"MillionEmptyLinesThenTheEnd",
                     [] { return "T\n31 5\n" + std::string(1000000, '\n'); },
-                    kPrompts + diagnostic("IO-09 end of input while numbers are still wanted "
-                                          "(after input line 1000002)"),
+                    kPrompts + diagnosticIn("IO-09 end of input while numbers are still wanted "
+                                            "(after input line 1000002)",
+                                            "data set 1 \"T\""),
                     1},
-        HostileCase{"MillionDigits", [] { return "T\n" + std::string(1000000, '1') + " 5\n"; },
-                    kUpToCounts + diagnostic("IO-07 input line 2" + kLongLine), 1},
+        HostileCase{
+            "MillionDigits", [] { return "T\n" + std::string(1000000, '1') + " 5\n"; },
+            kUpToCounts + diagnosticIn("IO-07 input line 2" + kLongLine, "data set 1 \"T\""), 1},
         HostileCase{"MillionDigitsOverManyLines",
                     [] {
                       std::string lines = "T\n";
                       for (int i = 0; i < 1000; ++i) lines += std::string(1000, '9') + "\n";
                       return lines;
                     },
-                    kUpToCounts + diagnostic("IO-38 number \"99999999999999999999\"... is out of "
-                                             "range (nonzero magnitudes run from 1E-308 to "
-                                             "1.797693134862315E+308) on input line 2"),
+                    kUpToCounts + diagnosticIn("IO-38 number \"99999999999999999999\"... is out of "
+                                               "range (nonzero magnitudes run from 1E-308 to "
+                                               "1.797693134862315E+308) on input line 2",
+                                               "data set 1 \"T\""),
                     1}));
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, HostileInputTest,
     testing::Values(
         HostileCase{"NulWhereANumberIsWanted", [] { return "T\n\0 5\n"s; },
-                    kUpToCounts + diagnostic("IO-07 character \"\\x00\" cannot begin a value on "
-                                             "input line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 character \"\\x00\" cannot begin a value on "
+                                               "input line 2",
+                                               "data set 1 \"T\""),
                     1},
         HostileCase{
             "ControlBytesInTheTitleAreKept",
@@ -131,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
             kPrompts + titleBlock("\x01\x1B[2J\x7F\0\x08"s) + kSampleRowsAndResults + kLastPrompt,
             0},
         HostileCase{"HighBytesWhereANumberIsWanted", [] { return std::string("T\n\xC3\xA9\n"); },
-                    kUpToCounts + diagnostic("IO-07 character \"\\xC3\" cannot begin a value on "
-                                             "input line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 character \"\\xC3\" cannot begin a value on "
+                                               "input line 2",
+                                               "data set 1 \"T\""),
                     1},
         HostileCase{
             "HighBytesInTheTitleAreKept",
@@ -141,18 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"CarriageReturnsWithoutLineFeeds",
                     [] { return std::string("SAMPLE\r31 5\r20 5 3 2 1\r"); },
                     " \r\nTITLE:\r\nINPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:\r\n" +
-                        diagnostic("IO-09 end of input while numbers are still wanted (after "
-                                   "input line 1)"),
+                        diagnosticIn("IO-09 end of input while numbers are still wanted (after "
+                                     "input line 1)",
+                                     "data set 1 \"SAMPLE\\r31 5\\r20 5 3 2 1\\r\""),
                     1},
         HostileCase{"CarriageReturnInsideANumber", [] { return std::string("T\n31\r5\n"); },
-                    kUpToCounts + diagnostic("IO-07 malformed number \"31\\r5\" on input line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 malformed number \"31\\r5\" on input line 2",
+                                               "data set 1 \"T\""),
                     1},
         HostileCase{"EndMarkerFirst", [] { return std::string("\x1ASAMPLE\n31 5\n20 5 3 2 1\n"); },
                     kLastPrompt, 0},
         HostileCase{"EndMarkerInTheMiddle",
                     [] { return std::string("SAMPLE\n31 5\n20 5 3\x1A 2 1\n"); },
-                    kPrompts + diagnostic("IO-09 end of input while numbers are still wanted "
-                                          "(after input line 3)"),
+                    kPrompts + diagnosticIn("IO-09 end of input while numbers are still wanted "
+                                            "(after input line 3)",
+                                            "data set 1 \"SAMPLE\""),
                     1},
         HostileCase{"EndMarkerAtTheEnd",
                     [] {
@@ -166,26 +178,31 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, HostileInputTest,
     testing::Values(
         HostileCase{"ExponentBeyond32Bits", [] { return std::string("T\n1E4294967296 5\n"); },
-                    kUpToCounts + diagnostic("IO-07 malformed number \"1E4294967296\" on input "
-                                             "line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 malformed number \"1E4294967296\" on input "
+                                               "line 2",
+                                               "data set 1 \"T\""),
                     1},
         HostileCase{"ZeroWithAnExponentBeyond32Bits",
                     [] { return std::string("T\n0E-99999999999 5\n"); },
-                    kUpToCounts + diagnostic("IO-07 malformed number \"0E-99999999999\" on input "
-                                             "line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 malformed number \"0E-99999999999\" on input "
+                                               "line 2",
+                                               "data set 1 \"T\""),
                     1},
         HostileCase{"RepeatCountBeyond16Bits", [] { return std::string("T\n65536*1\n"); },
-                    kUpToCounts + diagnostic("IO-07 repeat count above 65535 in \"65536*\" on "
-                                             "input line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 repeat count above 65535 in \"65536*\" on "
+                                               "input line 2",
+                                               "data set 1 \"T\""),
                     1},
         HostileCase{"RepeatCountBeyond64Bits",
                     [] { return std::string("T\n18446744073709551617*1\n"); },
-                    kUpToCounts + diagnostic("IO-07 repeat count above 65535 in "
-                                             "\"18446744073709551617\"... on input line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 repeat count above 65535 in "
+                                               "\"18446744073709551617\"... on input line 2",
+                                               "data set 1 \"T\""),
                     1},
         HostileCase{"HugeClassCount", [] { return std::string("T\n30 1E300\n1\n"); },
-                    kUpToCounts + diagnostic("DS-01 the number of frequencies 1e+300 exceeds the "
-                                             "limit of 50 frequency classes on input line 2"),
+                    kUpToCounts + diagnosticIn("DS-01 the number of frequencies 1e+300 exceeds the "
+                                               "limit of 50 frequency classes on input line 2",
+                                               "data set 1 \"T\""),
                     1},
         HostileCase{
             "HugeNegativeClassCount", [] { return std::string("T\n30 -1E300\n\n"); },
@@ -198,14 +215,16 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         HostileCase{"StepBeyondTheRange",
                     [] { return std::string("BIG\n1E300 2\n1E300 1.797693134862315E+300\n"); },
-                    kPrompts + diagnostic("KO-02 the variance of the step between orders 1 and 2 "
-                                          "exceeds the range of double precision"),
+                    kPrompts + diagnosticIn("KO-02 the variance of the step between orders 1 and 2 "
+                                            "exceeds the range of double precision",
+                                            "data set 1 \"BIG\""),
                     1},
         HostileCase{
             "EstimateBeyondTheRange",
             [] { return std::string("EDGE\n1.797693134862315E308 1\n1.797693134862315E308\n"); },
-            kPrompts + diagnostic("KO-02 the estimate of order 1 exceeds the range of "
-                                  "double precision"),
+            kPrompts + diagnosticIn("KO-02 the estimate of order 1 exceeds the range of "
+                                    "double precision",
+                                    "data set 1 \"EDGE\""),
             1},
         HostileCase{"MostNegativeSpeciesCount",
                     [] { return std::string("NEG\n-1.797693134862315E308 2\n0 0\n"); },
@@ -216,8 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         HostileCase{"SmallestSpeciesCount",
                     [] { return std::string("TINY\n1E-308 2\n1E-308 0\n"); },
-                    kPrompts + diagnostic("KO-01 division by zero in the statistic T of the test "
-                                          "between orders 1 and 2"),
+                    kPrompts + diagnosticIn("KO-01 division by zero in the statistic T of the test "
+                                            "between orders 1 and 2",
+                                            "data set 1 \"TINY\""),
                     1}));
 
 }  // namespace

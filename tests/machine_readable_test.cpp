@@ -272,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--format=csv"},
                     kSampleInput + "TYPO\nx\n" + kPairInput,
                     kSummary + "1," + kSampleRow,
-                    "*ERR* IO-07 character \"x\" cannot begin a value on input line 5\r\n",
+                    "*ERR* IO-07 character \"x\" cannot begin a value on input line 5 (data set 2 "
+                    "\"TYPO\")\r\n",
                     1},
         MachineCase{"WarningsNameTheDataSetAndTheLine",
                     {"--format=tsv"},

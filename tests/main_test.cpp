@@ -32,7 +32,14 @@ TEST_P(ProgramTest, WritesExactlyTheseBytes) {
   EXPECT_EQ(run.errors, "");
 }
 
+const std::string kSampleInput = "SAMPLE\n31 5\n20 5 3 2 1\n";
+
 std::string diagnostic(const std::string& text) { return "*ERR* " + text + "\r\n"; }
+
+// A diagnostic met once a data set's title was read names that data set.
+std::string diagnosticIn(const std::string& text, const std::string& dataSet) {
+  return diagnostic(text + " (" + dataSet + ")");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ProgramTest,
@@ -94,67 +101,90 @@ INSTANTIATE_TEST_SUITE_P(
     Diagnostics, ProgramTest,
     testing::Values(
         ProgramCase{"EndOfInputAtCounts", "T\n",
-                    kUpToCounts + diagnostic("IO-09 end of input while numbers are still wanted "
-                                             "(after input line 1)"),
+                    kUpToCounts + diagnosticIn("IO-09 end of input while numbers are still wanted "
+                                               "(after input line 1)",
+                                               "data set 1 \"T\""),
                     1},
         ProgramCase{"Malformed", "T\n1.5.2\n",
-                    kUpToCounts + diagnostic("IO-07 malformed number \"1.5.2\" on input line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 malformed number \"1.5.2\" on input line 2",
+                                               "data set 1 \"T\""),
                     1},
         ProgramCase{"ControlBytesAreEscaped", "T\n\x1B[31m\n",
-                    kUpToCounts + diagnostic("IO-07 character \"\\x1B\" cannot begin a value on "
-                                             "input line 2"),
+                    kUpToCounts + diagnosticIn("IO-07 character \"\\x1B\" cannot begin a value on "
+                                               "input line 2",
+                                               "data set 1 \"T\""),
                     1},
         ProgramCase{"Pair", "T\n30 5\n(1,2)\n",
-                    kPrompts + diagnostic("IO-11 pair of numbers \"(1,2)\" where a number is "
-                                          "wanted on input line 3"),
+                    kPrompts + diagnosticIn("IO-11 pair of numbers \"(1,2)\" where a number is "
+                                            "wanted on input line 3",
+                                            "data set 1 \"T\""),
                     1},
         ProgramCase{"OutOfRange", "T\n1E400 5\n",
-                    kUpToCounts + diagnostic("IO-38 number \"1E400\" is out of range (nonzero "
-                                             "magnitudes run from 1E-308 to "
-                                             "1.797693134862315E+308) on input line 2"),
+                    kUpToCounts + diagnosticIn("IO-38 number \"1E400\" is out of range (nonzero "
+                                               "magnitudes run from 1E-308 to "
+                                               "1.797693134862315E+308) on input line 2",
+                                               "data set 1 \"T\""),
                     1},
-        ProgramCase{"TooManyClasses", "T\n30 51\n1 2 3\n",
-                    kUpToCounts + diagnostic("DS-01 the number of frequencies 51 exceeds the limit "
-                                             "of 50 frequency classes on input line 2"),
-                    1},
+        ProgramCase{
+            "TooManyClasses", "T\n30 51\n1 2 3\n",
+            kUpToCounts + diagnosticIn("DS-01 the number of frequencies 51 exceeds the limit "
+                                       "of 50 frequency classes on input line 2",
+                                       "data set 1 \"T\""),
+            1},
         ProgramCase{"HugeClassCount", "T\n30 1E300\n",
-                    kUpToCounts + diagnostic("DS-01 the number of frequencies 1e+300 exceeds the "
-                                             "limit of 50 frequency classes on input line 2"),
+                    kUpToCounts + diagnosticIn("DS-01 the number of frequencies 1e+300 exceeds the "
+                                               "limit of 50 frequency classes on input line 2",
+                                               "data set 1 \"T\""),
                     1},
         ProgramCase{"LineTooLong", "T\n" + std::string(1030, '1') + "\n",
-                    kUpToCounts + diagnostic("IO-07 input line 2 is longer than 1024 characters "
-                                             "and a value is needed from beyond its end"),
+                    kUpToCounts + diagnosticIn("IO-07 input line 2 is longer than 1024 characters "
+                                               "and a value is needed from beyond its end",
+                                               "data set 1 \"T\""),
                     1},
         ProgramCase{"DivisionByZero", "T\n1 2\n1 0\n",
-                    kPrompts + diagnostic("KO-01 division by zero in the variance of the step "
-                                          "between orders 1 and 2"),
+                    kPrompts + diagnosticIn("KO-01 division by zero in the variance of the step "
+                                            "between orders 1 and 2",
+                                            "data set 1 \"T\""),
                     1},
         ProgramCase{"EstimateOutOfRange", "T\n1 3\n1E308 0 -1E308\n",
-                    kPrompts + diagnostic("KO-02 the estimate of order 2 exceeds the range of "
-                                          "double precision"),
+                    kPrompts + diagnosticIn("KO-02 the estimate of order 2 exceeds the range of "
+                                            "double precision",
+                                            "data set 1 \"T\""),
                     1},
         ProgramCase{"NegativeStepVariance", "T\n5 2\n10 0\n",
-                    kPrompts + diagnostic("LI-03 square root of a negative number (-12.5) in the "
-                                          "variance of the step between orders 1 and 2"),
+                    kPrompts + diagnosticIn("LI-03 square root of a negative number (-12.5) in the "
+                                            "variance of the step between orders 1 and 2",
+                                            "data set 1 \"T\""),
                     1},
         ProgramCase{"NegativeVarianceOfAnOrder", "T\n1000 3\n0 1 -3.5\n",
                     kPrompts + titleBlock("T") +
                         "    1  1000.      0.0000   -1.0000    0.3173\r\n"
                         "    2   999.      0.0000   -8.0207    0.0000\r\n" +
-                        diagnostic("LI-03 square root of a negative number (-1) in the variance "
-                                   "of the estimate of order 3"),
+                        diagnosticIn("LI-03 square root of a negative number (-1) in the variance "
+                                     "of the estimate of order 3",
+                                     "data set 1 \"T\""),
                     1},
-        ProgramCase{"NegativeInterpolatedVariance", "T\n51 2\n1 50\n",
-                    kPrompts + titleBlock("T") +
-                        "    1    52.      1.4142  -24.5000    0.0000\r\n"
-                        "    2     3.      2.4495    0.0000    1.0000\r\n" +
-                        diagnostic("LI-03 square root of a negative number (-0.22249991067790376) "
-                                   "in the standard error of the interpolated estimate"),
+        ProgramCase{
+            "NegativeInterpolatedVariance", "T\n51 2\n1 50\n",
+            kPrompts + titleBlock("T") +
+                "    1    52.      1.4142  -24.5000    0.0000\r\n"
+                "    2     3.      2.4495    0.0000    1.0000\r\n" +
+                diagnosticIn("LI-03 square root of a negative number (-0.22249991067790376) "
+                             "in the standard error of the interpolated estimate",
+                             "data set 1 \"T\""),
+            1},
+        ProgramCase{"DivisionByZeroInTheThirdDataSetOfABatch",
+                    kSampleInput + kSampleInput + "PLOT 3, JUNE  \n1 2\n1 0\n" + kSampleInput,
+                    kPrompts + kSampleReport + kPrompts + kSampleReport + kPrompts +
+                        diagnosticIn("KO-01 division by zero in the variance of the step "
+                                     "between orders 1 and 2",
+                                     "data set 3 \"PLOT 3, JUNE\""),
                     1},
         ProgramCase{"FailureInTheSecondDataSet", "SAMPLE\n31 5\n20 5 3 2 1\nT\n30 5\n1 2\n",
                     kPrompts + kSampleReport + kPrompts +
-                        diagnostic("IO-09 end of input while numbers are still wanted (after "
-                                   "input line 6)"),
+                        diagnosticIn("IO-09 end of input while numbers are still wanted (after "
+                                     "input line 6)",
+                                     "data set 2 \"T\""),
                     1}));
 
 // The command line: exact bytes on both outputs, and the status.
@@ -178,8 +208,6 @@ TEST_P(CommandLineTest, WritesExactlyTheseBytes) {
   EXPECT_EQ(run.errors, c.errors);
   EXPECT_EQ(run.status, c.status);
 }
-
-const std::string kSampleInput = "SAMPLE\n31 5\n20 5 3 2 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,

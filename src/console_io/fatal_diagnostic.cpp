@@ -42,6 +42,10 @@ FatalDiagnostic::FatalDiagnostic(std::string_view tag, std::string sentence)
 
 std::string FatalDiagnostic::line() const { return "*ERR* " + tag_ + " " + sentence_; }
 
+FatalDiagnostic FatalDiagnostic::naming(const std::string& place) const {
+  return FatalDiagnostic(tag_, sentence_ + " (" + place + ")");
+}
+
 FatalDiagnostic outputFailure(const OutputError& failure) {
   return FatalDiagnostic("IO-09", std::string("cannot write standard output: ") + failure.what());
 }

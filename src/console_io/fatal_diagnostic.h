@@ -24,6 +24,9 @@ class FatalDiagnostic : public std::exception {
   const std::string& sentence() const { return sentence_; }
   // The diagnostic line without its line end: "*ERR* <tag> <sentence>".
   std::string line() const;
+  // The same diagnostic with `place` after its sentence, in parentheses: where
+  // the condition was met, such as the data set.
+  FatalDiagnostic naming(const std::string& place) const;
   const char* what() const noexcept override { return sentence_.c_str(); }
 
  private:

@@ -70,26 +70,41 @@ TableOptions tableOptions(const RunOptions& options) {
   return table;
 }
 
-// Estimates every data set of `source` and hands the results to `writer`.
-// Returns whether a data set's computation failed.
+// Estimates `dataSet` and hands the results to `writer`. Returns whether its
+// computation failed (a writer that cannot show a failure ends the run).
+bool estimate(const DataSet& dataSet, std::int64_t number, Storage& storage, ResultWriter& writer,
+              const EstimationSettings& settings) {
+  writer.beginDataSet({number, &dataSet, classCount(dataSet.t)});
+  try {
+    computeEstimates(dataSet, storage.table);
+    runTests(dataSet, storage.table, storage.tests, writer, settings.alpha);
+    interpolate(dataSet, storage.table, storage.tests, storage.interpolation, writer, settings);
+    return false;
+  } catch (const ComputationFailure& failure) {
+    writer.writeFailure(failure);
+    return true;
+  }
+}
+
+// Estimates every data set of `source`. Returns whether a data set's
+// computation failed. A diagnostic that ends the run names the data set once
+// its title is known, so that it can be found among thousands.
 bool estimateAll(DataSetSource& source, ResultWriter& writer, const EstimationSettings& settings,
                  Warnings& warnings) {
   auto storage = std::make_unique<Storage>();
   DataSet& dataSet = storage->dataSet;
   bool failed = false;
   for (std::int64_t number = 1;; ++number) {
-    warnings.setDataSet(number, dataSet);
-    if (!source.next(dataSet)) return failed;
-    warnings.checkValues(source.lastLine());
-    writer.beginDataSet({number, &dataSet, classCount(dataSet.t)});
+    bool read = false;
     try {
-      computeEstimates(dataSet, storage->table);
-      runTests(dataSet, storage->table, storage->tests, writer, settings.alpha);
-      interpolate(dataSet, storage->table, storage->tests, storage->interpolation, writer,
-                  settings);
-    } catch (const ComputationFailure& failure) {
-      writer.writeFailure(failure);
-      failed = true;
+      warnings.setDataSet(number, dataSet);
+      if (!source.next(dataSet)) return failed;
+      read = true;
+      warnings.checkValues(source.lastLine());
+      failed = estimate(dataSet, number, *storage, writer, settings) || failed;
+    } catch (const FatalDiagnostic& diagnostic) {
+      if (!read && !source.titleRead()) throw;
+      throw diagnostic.naming(describeDataSet(number, dataSet.title));
     }
   }
 }

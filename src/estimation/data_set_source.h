@@ -20,6 +20,10 @@ class DataSetSource {
   // end of the input. An input failure throws FatalDiagnostic.
   virtual bool next(DataSet& dataSet) = 0;
 
+  // Whether the data set being read already has its title, so that a failure
+  // before the end of next() can name it.
+  virtual bool titleRead() const { return false; }
+
   // The input line the last data set ended on, for warnings that name it;
   // none for sources whose data sets are not lines of their own.
   virtual std::optional<std::int64_t> lastLine() const { return std::nullopt; }

@@ -12,9 +12,11 @@ Dialogue::Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings)
 
 bool Dialogue::next(DataSet& dataSet) {
   dataSet.t = kDefaultClassCount;
+  titleRead_ = false;
   prompt(" ");
   prompt("TITLE:");
   if (!lines_.readTitle(dataSet.title)) return false;
+  titleRead_ = true;
   prompt("INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
   const std::array<double*, 2> counts = {&dataSet.S, &dataSet.t};
   readAnswer(counts);

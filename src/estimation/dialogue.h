@@ -26,6 +26,7 @@ class Dialogue : public DataSetSource {
   // then S and t and the frequencies. t of 51 or more ends the run ("DS-01").
   bool next(DataSet& dataSet) override;
 
+  bool titleRead() const override { return titleRead_; }
   std::optional<std::int64_t> lastLine() const override { return lines_.lineNumber(); }
 
  private:
@@ -38,6 +39,7 @@ class Dialogue : public DataSetSource {
   RecordWriter* prompts_;
   Warnings& warnings_;
   std::array<double*, kMaxClasses> frequencyTargets_{};
+  bool titleRead_ = false;
 };
 
 }  // namespace jkspecies

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_streams.h"
+#include "console_io/records.h"
 #include "support/dialogue_text.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {
@@ -88,39 +89,44 @@ INSTANTIATE_TEST_SUITE_P(
     Diagnostics, RunFailureTest,
     testing::Values(
         FailureCase{"EndOfInputAtCounts", "T\n", kUpToCounts,
-                    "*ERR* IO-09 end of input while numbers are still wanted (after input line 1)"},
+                    "*ERR* IO-09 end of input while numbers are still wanted (after input line 1) "
+                    "(data set 1 \"T\")"},
         FailureCase{"EndOfInputAtFrequencies", "T\n30 2\n10\n", kPrompts,
-                    "*ERR* IO-09 end of input while numbers are still wanted (after input line 3)"},
+                    "*ERR* IO-09 end of input while numbers are still wanted (after input line 3) "
+                    "(data set 1 \"T\")"},
         FailureCase{"NoClassesAtEndOfInput", "T\n30 0\n", kPrompts,
-                    "*ERR* IO-09 end of input while numbers are still wanted (after input line 2)"},
+                    "*ERR* IO-09 end of input while numbers are still wanted (after input line 2) "
+                    "(data set 1 \"T\")"},
         FailureCase{"Malformed", "T\n1.5.2 5\n", kUpToCounts,
-                    "*ERR* IO-07 malformed number \"1.5.2\" on input line 2"},
+                    "*ERR* IO-07 malformed number \"1.5.2\" on input line 2 (data set 1 \"T\")"},
         FailureCase{"OtherKind", "T\n30 5\n1 2 .TRUE.\n", kPrompts,
-                    "*ERR* IO-11 truth value \".TRUE.\" where a number is wanted on input line 3"},
+                    "*ERR* IO-11 truth value \".TRUE.\" where a number is wanted on input line 3 "
+                    "(data set 1 \"T\")"},
         FailureCase{"OutOfRange", "T\n1E309 5\n", kUpToCounts,
                     "*ERR* IO-38 number \"1E309\" is out of range (nonzero magnitudes run from "
-                    "1E-308 to 1.797693134862315E+308) on input line 2"},
+                    "1E-308 to 1.797693134862315E+308) on input line 2 (data set 1 \"T\")"},
         FailureCase{"TooManyClasses", "T\n30 51\n1\n", kUpToCounts,
                     "*ERR* DS-01 the number of frequencies 51 exceeds the limit of 50 frequency "
-                    "classes on input line 2"},
+                    "classes on input line 2 (data set 1 \"T\")"},
         FailureCase{"FarTooManyClasses", "T\n30\n1E300\n", kUpToCounts,
                     "*ERR* DS-01 the number of frequencies 1e+300 exceeds the limit of 50 "
-                    "frequency classes on input line 3"},
+                    "frequency classes on input line 3 (data set 1 \"T\")"},
         FailureCase{"SpeciesCountOne", "T\n1 2\n1 0\n", kPrompts,
                     "*ERR* KO-01 division by zero in the variance of the step between orders 1 "
-                    "and 2"},
+                    "and 2 (data set 1 \"T\")"},
         FailureCase{"NegativeStepVariance", "T\n5 2\n10 0\n", kPrompts,
                     "*ERR* LI-03 square root of a negative number (-12.5) in the variance of the "
-                    "step between orders 1 and 2"},
+                    "step between orders 1 and 2 (data set 1 \"T\")"},
         FailureCase{"NegativeInterpolatedVariance", "T\n51 2\n1 50\n",
                     kPrompts + titleBlock("T") +
                         "    1    52.      1.4142  -24.5000    0.0000\r\n"
                         "    2     3.      2.4495    0.0000    1.0000\r\n",
                     "*ERR* LI-03 square root of a negative number (-0.22249991067790376) in the "
-                    "standard error of the interpolated estimate"},
+                    "standard error of the interpolated estimate (data set 1 \"T\")"},
         FailureCase{"SecondDataSetFails", "SAMPLE\n31 5\n20 5 3 2 1\nT\nx\n",
                     kPrompts + kSampleReport + kUpToCounts,
-                    "*ERR* IO-07 character \"x\" cannot begin a value on input line 5"}));
+                    "*ERR* IO-07 character \"x\" cannot begin a value on input line 5 (data set 2 "
+                    "\"T\")"}));
 
 // Records what the output held each time input was awaited.
 class WatchingSource : public ByteSource {
@@ -172,6 +178,24 @@ TEST(RunTest, OutputFailureWhileWritingADiagnostic) {
   EXPECT_EQ(output.bytes(), kUpToCounts);
   EXPECT_EQ(errors.bytes(),
             "*ERR* IO-09 cannot write standard output: No space left on device\r\n");
+}
+
+// A long diagnostic naming a data set whose title needs four characters for
+// each of its 80 bytes still fits one output record.
+TEST(RunTest, ADiagnosticNamingTheDataSetFitsOneRecord) {
+  const Outcome outcome =
+      runDialogue(std::string(80, '\x01') + "\n1" + std::string(30, '\x02') + " 5\n");
+  EXPECT_EQ(outcome.status, 1);
+  std::string quotedNumber = "\"1";
+  for (int i = 0; i < 19; ++i) quotedNumber += "\\x02";
+  std::string quotedTitle = "\"";
+  for (int i = 0; i < 80; ++i) quotedTitle += "\\x01";
+  const std::size_t start = outcome.output.rfind("*ERR* ");
+  ASSERT_NE(start, std::string::npos);
+  const std::string line = outcome.output.substr(start);
+  EXPECT_EQ(line, "*ERR* IO-07 malformed number " + quotedNumber +
+                      "\"... on input line 2 (data set 1 " + quotedTitle + "\")\r\n");
+  EXPECT_LE(line.size(), kRecordCapacity + 2);
 }
 
 }  // namespace
