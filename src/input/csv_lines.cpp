@@ -17,6 +17,11 @@ namespace {
 constexpr std::size_t kReadSize = std::size_t{1} << 18;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkLength = 3;
+// libcsv keeps a whole cell in memory: a quote never closed would have it take
+// in the rest of the input. What it holds of a quoted cell includes the
+// closing quote.
+constexpr std::size_t kMaxCellLength = std::size_t{1} << 20;
+constexpr std::size_t kCellBlockSize = std::size_t{1} << 16;
 
 // With tabs as delimiters only a space is a blank around a cell; libcsv's
 // default takes tabs too.
@@ -37,6 +42,9 @@ CsvLines::CsvLines(ByteSource& source)
       buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)),
       capacity_(kReadSize) {
   if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+  // libcsv grows its cell buffer by this much at a time: by its default, 128
+  // bytes, a long cell would cost thousands of reallocations.
+  csv_set_blk_size(parser_.get(), kCellBlockSize);
 }
 
 CsvLines::~CsvLines() { csv_free(parser_.get()); }
@@ -127,6 +135,10 @@ void CsvLines::parse(const char* bytes, std::size_t length, CellCallback cell, R
   lastByteLine_ = line_;
   const std::size_t parsed = csv_parse(parser_.get(), bytes, length, cell, row, context);
   if (parsed != length) failParse("quote out of place");
+  if (parser_->entry_pos > kMaxCellLength) {
+    throw FatalDiagnostic("TB-02", "cell longer than " + std::to_string(kMaxCellLength) +
+                                       " bytes (is a quote not closed?)" + onInputLine(line_));
+  }
 }
 
 void CsvLines::failParse(const char* where) const {
@@ -152,10 +164,15 @@ bool CsvLines::feed(CellCallback cell, RowCallback row, void* context) {
       return false;
     }
     const std::size_t lineEnd = std::min(nextLineFeed_, nextCarriageReturn_);
-    const std::size_t stop = lineEnd == end_ ? end_ : lineEnd + 1;
+    const std::size_t pieceEnd = lineEnd == end_ ? end_ : lineEnd + 1;
+    // Each byte adds at most one to the cell libcsv holds: cut so, a piece can
+    // take a cell past kMaxCellLength only with its last byte, where parse()
+    // sees it, whatever the reads.
+    const std::size_t room = kMaxCellLength + 1 - parser_->entry_pos;
+    const std::size_t stop = std::min(pieceEnd, position_ + room);
     parse(buffer_.get() + position_, stop - position_, cell, row, context);
     position_ = stop;
-    if (lineEnd == end_) continue;
+    if (stop != pieceEnd || lineEnd == end_) continue;
     if (buffer_[lineEnd] == '\n') ++line_;
     findPassedLineEnds();
     return true;

@@ -33,8 +33,9 @@ class CsvLines {
   // for each cell that ends there, `row` for the row that ends there, if one
   // does, each with `context`. At the end of the input, finishes the parse
   // (which calls back for a last row without a line end) and returns false,
-  // as every later call does, calling nothing. A misplaced quote throws
-  // FatalDiagnostic "TB-02"; a failure of the source throws its InputError.
+  // as every later call does, calling nothing. A misplaced quote or a cell
+  // longer than 1 MiB throws FatalDiagnostic "TB-02"; a failure of the source
+  // throws its InputError.
   bool feed(CellCallback cell, RowCallback row, void* context);
 
   // The physical line the bytes being fed are on, counted from 1 (a quoted

@@ -21,8 +21,9 @@ namespace {
 constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
 // libcsv calls back from C, and nothing may unwind through it: a failure in a
-// callback is kept, the rest of the piece is ignored, and the failure is
-// thrown once the parse has returned.
+// callback is kept, the rest of the piece is ignored (but for the quick
+// counts, whose tallies are never handed out after a failure), and the
+// failure is thrown once the parse has returned.
 class RowReader {
  public:
   bool failed() const { return failure_ != nullptr; }
@@ -37,15 +38,23 @@ class RowReader {
   std::exception_ptr failure_;
 };
 
+// Out of line, so that the usual cell, which countQuickly() takes and which
+// cannot fail, needs no stack frame.
 template <class Rows>
-void onCell(void* text, std::size_t length, void* context) {
-  Rows& rows = *static_cast<Rows*>(context);
+[[gnu::noinline]] void onOtherCell(Rows& rows, std::string_view text) {
   if (rows.failed()) return;
   try {
-    rows.cell(std::string_view(static_cast<const char*>(text), length));
+    rows.cell(text);
   } catch (...) {
     rows.fail(std::current_exception());
   }
+}
+
+template <class Rows>
+void onCell(void* text, std::size_t length, void* context) {
+  Rows& rows = *static_cast<Rows*>(context);
+  const std::string_view cell(static_cast<const char*>(text), length);
+  if (!rows.countQuickly(cell)) onOtherCell(rows, cell);
 }
 
 template <class Rows>
@@ -81,6 +90,7 @@ class HeaderReader final : public RowReader {
  public:
   explicit HeaderReader(CsvLines& lines) : lines_(lines) {}
 
+  bool countQuickly(std::string_view) { return false; }
   void cell(std::string_view text) { header_.names.emplace_back(text); }
   void rowEnd() {
     header_.line = lines_.lineNumber();
@@ -150,6 +160,15 @@ class TableRows : public RowReader {
   virtual std::optional<std::int64_t> lastLine() const { return std::nullopt; }
 
  protected:
+  // The digit of a one-digit cell in a column after the first, the usual cell
+  // of a table and the one countQuickly() takes; kNotACount for any other.
+  int quickDigit(std::string_view text) const {
+    // Columns 1 .. columns_ - 1 in one unsigned comparison.
+    if (text.size() != 1 || cells_ - 1 >= columns_ - 1) return kNotACount;
+    const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+    return digit <= 9 ? static_cast<int>(digit) : kNotACount;
+  }
+
   [[noreturn]] void badCell(std::string_view text, std::size_t column) const {
     throw FatalDiagnostic("TB-01", "cell " + quoteForDiagnostic(text) + " in column " +
                                        quoteForDiagnostic(header_.names[column]) +
@@ -198,6 +217,14 @@ class IncidenceRows final : public TableRows {
     }
     throw FatalDiagnostic("TB-02", "no column " + quoteForDiagnostic(*options.groupColumn) +
                                        " in the header" + onInputLine(header_.line));
+  }
+
+  bool countQuickly(std::string_view text) {
+    const int digit = quickDigit(text);
+    if (digit == kNotACount || rowCounts_ == nullptr || cells_ == groupColumn_) return false;
+    if (digit != 0) countSample(rowCounts_[cells_]);
+    ++cells_;
+    return true;
   }
 
   void cell(std::string_view text) {
@@ -283,6 +310,14 @@ class IncidenceColumns final : public TableRows {
     startSpecies();
   }
 
+  bool countQuickly(std::string_view text) {
+    const int digit = quickDigit(text);
+    if (digit == kNotACount || awaitingGroupRow_) return false;
+    if (digit != 0) countSample(rowCounts_[columnGroups_[cells_]]);
+    ++cells_;
+    return true;
+  }
+
   void cell(std::string_view text) {
     const std::size_t column = cells_++;
     if (column >= columns_) return;  // the row end reports the row as too long
@@ -362,6 +397,14 @@ class AbundanceRows final : public TableRows {
  public:
   using TableRows::TableRows;
 
+  bool countQuickly(std::string_view text) {
+    const int digit = quickDigit(text);
+    if (digit == kNotACount) return false;
+    ++histogram_[static_cast<std::size_t>(digit)];
+    ++cells_;
+    return true;
+  }
+
   void cell(std::string_view text) {
     const std::size_t column = cells_++;
     if (column == 0) {
@@ -412,6 +455,14 @@ class AbundanceColumns final : public TableRows {
  public:
   AbundanceColumns(CsvLines& lines, Header header)
       : TableRows(lines, std::move(header)), histograms_(columns_, ClassHistogram{}) {}
+
+  bool countQuickly(std::string_view text) {
+    const int digit = quickDigit(text);
+    if (digit == kNotACount) return false;
+    ++histograms_[cells_][static_cast<std::size_t>(digit)];
+    ++cells_;
+    return true;
+  }
 
   void cell(std::string_view text) {
     const std::size_t column = cells_++;

@@ -29,8 +29,9 @@
 // 1, line ends inside quoted cells too) that the offending cell or row ends
 // on: "TB-01" a cell that is not a whole number of at least 0, "TB-02" a table
 // of the wrong shape (a row with more or fewer cells than the header, a
-// misplaced quote, no header row, a group column or row that is not there or
-// comes too late); "IO-09" when the source cannot be read.
+// misplaced quote, a cell of more than 1 MiB, no header row, a group column or
+// row that is not there or comes too late); "IO-09" when the source cannot be
+// read.
 #pragma once
 
 #include <cstdint>
