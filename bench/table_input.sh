@@ -6,8 +6,7 @@
 #
 # Usage: bench/table_input.sh BINARY [ARGUMENT...]
 #   times `BINARY ARGUMENT... TABLE`; the arguments default to
-#   --input=incidence --format=csv, so any program that reads tables with the
-#   same arguments can be timed (bench/table_driver.cpp is one).
+#   --input=incidence --format=csv.
 # Environment:
 #   ROWS, COLUMNS  samples and species of the table (default 2000 and 50000,
 #                  about 200 MB of 0/1 cells, from incidence_table.awk)
