@@ -1,6 +1,8 @@
 // The documentation against the program: every session shown in README.md is
-// what the real binary prints for its examples/ input, and every diagnostic
-// tag the sources can raise is explained in README.md and in the man page.
+// what the real binary prints for its examples/ input, every diagnostic tag
+// the sources can raise is explained in README.md and in the man page, and
+// each example of when a tag happens, as the README's table gives it, makes
+// the program raise that tag.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -22,7 +24,7 @@ const std::filesystem::path kSource = JKSPECIES_SOURCE_DIR;
 // A session in README.md:
 //   <!-- session: examples/NAME.txt -->
 //   ```console
-//   $ ./build/release/jkspecies < examples/NAME.txt
+//   $ ./build/release/jkspecies [OPTION]... < examples/NAME.txt
 //   ...the output, one line per line...
 //   ```
 struct Session {
@@ -30,6 +32,22 @@ struct Session {
   std::string command;  // the "$ ..." line
   std::string output;   // the lines after it, each ending in a line feed
 };
+
+const std::string kCommand = "$ ./build/release/jkspecies ";
+
+// The options of a session's command, between the program and "< FILE".
+std::vector<std::string> optionsOf(const Session& session) {
+  std::vector<std::string> options;
+  std::string words = session.command.substr(kCommand.size());
+  words = words.substr(0, words.find("< "));
+  std::size_t start = 0;
+  while (start < words.size()) {
+    const std::size_t end = words.find(' ', start);
+    options.push_back(words.substr(start, end - start));
+    start = end == std::string::npos ? words.size() : end + 1;
+  }
+  return options;
+}
 
 std::vector<Session> readmeSessions() {
   const std::string readme = readFile(kSource / "README.md");
@@ -65,10 +83,11 @@ std::string withoutCarriageReturns(const std::string& output) {
   return lines;
 }
 
-TEST(ReadmeTest, ShowsTheWorkedExamplesAndTheTypo) {
+TEST(ReadmeTest, ShowsTheseExamples) {
   std::set<std::string> inputs;
   for (const Session& session : readmeSessions()) inputs.insert(session.input);
-  EXPECT_EQ(inputs, (std::set<std::string>{"examples/worked_examples.txt", "examples/typo.txt"}));
+  EXPECT_EQ(inputs, (std::set<std::string>{"examples/worked_examples.txt", "examples/typo.txt",
+                                           "examples/batch.txt", "examples/beetles.csv"}));
 }
 
 TEST(ReadmeTest, EverySessionIsWhatTheProgramPrints) {
@@ -76,8 +95,10 @@ TEST(ReadmeTest, EverySessionIsWhatTheProgramPrints) {
   ASSERT_FALSE(sessions.empty());
   for (const Session& session : sessions) {
     SCOPED_TRACE(session.input);
-    EXPECT_EQ(session.command, "$ ./build/release/jkspecies < " + session.input);
-    const ProgramRun run = runProgram(JKSPECIES_BINARY, readFile(kSource / session.input));
+    EXPECT_TRUE(session.command.starts_with(kCommand));
+    EXPECT_TRUE(session.command.ends_with("< " + session.input));
+    const ProgramRun run =
+        runProgram(JKSPECIES_BINARY, readFile(kSource / session.input), optionsOf(session));
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(session.output, withoutCarriageReturns(run.output));
   }
@@ -101,8 +122,7 @@ std::set<std::string> tagsInText(const std::string& text) {
     if (isTagAt(text, at)) tags.insert(text.substr(at, 5));
   };
   for (const std::string call : {"FatalDiagnostic(", "ComputationFailure("}) {
-    for (std::size_t at = text.find(call); at != std::string::npos;
-         at = text.find(call, at + 1)) {
+    for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
       std::size_t quote = at + call.size();
       while (quote < text.size() && std::isspace(static_cast<unsigned char>(text[quote]))) {
         ++quote;
@@ -177,6 +197,109 @@ INSTANTIATE_TEST_SUITE_P(Documents, DiagnosticTagsDocumentedTest,
                          testing::Values(DocumentCase{"Readme", "README.md", "| `"},
                                          DocumentCase{"ManPage", "man/jkspecies.1.in",
                                                       ".TP\n.B "}));
+
+// The row of the README's diagnostics table that explains `tag`.
+std::string readmeRowOf(const std::string& tag) {
+  const std::string readme = readFile(kSource / "README.md");
+  const std::size_t start = readme.find("\n| `" + tag + "` |");
+  if (start == std::string::npos) return "";
+  return readme.substr(start + 1, readme.find('\n', start + 1) - start - 1);
+}
+
+// The data sets a row gives as `S = 7, t = 3, f = 7 0 0`, as dialogue answers.
+std::vector<std::string> dataSetExamplesIn(const std::string& row) {
+  std::vector<std::string> answers;
+  const std::string opening = "`S = ";
+  for (std::size_t at = row.find(opening); at != std::string::npos;
+       at = row.find(opening, at + 1)) {
+    const std::size_t end = row.find('`', at + 1);
+    const std::string example = row.substr(at + 1, end - at - 1);  // S = .., t = .., f = ..
+    const std::size_t t = example.find(", t = ");
+    const std::size_t f = example.find(", f = ");
+    if (t == std::string::npos || f == std::string::npos) continue;
+    answers.push_back("T\n" + example.substr(4, t - 4) + " " + example.substr(t + 6, f - t - 6) +
+                      "\n" + example.substr(f + 6) + "\n");
+  }
+  return answers;
+}
+
+std::string firstTagIn(const ProgramRun& run) {
+  const std::string both = run.output + run.errors;
+  const std::size_t at = both.find("*ERR* ");
+  return at == std::string::npos ? "" : both.substr(at + 6, 5);
+}
+
+TEST(DiagnosticExamplesTest, EveryDataSetInTheTableRaisesItsTag) {
+  std::size_t examples = 0;
+  for (const std::string& tag : tagsInSources()) {
+    for (const std::string& answers : dataSetExamplesIn(readmeRowOf(tag))) {
+      SCOPED_TRACE(tag + " for " + testing::PrintToString(answers));
+      ++examples;
+      const ProgramRun run = runProgram(JKSPECIES_BINARY, answers);
+      EXPECT_EQ(firstTagIn(run), tag);
+      EXPECT_EQ(run.status, 1);
+    }
+  }
+  EXPECT_EQ(examples, 7u);  // the scan itself works
+}
+
+// Each tag with a case of its own, where the README says it happens; and what
+// the README says does not raise one.
+struct TagCase {
+  std::string tag;  // empty: the run ends normally
+  std::string readmeText;
+  std::vector<std::string> arguments;
+  std::string input;
+};
+
+void PrintTo(const TagCase& c, std::ostream* out) { *out << c.tag << " " << c.readmeText; }
+
+class DiagnosticCaseTest : public testing::TestWithParam<TagCase> {};
+
+TEST_P(DiagnosticCaseTest, HappensWhereTheReadmeSays) {
+  const TagCase& c = GetParam();
+  const std::string row = readmeRowOf(c.tag.empty() ? "KO-01" : c.tag);
+  EXPECT_NE(row.find(c.readmeText), std::string::npos) << row;
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, c.input, c.arguments);
+  EXPECT_EQ(firstTagIn(run), c.tag) << run.output << run.errors;
+  EXPECT_EQ(run.status, c.tag.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, DiagnosticCaseTest,
+    testing::Values(
+        TagCase{"IO-07", "`1.5.2`", {}, "T\n1.5.2 5\n"}, TagCase{"IO-07", "`0*5`", {}, "T\n0*5\n"},
+        TagCase{"IO-09", "a data set cut short", {}, "T\n30 5\n1 2\n"},
+        TagCase{"IO-11", "`(1,2)`", {}, "T\n30 5\n(1,2)\n"},
+        TagCase{"IO-11", "`.FALSE.`", {}, "T\n30 5\n.FALSE.\n"},
+        TagCase{"IO-38", "`1E400`", {}, "T\n1E400 5\n"},
+        TagCase{"DS-01", "`30 51`", {}, "T\n30 51\n"},
+        TagCase{"TB-01", "`NA`", {"--input=abundance"}, "site,a\nA,NA\n"},
+        TagCase{"TB-02",
+                "more or fewer cells than the header",
+                {"--input=abundance"},
+                "site,a\nA,1,2\n"},
+        TagCase{
+            "", "S = 0 with all frequencies 0 prints a table of zeros", {}, "T\n0 3\n0 0 0\n"}));
+
+TEST(DiagnosticCaseTest, SBelowTheSumCanRunCleanly) {
+  EXPECT_NE(readmeRowOf("LI-03").find("(S = 10 with f = 20 5 3 2 1 runs cleanly)"),
+            std::string::npos);
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, "T\n10 5\n20 5 3 2 1\n");
+  EXPECT_EQ(firstTagIn(run), "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(DiagnosticTagsTest, EveryTagHasAnExample) {
+  std::set<std::string> withExamples;
+  for (const std::string& tag : tagsInSources()) {
+    if (!dataSetExamplesIn(readmeRowOf(tag)).empty()) withExamples.insert(tag);
+  }
+  for (const std::string tag : {"IO-07", "IO-09", "IO-11", "IO-38", "DS-01", "TB-01", "TB-02"}) {
+    withExamples.insert(tag);  // cases of their own above
+  }
+  EXPECT_EQ(withExamples, tagsInSources());
+}
 
 }  // namespace
 }  // namespace jkspecies

@@ -291,8 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "2 \"LOW S\", input line 6: the line holds more values than were "
                         "asked for; the rest is ignored\n" +
                         kWarning +
-                        "2 \"LOW S\", input line 6: S = 30 is smaller than f_1 + ... + "
-                        "f_2 = 35\n",
+                        "2 \"LOW S\", input line 6: S = 30 is smaller than f_1 + f_2 = 35\n",
                     0},
         MachineCase{"AlphaMovesTheChosenOrder",
                     {"--format=csv", "--alpha=0.3"},

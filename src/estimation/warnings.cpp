@@ -15,6 +15,12 @@ std::string shortest(double value) {
 
 std::string frequencyName(int i) { return "f_" + std::to_string(i); }
 
+// "f_1", "f_1 + f_2", "f_1 + ... + f_n".
+std::string sumOfFrequencies(int n) {
+  if (n == 1) return frequencyName(1);
+  return frequencyName(1) + (n == 2 ? " + " : " + ... + ") + frequencyName(n);
+}
+
 }  // namespace
 
 void Warnings::setDataSet(std::int64_t number, const DataSet& dataSet) {
@@ -43,8 +49,8 @@ void Warnings::checkValues(std::optional<std::int64_t> line) {
     }
   }
   if (n >= 1 && dataSet.S < sum) {
-    warn(line, "S = " + shortest(dataSet.S) + " is smaller than f_1 + ... + " + frequencyName(n) +
-                   " = " + shortest(sum));
+    warn(line, "S = " + shortest(dataSet.S) + " is smaller than " + sumOfFrequencies(n) + " = " +
+                   shortest(sum));
   }
   if (n >= 1 && dataSet.f[1] == 0.0) {
     warn(line, "f_1 = 0: no species was seen only once, so the first-order estimate is S itself");

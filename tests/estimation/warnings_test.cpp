@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "support/memory_streams.h"
 #include "estimation_fixture.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {
@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"OnlyTheClassesUsedCount", makeDataSet(31, 2.9, {20, 5, -3, 0.5}, "SITE A"), 9,
                     ""},
         WarningCase{"NoClasses", makeDataSet(0, 0, {}, "SITE A"), 9, ""},
+        WarningCase{"OneClass", makeDataSet(1, 1, {2}, "SITE A"), 9,
+                    kSite + "S = 1 is smaller than f_1 = 2\n"},
+        WarningCase{"TwoClasses", makeDataSet(1, 2, {2, 1}, "SITE A"), 9,
+                    kSite + "S = 1 is smaller than f_1 + f_2 = 3\n"},
         WarningCase{"TablesNameNoLine", makeDataSet(3, 2, {0, 3}, "SITE A"), std::nullopt,
                     "jkspecies: warning: data set 4 \"SITE A\": f_1 = 0: no species was seen only "
                     "once, so the first-order estimate is S itself\n"},
