@@ -42,8 +42,23 @@ struct RunCase {
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
-RunOptions with(void (*change)(RunOptions&)) {
+// The options of a run without any, written out here field by field.
+RunOptions defaults() {
   RunOptions options;
+  options.format = OutputFormat::kText;
+  options.orders = false;
+  options.input = InputKind::kCounts;
+  options.groupColumn = std::nullopt;
+  options.transposed = false;
+  options.level = 0.95;
+  options.levelGiven = false;
+  options.alpha = std::nullopt;
+  options.file = std::nullopt;
+  return options;
+}
+
+RunOptions with(void (*change)(RunOptions&)) {
+  RunOptions options = defaults();
   change(options);
   return options;
 }
@@ -72,14 +87,14 @@ TEST_P(RunOptionsTest, GivesTheseOptions) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RunOptionsTest,
     testing::Values(
-        RunCase{"NoArguments", {}, RunOptions{}},
+        RunCase{"NoArguments", {}, defaults()},
         RunCase{"FormatWithEquals", {"--format=csv"}, with([](RunOptions& o) {
                   o.format = OutputFormat::kCsv;
                 })},
         RunCase{"FormatAsNextArgument", {"--format", "json"}, with([](RunOptions& o) {
                   o.format = OutputFormat::kJson;
                 })},
-        RunCase{"TextIsTheDefault", {"--format=text"}, RunOptions{}},
+        RunCase{"TextIsTheDefault", {"--format=text"}, defaults()},
         RunCase{"TheLastFormatCounts", {"--format=csv", "--format=tsv"}, with([](RunOptions& o) {
                   o.format = OutputFormat::kTsv;
                 })},
@@ -101,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"AbundanceTable", {"--input", "abundance"}, with([](RunOptions& o) {
                   o.input = InputKind::kAbundance;
                 })},
-        RunCase{"CountsAreTheDefault", {"--input=counts"}, RunOptions{}},
+        RunCase{"CountsAreTheDefault", {"--input=counts"}, defaults()},
         RunCase{"Level", {"--level=0.9"}, with([](RunOptions& o) {
                   o.level = 0.9;
                   o.levelGiven = true;
@@ -138,7 +153,7 @@ class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
 TEST_P(UsageErrorTest, SaysWhatIsWrongAndHowToGetHelp) {
   const UsageCase& c = GetParam();
   const Outcome outcome = handle(c.arguments);
-  EXPECT_EQ(outcome.status, kUsageStatus);
+  EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(outcome.errors, usageError(c.message));
 }
@@ -273,7 +288,7 @@ TEST(CommandLineTest, UsageErrorWithFailingErrorsStillReturnsTwo) {
   RunOptions options;
   MemorySink output;
   MemorySink errors(0);
-  EXPECT_EQ(handleCommandLine(arguments, options, output, errors), kUsageStatus);
+  EXPECT_EQ(handleCommandLine(arguments, options, output, errors), 2);
   EXPECT_EQ(output.bytes(), "");
   EXPECT_EQ(errors.bytes(), "");
 }

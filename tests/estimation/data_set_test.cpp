@@ -32,7 +32,7 @@ TEST(DataSetTest, StartsBlankAndZero) {
   const DataSet dataSet;
   EXPECT_EQ(std::string(dataSet.title.data(), dataSet.title.size()), std::string(80, ' '));
   EXPECT_EQ(dataSet.S, 0.0);
-  EXPECT_EQ(dataSet.t, kDefaultClassCount);
+  EXPECT_EQ(dataSet.t, 5.0);
   for (const double f : dataSet.f) EXPECT_EQ(f, 0.0);
 }
 

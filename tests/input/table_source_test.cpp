@@ -62,9 +62,12 @@ Outcome readTable(const std::string& input, const TableOptions& options, std::si
   DataSet dataSet;
   try {
     while (table.next(dataSet)) {
-      // The title is blank-padded to its full length, never cut short.
-      EXPECT_EQ(dataSet.title.size(), kTitleLength);
       outcome.dataSets.push_back(seen(dataSet));
+      // Blanks fill the title after its name, even where a longer title
+      // came before.
+      const std::string& name = outcome.dataSets.back().title;
+      EXPECT_EQ(std::string(dataSet.title.data(), dataSet.title.size()),
+                name + std::string(kTitleLength - name.size(), ' '));
     }
   } catch (const FatalDiagnostic& failure) {
     outcome.failure = Failure{failure.tag(), failure.sentence()};
