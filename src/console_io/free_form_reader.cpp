@@ -81,14 +81,15 @@ void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
                                      " cannot begin a value" + onInputLine(lineNumber));
 }
 
+[[noreturn, gnu::cold]] void rejectEndOfInput(std::int64_t lastLine) {
+  throw FatalDiagnostic("IO-09", "end of input while numbers are still wanted (after input line " +
+                                     std::to_string(lastLine) + ")");
+}
+
 // The next line, which must be there.
 const InputLine& nextLine(LineReader& lines) {
   const InputLine* line = lines.readLine();
-  if (line == nullptr) {
-    throw FatalDiagnostic("IO-09",
-                          "end of input while numbers are still wanted (after input line " +
-                              std::to_string(lines.lineNumber()) + ")");
-  }
+  if (line == nullptr) rejectEndOfInput(lines.lineNumber());
   return *line;
 }
 
