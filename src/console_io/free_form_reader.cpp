@@ -1,7 +1,6 @@
 #include "console_io/free_form_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,12 +12,9 @@ namespace jkspecies {
 
 namespace {
 
-// Values read from a line in one pass, at the most.
-constexpr std::size_t kValuesAtOnce = 16;
-
 // The diagnostics take copies of what they name, never the reader's state,
-// so that nothing of the usual value's path needs an address and it all stays
-// in registers.
+// so that the loop's state (the line, the targets served) never needs an
+// address and stays in registers.
 
 [[noreturn, gnu::cold]] void rejectCutLine(std::int64_t lineNumber) {
   throw FatalDiagnostic("IO-07", "input line " + std::to_string(lineNumber) + " is longer than " +
@@ -159,27 +155,19 @@ class PairReader {
   PairReader(lines, line, values, text).reject();
 }
 
-// Room for the records of one read, left uninitialized: ValueTokenizer::read
-// makes every record it hands out.
-union ValueRecords {
-  ValueRecords() {}
-  std::array<ValueToken, kValuesAtOnce> records;
-};
-
 }  // namespace
 
 bool FreeFormReader::readNumbers(std::span<double* const> targets) {
   const InputLine* line = &nextLine(lines_);
   ValueTokenizer values(line->text());
-  ValueRecords room;
   std::size_t served = 0;
   while (served < targets.size()) {
     // Never more values than targets left: each but the last read serves
     // exactly one (ValueTokenizer::read), so none is read past the last one
     // wanted, and the rest of the line is still there to look at.
-    const std::size_t wanted = std::min(kValuesAtOnce, targets.size() - served);
-    const std::size_t count = values.read(std::span(room.records).first(wanted));
-    for (const ValueToken& value : std::span(room.records).first(count)) {
+    const std::size_t wanted = std::min(values_.size(), targets.size() - served);
+    const std::size_t count = values.read(std::span(values_).first(wanted));
+    for (const ValueToken& value : std::span(values_).first(count)) {
       if (value.repeat != 1) checkRepeatCount(value, line->number);
       if (value.runsToLineEnd) requireWholeLine(*line);
       if (value.kind == ValueKind::kNumber) {
