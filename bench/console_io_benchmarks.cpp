@@ -3,12 +3,15 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "bench_streams.h"
 #include "console_io/free_form_reader.h"
 #include "console_io/line_reader.h"
+#include "console_io/number_text.h"
 #include "console_io/record_writer.h"
+#include "console_io/value_tokenizer.h"
 #include "estimation/report_writer.h"
 
 namespace jkspecies::bench {
@@ -41,6 +44,40 @@ void BM_ReadNumbersMixedSpellings(benchmark::State& state) {
   readDataSetNumbers(state, "31. 5\n20.0, 5 3.25,2*1.\n");
 }
 BENCHMARK(BM_ReadNumbersMixedSpellings);
+
+// One line of a data set's frequencies, as the whole-program workload spells
+// them: integers, decimals, commas and a repeat count.
+constexpr std::string_view kFrequencyLine = "151.0 127 107. 89 75 62.25, 53 45, 37 30.25,26 2*19";
+
+// The input lines alone, handed out in place.
+void BM_ReadLine(benchmark::State& state) {
+  RepeatingSource source("SITE 1\n492 2\n" + std::string(kFrequencyLine) + "\n");
+  LineReader lines(source);
+  for (auto _ : state) benchmark::DoNotOptimize(lines.readLine());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadLine);
+
+// The tokenizer's records of that line, read as the free-form reader reads
+// them, without the conversion.
+void BM_TokenizeFrequencyLine(benchmark::State& state) {
+  std::array<ValueToken, 16> records;
+  for (auto _ : state) {
+    ValueTokenizer values(kFrequencyLine);
+    do values.read(records);
+    while (!values.atEnd());
+    benchmark::DoNotOptimize(records);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TokenizeFrequencyLine);
+
+// One number text through the scan and the conversion stage.
+void BM_ReadNumberText(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(readNumberText("274.25"));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadNumberText);
 
 // One row of the jackknife table, as the report of the sample data set has it.
 void BM_WriteReportRow(benchmark::State& state) {

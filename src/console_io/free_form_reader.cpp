@@ -4,280 +4,205 @@
 #include <cstdint>
 #include <string>
 
-#include "console_io/decimal_digits.h"
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/number_text.h"
+#include "console_io/value_tokenizer.h"
 
 namespace jkspecies {
 
 namespace {
 
-constexpr std::int64_t kLargestRepeatCount = 65535;
+// The diagnostics take copies of what they name, never the reader's state,
+// so that the loop's state (the line, the targets served) never needs an
+// address and stays in registers.
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isTruthLetter(char c) { return c == 'T' || c == 'F' || c == 't' || c == 'f'; }
-bool endsNumber(char c) { return isBlank(c) || c == ',' || c == '/' || c == ')'; }
+[[noreturn, gnu::cold]] void rejectCutLine(std::int64_t lineNumber) {
+  throw FatalDiagnostic("IO-07", "input line " + std::to_string(lineNumber) + " is longer than " +
+                                     std::to_string(kRecordCapacity) +
+                                     " characters and a value is needed from beyond its end");
+}
 
-// A repeat count at the start of a value: optional sign, digits, "*".
-struct RepeatCount {
-  bool present = false;
-  std::int64_t count = 1;
-  std::size_t end = 0;  // position after the "*"
-};
+// A value is needed at the end of `line`: if the line was cut, what is needed
+// lies beyond the cut and cannot be read.
+void requireWholeLine(const InputLine& line) {
+  if (line.truncated) rejectCutLine(line.number);
+}
 
-// The scan of one input call: the line in hand, the position in it, and the
-// targets still to serve.
-class ValueScanner {
+[[noreturn, gnu::cold]] void rejectRepeatCount(std::int64_t repeat, std::string_view repeatText,
+                                               std::int64_t lineNumber) {
+  if (repeat < 1) {
+    throw FatalDiagnostic("IO-07", "repeat count below 1 in " + quoteForDiagnostic(repeatText) +
+                                       onInputLine(lineNumber));
+  }
+  throw FatalDiagnostic("IO-07", "repeat count above " + std::to_string(kLargestRepeatCount) +
+                                     " in " + quoteForDiagnostic(repeatText) +
+                                     onInputLine(lineNumber));
+}
+
+void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
+  if (value.repeat < 1 || value.repeat > kLargestRepeatCount) {
+    rejectRepeatCount(value.repeat, value.repeatText, lineNumber);
+  }
+}
+
+[[noreturn, gnu::cold]] void rejectNumber(std::string_view text, NumberStatus status,
+                                          std::int64_t lineNumber) {
+  if (status == NumberStatus::kMalformed) {
+    throw FatalDiagnostic("IO-07",
+                          "malformed number " + quoteForDiagnostic(text) + onInputLine(lineNumber));
+  }
+  throw FatalDiagnostic("IO-38", "number " + quoteForDiagnostic(text) +
+                                     " is out of range (nonzero magnitudes run from 1E-308 to "
+                                     "1.797693134862315E+308)" +
+                                     onInputLine(lineNumber));
+}
+
+[[gnu::always_inline]] inline double convert(const ValueToken& value, std::int64_t lineNumber) {
+  const NumberReading reading = convertNumber(value.number);
+  if (reading.status != NumberStatus::kOk) rejectNumber(value.text, reading.status, lineNumber);
+  return reading.value;
+}
+
+// A value that is not a number: say what it is, and stop.
+[[noreturn, gnu::cold]] void rejectValue(ValueToken value, std::int64_t lineNumber) {
+  if (value.kind == ValueKind::kTruthValue) {
+    throw FatalDiagnostic("IO-11", "truth value " + quoteForDiagnostic(value.text) +
+                                       " where a number is wanted" + onInputLine(lineNumber));
+  }
+  if (value.kind == ValueKind::kText) {
+    throw FatalDiagnostic("IO-11", "text in apostrophes " + quoteForDiagnostic(value.text) +
+                                       " where a number is wanted" + onInputLine(lineNumber));
+  }
+  throw FatalDiagnostic("IO-07", "character " + quoteForDiagnostic(value.text.substr(0, 1)) +
+                                     " cannot begin a value" + onInputLine(lineNumber));
+}
+
+[[noreturn, gnu::cold]] void rejectEndOfInput(std::int64_t lastLine) {
+  throw FatalDiagnostic("IO-09", "end of input while numbers are still wanted (after input line " +
+                                     std::to_string(lastLine) + ")");
+}
+
+// The next line, which must be there.
+const InputLine& nextLine(LineReader& lines) {
+  const InputLine* line = lines.readLine();
+  if (line == nullptr) rejectEndOfInput(lines.lineNumber());
+  return *line;
+}
+
+// A pair of numbers, which is not a number even when well formed: read as far
+// as it goes to say what is wrong with it, or that it is a pair. It may go on
+// over a line end after its first number and after its comma. `values` is
+// right after its "(", and `shown` its text.
+class PairReader {
  public:
-  ValueScanner(LineReader& lines, std::span<double* const> targets)
-      : lines_(lines), targets_(targets) {}
+  PairReader(LineReader& lines, const InputLine& line, ValueTokenizer values, std::string_view text)
+      : lines_(lines), line_(&line), values_(values), shown_(quoteForDiagnostic(text)) {}
 
-  bool run() {
-    nextLine();
-    while (served_ < targets_.size()) {
-      skipBlanksAcrossLines();
-      if (readPlainNumber()) continue;
-      const RepeatCount repeat = scanRepeatCount();
-      if (repeat.present) position_ = repeat.end;
-      const auto count = static_cast<std::size_t>(repeat.count);
-      if (atLineEnd()) {  // only after a repeat count: "r*" is r null values
-        requireWholeLine();
-        passOver(count);
-        continue;
-      }
-      const char c = current();
-      if (c == '/') return false;
-      if (c == ',' || (c == ' ' && repeat.present)) {
-        passOver(count);
-        ++position_;
-        continue;
-      }
-      if (beginsNumber()) {
-        store(readNumber(), count);
-        skipBlanks();
-        if (!atLineEnd() && current() == ',') ++position_;
-        continue;
-      }
-      rejectValue();
-    }
-    return holdsMoreValues();
+  [[noreturn]] void reject() {
+    const std::int64_t firstLine = line_->number;
+    values_.skipBlanks();
+    readNumber();
+    skipBlanksAllowingLineEnd();
+    expect(',');
+    skipBlanksAllowingLineEnd();
+    readNumber();
+    values_.skipBlanks();
+    expect(')');
+    throw FatalDiagnostic("IO-11", "pair of numbers " + shown_ + " where a number is wanted" +
+                                       onInputLine(firstLine));
   }
 
  private:
-  std::string_view text() const { return line_->text(); }
-  bool atLineEnd() const { return position_ == line_->length; }
-  char current() const { return line_->chars[position_]; }
-  std::string where() const { return onInputLine(line_->number); }
-
-  // Whether the rest of the line, after the last value wanted, holds anything
-  // but blanks or a slash that ends the answer.
-  bool holdsMoreValues() {
-    skipBlanks();
-    return !atLineEnd() && current() != '/';
+  [[noreturn]] void malformed() const {
+    throw FatalDiagnostic("IO-07",
+                          "malformed pair in parentheses " + shown_ + onInputLine(line_->number));
   }
 
-  void nextLine() {
+  void readNumber() {
+    if (values_.atEnd()) {
+      requireWholeLine(*line_);
+      malformed();
+    }
+    const ValueToken number = values_.number();
+    if (number.runsToLineEnd) requireWholeLine(*line_);
+    if (number.text.empty()) malformed();
+    convert(number, line_->number);
+  }
+
+  void skipBlanksAllowingLineEnd() {
+    values_.skipBlanks();
+    if (!values_.atEnd()) return;
+    requireWholeLine(*line_);
     line_ = lines_.readLine();
-    if (line_ == nullptr) {
-      throw FatalDiagnostic("IO-09",
-                            "end of input while numbers are still wanted (after input line " +
-                                std::to_string(lines_.lineNumber()) + ")");
-    }
-    position_ = 0;
+    if (line_ == nullptr) throw FatalDiagnostic("IO-09", "end of input inside the pair " + shown_);
+    values_ = ValueTokenizer(line_->text());
+    values_.skipBlanks();
   }
 
-  // Values are still wanted at the end of the line in hand: if the line was
-  // cut, what is needed lies beyond the cut and cannot be read.
-  void requireWholeLine() const {
-    if (!line_->truncated) return;
-    throw FatalDiagnostic("IO-07", "input line " + std::to_string(line_->number) +
-                                       " is longer than " + std::to_string(kRecordCapacity) +
-                                       " characters and a value is needed from beyond its end");
-  }
-
-  void skipBlanks() {
-    while (!atLineEnd() && isBlank(current())) ++position_;
-  }
-
-  void skipBlanksAcrossLines() {
-    skipBlanks();
-    while (atLineEnd()) {
-      requireWholeLine();
-      nextLine();
-      skipBlanks();
-    }
-  }
-
-  RepeatCount scanRepeatCount() const {
-    const std::string_view line = text();
-    std::size_t at = position_;
-    const bool negative = at < line.size() && line[at] == '-';
-    if (at < line.size() && isSign(line[at])) ++at;
-    std::int64_t count = 0;
-    bool anyDigit = false;
-    for (; at < line.size() && isDigit(line[at]); ++at) {
-      count = std::min(count * 10 + (line[at] - '0'), kLargestRepeatCount + 1);
-      anyDigit = true;
-    }
-    if (at == line.size() || line[at] != '*') return {};
-    const std::string_view shown = line.substr(position_, at + 1 - position_);
-    if (negative || !anyDigit || count < 1) {
-      throw FatalDiagnostic("IO-07",
-                            "repeat count below 1 in " + quoteForDiagnostic(shown) + where());
-    }
-    if (count > kLargestRepeatCount) {
-      throw FatalDiagnostic("IO-07", "repeat count above " + std::to_string(kLargestRepeatCount) +
-                                         " in " + quoteForDiagnostic(shown) + where());
-    }
-    return {true, count, at + 1};
-  }
-
-  bool beginsNumber() const {
-    const char c = current();
-    if (isDigit(c) || isSign(c)) return true;
-    if (c != '.') return false;
-    return position_ + 1 == line_->length || !isTruthLetter(line_->chars[position_ + 1]);
-  }
-
-  // The number's text at the position, up to a separator or the line end.
-  std::string_view numberText() {
-    const std::size_t first = position_;
-    while (!atLineEnd() && !endsNumber(current())) ++position_;
-    if (atLineEnd()) requireWholeLine();  // the number may go on past the cut
-    return text().substr(first, position_ - first);
-  }
-
-  double readNumber() { return convertNumber(numberText()); }
-
-  // The usual value, a number of plain digits and a point up to a separator,
-  // read and stored in one go; what follows is as after any number. False,
-  // with nothing consumed, for any other value (a sign, a repeat count, an
-  // exponent, a number the line's cut may have split), which the general
-  // path below then reads, to the same effect where both apply.
-  bool readPlainNumber() {
-    if (!isDigit(current())) return false;
-    const std::string_view rest = text().substr(position_);
-    const PlainNumberPrefix number = readPlainNumberPrefix(rest);
-    if (number.length == 0) return false;
-    if (number.length == rest.size()) {
-      if (line_->truncated) return false;  // the number may go on past the cut
-    } else if (!endsNumber(rest[number.length])) {
-      return false;
-    }
-    position_ += number.length;
-    store(number.value, 1);
-    skipBlanks();
-    if (!atLineEnd() && current() == ',') ++position_;
-    return true;
-  }
-
-  double convertNumber(std::string_view number) const {
-    const NumberReading reading = readNumberText(number);
-    switch (reading.status) {
-      case NumberStatus::kOk:
-        return reading.value;
-      case NumberStatus::kMalformed:
-        throw FatalDiagnostic("IO-07", "malformed number " + quoteForDiagnostic(number) + where());
-      case NumberStatus::kOutOfRange:
-        break;
-    }
-    throw FatalDiagnostic("IO-38", "number " + quoteForDiagnostic(number) +
-                                       " is out of range (nonzero magnitudes run from 1E-308 to "
-                                       "1.797693134862315E+308)" +
-                                       where());
-  }
-
-  void store(double value, std::size_t count) {
-    const std::size_t end = std::min(targets_.size(), served_ + count);
-    for (; served_ < end; ++served_) *targets_[served_] = value;
-  }
-
-  void passOver(std::size_t count) { served_ = std::min(targets_.size(), served_ + count); }
-
-  // A value that is not a number: say what it is, and stop.
-  [[noreturn]] void rejectValue() {
-    const char c = current();
-    if (isTruthLetter(c) || c == '.') {
-      throw FatalDiagnostic("IO-11", "truth value " + quoteForDiagnostic(restOfValue()) +
-                                         " where a number is wanted" + where());
-    }
-    if (c == '\'') {
-      throw FatalDiagnostic("IO-11", "text in apostrophes " + quoteForDiagnostic(restOfValue()) +
-                                         " where a number is wanted" + where());
-    }
-    if (c == '(') rejectPair();
-    throw FatalDiagnostic("IO-07", "character " + quoteForDiagnostic(text().substr(position_, 1)) +
-                                       " cannot begin a value" + where());
-  }
-
-  // The value's text for a diagnostic: up to the next blank, comma or slash.
-  std::string_view restOfValue() const {
-    const std::string_view rest = text().substr(position_);
-    return rest.substr(0, std::min(rest.find_first_of(" \t,/"), rest.size()));
-  }
-
-  // "(" begins a pair of numbers, which is not a number even when well formed.
-  [[noreturn]] void rejectPair() {
-    const std::int64_t firstLine = line_->number;
-    const std::string shown = quoteForDiagnostic(text().substr(position_));
-    ++position_;
-    skipBlanks();
-    readPairNumber(shown);
-    skipBlanksAllowingLineEnd(shown);
-    expectInPair(',', shown);
-    skipBlanksAllowingLineEnd(shown);
-    readPairNumber(shown);
-    skipBlanks();
-    expectInPair(')', shown);
-    throw FatalDiagnostic(
-        "IO-11", "pair of numbers " + shown + " where a number is wanted" + onInputLine(firstLine));
-  }
-
-  [[noreturn]] void malformedPair(const std::string& shown) const {
-    throw FatalDiagnostic("IO-07", "malformed pair in parentheses " + shown + where());
-  }
-
-  void readPairNumber(const std::string& shown) {
-    if (atLineEnd()) {
-      requireWholeLine();
-      malformedPair(shown);
-    }
-    const std::string_view number = numberText();
-    if (number.empty()) malformedPair(shown);
-    convertNumber(number);
-  }
-
-  void skipBlanksAllowingLineEnd(const std::string& shown) {
-    skipBlanks();
-    if (!atLineEnd()) return;
-    requireWholeLine();
-    line_ = lines_.readLine();
-    if (line_ == nullptr) malformedPairAtEnd(shown);
-    position_ = 0;
-    skipBlanks();
-  }
-
-  [[noreturn]] void malformedPairAtEnd(const std::string& shown) const {
-    throw FatalDiagnostic("IO-09", "end of input inside the pair " + shown);
-  }
-
-  void expectInPair(char wanted, const std::string& shown) {
-    if (atLineEnd()) requireWholeLine();
-    if (atLineEnd() || current() != wanted) malformedPair(shown);
-    ++position_;
+  void expect(char wanted) {
+    if (values_.atEnd()) requireWholeLine(*line_);
+    if (!values_.take(wanted)) malformed();
   }
 
   LineReader& lines_;
-  std::span<double* const> targets_;
-  const InputLine* line_ = nullptr;
-  std::size_t position_ = 0;
-  std::size_t served_ = 0;
+  const InputLine* line_;
+  ValueTokenizer values_;
+  std::string shown_;
 };
+
+[[noreturn, gnu::cold]] void rejectPair(LineReader& lines, const InputLine& line,
+                                        ValueTokenizer values, std::string_view text) {
+  PairReader(lines, line, values, text).reject();
+}
 
 }  // namespace
 
 bool FreeFormReader::readNumbers(std::span<double* const> targets) {
-  return ValueScanner(lines_, targets).run();
+  const InputLine* line = &nextLine(lines_);
+  ValueTokenizer values(line->text());
+  std::size_t served = 0;
+  while (served < targets.size()) {
+    // Never more values than targets left: each but the last read serves
+    // exactly one (ValueTokenizer::read), so none is read past the last one
+    // wanted, and the rest of the line is still there to look at.
+    const std::size_t wanted = std::min(values_.size(), targets.size() - served);
+    const std::size_t count = values.read(std::span(values_).first(wanted));
+    for (const ValueToken& value : std::span(values_).first(count)) {
+      if (value.repeat != 1) checkRepeatCount(value, line->number);
+      if (value.runsToLineEnd) requireWholeLine(*line);
+      if (value.kind == ValueKind::kNumber) {
+        const double number = convert(value, line->number);
+        if (value.repeat == 1) {
+          *targets[served++] = number;
+        } else {
+          const std::size_t end =
+              std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
+          for (; served < end; ++served) *targets[served] = number;
+        }
+        continue;
+      }
+      switch (value.kind) {
+        case ValueKind::kNumber:
+          break;
+        case ValueKind::kNull:
+          served = std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
+          break;
+        case ValueKind::kEnd:
+          line = &nextLine(lines_);
+          values = ValueTokenizer(line->text());
+          break;
+        case ValueKind::kSlash:
+          return false;
+        case ValueKind::kPair:
+          rejectPair(lines_, *line, values, value.text);
+        case ValueKind::kTruthValue:
+        case ValueKind::kText:
+        case ValueKind::kOther:
+          rejectValue(value, line->number);
+      }
+    }
+  }
+  return values.holdsMoreValues();
 }
 
 }  // namespace jkspecies

@@ -7,9 +7,12 @@
 // another kind), "IO-38" (out of range).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 
 #include "console_io/line_reader.h"
+#include "console_io/value_tokenizer.h"
 
 namespace jkspecies {
 
@@ -25,7 +28,12 @@ class FreeFormReader {
   bool readNumbers(std::span<double* const> targets);
 
  private:
+  // Values read from a line in one pass, at the most.
+  static constexpr std::size_t kValuesAtOnce = 16;
+
   LineReader& lines_;
+  // Room for the records of one pass; each pass makes those it hands out.
+  std::array<ValueToken, kValuesAtOnce> values_;
 };
 
 }  // namespace jkspecies

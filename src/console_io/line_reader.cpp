@@ -36,63 +36,84 @@ bool LineReader::refill() {
   position_ = 0;
   end_ = count;
   if (count == 0) ended_ = true;
+  // One search for 0x1A per read, so that lines need only look for their end.
+  const auto* marker = static_cast<const char*>(std::memchr(buffer_.get(), kEndOfInput, count));
+  stop_ = marker != nullptr ? static_cast<std::size_t>(marker - buffer_.get()) : count;
   return count != 0;
 }
 
-void LineReader::append(const char* first, const char* last) {
-  if (first == last) return;
-  const auto count = static_cast<std::size_t>(last - first);
-  const std::size_t kept = std::min(count, kRecordCapacity - line_.length);
-  copyShort(first, kept, line_.chars.data() + line_.length);
-  line_.length += kept;
-  rawLength_ += count;
-  endsInCarriageReturn_ = last[-1] == '\r';
+// The line's characters are `rawLength` bytes from `chars`. A carriage return
+// right before the line feed is the line end's, not the line's: "AB\r\n" is
+// "AB". Any other carriage return is text, one before another ("AB\r\r\n" is
+// "AB\r"), one alone inside a line, and one at the end of the input or before
+// 0x1A, where no line feed follows it. The cut at kRecordCapacity comes after
+// that, so that a line of exactly kRecordCapacity characters and "\r\n" is
+// whole.
+const InputLine* LineReader::deliver(const char* chars, std::size_t rawLength,
+                                     bool endsWithLineFeed, bool lastIsCarriageReturn) {
+  if (endsWithLineFeed && lastIsCarriageReturn) --rawLength;
+  line_.chars = chars;
+  line_.length = std::min(rawLength, kRecordCapacity);
+  line_.truncated = rawLength > kRecordCapacity;
+  ++line_.number;
+  return &line_;
 }
 
 const InputLine* LineReader::readLine() {
-  line_.length = 0;
-  rawLength_ = 0;
-  endsInCarriageReturn_ = false;
+  const char* const first = buffer_.get() + position_;
+  const auto* newline = static_cast<const char*>(std::memchr(first, '\n', stop_ - position_));
+  if (newline == nullptr) return readLineAcrossReads();
+  // The usual line: whole in the buffer, handed out where it lies.
+  position_ += static_cast<std::size_t>(newline - first) + 1;
+  const auto rawLength = static_cast<std::size_t>(newline - first);
+  return deliver(first, rawLength, true, rawLength != 0 && newline[-1] == '\r');
+}
+
+// The rest of the buffer holds no line feed: keep what the line keeps of it in
+// carry_, and read on, until a line feed, 0x1A or the end of the input.
+const InputLine* LineReader::readLineAcrossReads() {
+  std::size_t rawLength = 0;  // every character, beyond the cut too
+  bool lastIsCarriageReturn = false;
   for (;;) {
-    if (position_ == end_ && !refill()) break;
-    const char* first = buffer_.get() + position_;
-    const char* last = buffer_.get() + end_;
-    const auto* newline = static_cast<const char*>(std::memchr(first, '\n', end_ - position_));
-    const char* stop = newline != nullptr ? newline : last;
-    const auto* marker = static_cast<const char*>(
-        std::memchr(first, kEndOfInput, static_cast<std::size_t>(stop - first)));
-    if (marker != nullptr) {
+    const char* const first = buffer_.get() + position_;
+    const char* const stop = buffer_.get() + stop_;
+    const auto* newline =
+        static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(stop - first)));
+    const char* const last = newline != nullptr ? newline : stop;
+    const auto count = static_cast<std::size_t>(last - first);
+    if (count != 0) {
+      if (rawLength < kRecordCapacity) {
+        const std::size_t kept = std::min(count, kRecordCapacity - rawLength);
+        copyShort(first, kept, carry_.data() + rawLength);
+      }
+      rawLength += count;
+      // The carriage return that counts is the last character of the line,
+      // which may have come in an earlier read than its line feed.
+      lastIsCarriageReturn = last[-1] == '\r';
+    }
+    if (newline != nullptr) {
+      position_ = static_cast<std::size_t>(newline + 1 - buffer_.get());
+      return deliver(carry_.data(), rawLength, true, lastIsCarriageReturn);
+    }
+    position_ = stop_;
+    if (stop_ != end_) {
       // 0x1A ends the input here; nothing after it is ever read.
-      append(first, marker);
-      position_ = end_;
+      end_ = stop_;
       ended_ = true;
       break;
     }
-    append(first, stop);
-    if (newline != nullptr) {
-      position_ = static_cast<std::size_t>(newline + 1 - buffer_.get());
-      if (endsInCarriageReturn_) {
-        --rawLength_;
-        line_.length = std::min(line_.length, rawLength_);
-      }
-      line_.truncated = rawLength_ > kRecordCapacity;
-      ++line_.number;
-      return &line_;
-    }
-    position_ = end_;
+    if (!refill()) break;
   }
-  if (rawLength_ == 0) return nullptr;
-  line_.truncated = rawLength_ > kRecordCapacity;
-  ++line_.number;
-  return &line_;
+  if (rawLength == 0) return nullptr;
+  return deliver(carry_.data(), rawLength, false, lastIsCarriageReturn);
 }
 
 bool LineReader::readTitle(Title& title) {
   const InputLine* line = readLine();
   if (line == nullptr) return false;
-  const std::size_t kept = std::min(line->length, kTitleLength);
-  copyShort(line->chars.data(), kept, title.data());
-  fillBlanks(title.data() + kept, kTitleLength - kept);
+  // Blanks first, in a few fixed moves, then the title's characters over them.
+  title.fill(' ');
+  copyShort(line->chars, std::min(line->length, kTitleLength), title.data());
   return true;
 }
 

@@ -1,8 +1,9 @@
-// Input lines from a byte source. A line ends at a line feed; a carriage
-// return right before it is dropped; a byte 0x1A ends the input; a line keeps
-// its first kRecordCapacity characters and notes whether it had more.
-// Output is flushed before every read from the source, so that a prompt is
-// out before the program waits for its answer.
+// Input lines from a byte source, handed out in place: a line that lies whole
+// in the read buffer is a view into it, and only one that straddles two reads
+// is copied, as far as it is kept. A line ends at a line feed; a carriage
+// return right before the line feed belongs to the line end, not the line; a
+// byte 0x1A ends the input; a line keeps its first kRecordCapacity characters
+// and notes whether it had more.
 #pragma once
 
 #include <array>
@@ -17,12 +18,12 @@
 namespace jkspecies {
 
 struct InputLine {
-  std::array<char, kRecordCapacity> chars;
-  std::size_t length = 0;
-  bool truncated = false;   // the line had more than kRecordCapacity characters
-  std::int64_t number = 0;  // counted from 1 since the start of the input
+  const char* chars = nullptr;  // the first of `length` characters
+  std::size_t length = 0;       // at most kRecordCapacity
+  bool truncated = false;       // the line had more than kRecordCapacity characters
+  std::int64_t number = 0;      // counted from 1 since the start of the input
 
-  std::string_view text() const { return {chars.data(), length}; }
+  std::string_view text() const { return {chars, length}; }
 };
 
 class LineReader {
@@ -33,8 +34,9 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // The next input line, or nullptr when the input has ended; the pointer is
-  // valid until the next call. A failure of the source is fatal ("IO-09").
+  // The next input line, or nullptr when the input has ended; the line and
+  // its characters are valid until the next call. A failure of the source is
+  // fatal ("IO-09").
   const InputLine* readLine();
 
   // Reads one line into `title`, blank-filled or cut to kTitleLength. Returns
@@ -45,19 +47,22 @@ class LineReader {
   std::int64_t lineNumber() const { return line_.number; }
 
  private:
+  const InputLine* readLineAcrossReads();
   bool refill();
-  void append(const char* first, const char* last);
+  const InputLine* deliver(const char* chars, std::size_t rawLength, bool endsWithLineFeed,
+                           bool lastIsCarriageReturn);
 
   ByteSource& source_;
   std::string inputName_;
   // Left uninitialized: only what the source delivers is ever read.
   std::unique_ptr<char[]> buffer_;
-  std::size_t position_ = 0;
-  std::size_t end_ = 0;
-  bool ended_ = false;  // nothing more is taken from the source
+  std::size_t position_ = 0;  // the next byte of the buffer to hand out
+  std::size_t end_ = 0;       // the end of what the source delivered
+  std::size_t stop_ = 0;      // end_, or an earlier 0x1A where the input ends
+  bool ended_ = false;        // nothing more is taken from the source
   InputLine line_;
-  std::size_t rawLength_ = 0;  // characters of the line so far, beyond the cut too
-  bool endsInCarriageReturn_ = false;
+  // The kept start of a line that straddles reads.
+  std::array<char, kRecordCapacity> carry_;
 };
 
 }  // namespace jkspecies

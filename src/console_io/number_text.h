@@ -1,20 +1,36 @@
-// The free-form number rules, in two stages: a scanner that checks the shape of
-// a number's text and keeps its first 17 significant digits and their decimal
-// exponent, then the range rules and the correctly rounded conversion of the
-// digits kept: one exact multiplication or division where the digits and the
-// power of ten allow it (Clinger's fast path), std::from_chars otherwise. A
-// plain decimal short enough to need neither rule goes through in one pass.
+// The conversion stage of free-form numbers: a number's scan (its first 17
+// significant digits as an integer and their decimal exponent, which the value
+// tokenizer makes while it finds where the number ends) to a double. The one
+// stage holds every rule and every fast path: the range rules, decided on the
+// 17 digits kept; Clinger's exact step, one multiplication or division where
+// the digits and the power of ten are both exact in a double; std::from_chars,
+// which rounds correctly, for the rest.
 //
-// Shape: optional sign, digits, optional "." and digits (at least one digit in
-// all), optional exponent: a letter E, D or Q in either case and a signed
-// integer, or a sign right after the digits and the integer's digits. The
-// exponent needs a digit and must fit in 32 signed bits.
+// Shape (the scanner's part): optional sign, digits, optional "." and digits
+// (at least one digit in all), optional exponent: a letter E, D or Q in either
+// case and a signed integer, or a sign right after the digits and the
+// integer's digits. The exponent needs a digit and must fit in 32 signed bits.
+// Digits past the 17th significant one are dropped, never rounded.
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "console_io/decimal_digits.h"
+
 namespace jkspecies {
+
+// The most significant digits a number keeps.
+inline constexpr int kSignificantDigits = 17;
+
+// What the conversion needs of a number's text.
+struct NumberScan {
+  std::uint64_t mantissa = 0;  // the significant digits kept, as an integer
+  std::int64_t exponent = 0;   // the value is mantissa x 10^exponent
+  bool negative = false;
+  bool wellFormed = false;  // false where the text breaks the shape rules
+};
 
 enum class NumberStatus {
   kOk,
@@ -27,22 +43,46 @@ struct NumberReading {
   double value;  // set when status is kOk; a zero is always +0
 };
 
-// Reads a whole number text, such as "1.5D-3", "+7" or "2-3".
+// The value of a scanned number, or why it has none. Inline (below), so that
+// the reader's loop converts the usual number without a call.
+NumberReading convertNumber(const NumberScan& number);
+
+// convertNumber for a nonzero number beyond Clinger's step: the range rules
+// and std::from_chars. Only convertNumber calls it.
+NumberReading convertBeyondExactStep(NumberScan number);
+
+// Reads a whole number text, such as "1.5D-3", "+7" or "2-3": the tokenizer's
+// scan of it, then convertNumber. Malformed unless the number's text is all of
+// `text`.
 NumberReading readNumberText(std::string_view text);
 
-// The value of a text in the common spelling, an optional sign, digits and a
-// point, with at most 19 digits, no exponent, and a value that one exact
-// rounding step gives; empty for any other text. Where it has a value,
-// readNumberText gives the same, with status kOk.
-std::optional<double> readPlainNumberText(std::string_view text);
+namespace number_conversion {
 
-// The longest start of `text` in that spelling, and its value: the number
-// that readPlainNumberText gives for text.substr(0, length). A length of 0
-// where no start is, or where the general rules are needed.
-struct PlainNumberPrefix {
-  double value;
-  std::size_t length;
-};
-PlainNumberPrefix readPlainNumberPrefix(std::string_view text);
+// Bounds of Clinger's step: every integer up to 2^53 and every power of ten up
+// to 10^22 is exact in a double.
+inline constexpr std::uint64_t kLargestExactMantissa = std::uint64_t{1} << 53;
+inline constexpr std::int64_t kLargestExactPower = 22;
+
+}  // namespace number_conversion
+
+inline NumberReading convertNumber(const NumberScan& number) {
+  using namespace number_conversion;
+  if (!number.wellFormed) return {NumberStatus::kMalformed, 0.0};
+  if (number.mantissa == 0) return {NumberStatus::kOk, 0.0};  // -0 too: a zero is +0
+  // -22 <= exponent <= 22, in one unsigned comparison.
+  const auto exponentOffset = static_cast<std::uint64_t>(number.exponent + kLargestExactPower);
+  if (number.mantissa > kLargestExactMantissa || exponentOffset > 2 * kLargestExactPower) {
+    return convertBeyondExactStep(number);
+  }
+  // Clinger: both operands are exact, so the one operation rounds the exact
+  // value once, correctly, to the double std::from_chars gives. Such a value
+  // lies between 1E-22 and 2^53 x 1E22, well inside the range.
+  const auto mantissa = static_cast<double>(number.mantissa);
+  const double magnitude =
+      number.exponent >= 0
+          ? mantissa * kExactPowersOfTen[static_cast<std::size_t>(number.exponent)]
+          : mantissa / kExactPowersOfTen[static_cast<std::size_t>(-number.exponent)];
+  return {NumberStatus::kOk, number.negative ? -magnitude : magnitude};
+}
 
 }  // namespace jkspecies

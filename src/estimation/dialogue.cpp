@@ -22,8 +22,15 @@ bool Dialogue::next(DataSet& dataSet) {
   readAnswer(counts);
   if (exceedsClassLimit(dataSet.t)) rejectClassCount(dataSet.t);
   prompt("INPUT FREQUENCIES:");
+  // The targets are the data set's frequencies: made once for each data set
+  // object, which the loop keeps from one data set to the next.
+  if (targetsOf_ != &dataSet) {
+    for (std::size_t i = 0; i < frequencyTargets_.size(); ++i) {
+      frequencyTargets_[i] = &dataSet.f[i + 1];
+    }
+    targetsOf_ = &dataSet;
+  }
   const auto n = static_cast<std::size_t>(classCount(dataSet.t));
-  for (std::size_t i = 0; i < n; ++i) frequencyTargets_[i] = &dataSet.f[i + 1];
   readAnswer(std::span(frequencyTargets_).first(n));
   return true;
 }

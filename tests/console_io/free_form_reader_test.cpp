@@ -197,6 +197,47 @@ TEST(ReadNumbersTest, DiagnosticsNameTheTextAndTheLine) {
             "end");
 }
 
+// Long answers on one line, over any number of the tokenizer's runs: every
+// value lands in its target, a repeat count inside one included, and what is
+// left after the last target still counts as more values.
+TEST(ReadNumbersTest, ServesLongListsOnOneLine) {
+  struct LongCase {
+    std::size_t targets;
+    std::size_t repeatAt;  // the value there is written "3*v", or 0 for none
+    bool extra;            // a value beyond the targets
+  };
+  for (const LongCase& c : {LongCase{15, 0, false}, LongCase{16, 0, true}, LongCase{17, 0, true},
+                            LongCase{40, 0, false}, LongCase{40, 15, true}, LongCase{40, 38, false},
+                            LongCase{33, 31, true}}) {
+    std::string line;
+    std::vector<double> expected;
+    while (expected.size() < c.targets) {
+      const auto value = static_cast<double>(expected.size() + 1);
+      if (expected.size() + 1 == c.repeatAt) {
+        line += "3*" + std::to_string(expected.size() + 1) + " ";
+        expected.insert(expected.end(), 3, value);
+      } else {
+        line += std::to_string(expected.size() + 1) + ",";
+        expected.push_back(value);
+      }
+    }
+    expected.resize(c.targets);
+    if (c.extra) line += " 99";
+    MemorySource source(line + "\nNEXT\n");
+    LineReader lines(source);
+    FreeFormReader reader(lines);
+    std::vector<double> values(c.targets, -1.0);
+    std::vector<double*> targets;
+    for (double& value : values) targets.push_back(&value);
+    const bool holdsMore = reader.readNumbers(targets);
+    EXPECT_EQ(values, expected) << line;
+    EXPECT_EQ(holdsMore, c.extra) << line;
+    const InputLine* next = lines.readLine();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->text(), "NEXT");
+  }
+}
+
 // Whether an answer's last line held more than the values wanted, which the
 // program warns of outside the plain dialogue.
 struct LeftOverCase {
@@ -230,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LeftOverCase{"100\n6 x\n", 2, true}, LeftOverCase{"3*1 2\n", 3, true},
                     LeftOverCase{"100 6 / comment\n", 2, false},
                     LeftOverCase{"100 / 6\n", 2, false}, LeftOverCase{"1 2 3\n", 0, true},
-                    LeftOverCase{"\n", 0, false}, LeftOverCase{"   \n", 0, false}));
+                    LeftOverCase{"\n", 0, false}, LeftOverCase{"   \n", 0, false},
+                    LeftOverCase{"1 2*/\n", 1, true}));
 
 }  // namespace
 }  // namespace jkspecies

@@ -29,10 +29,23 @@ void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
 
 class LineSplittingTest : public testing::TestWithParam<LinesCase> {};
 
+// Enough lines, some longer than the cut, that reads of 4096 bytes end inside
+// lines, inside a carriage return and line feed, and inside a cut line.
+LinesCase manyLines() {
+  LinesCase c{"ManyLinesOverSeveralReads", "", {}};
+  for (int i = 0; i < 700; ++i) {
+    std::string line = "line " + std::to_string(i);
+    if (i % 97 == 5) line += std::string(1500 + static_cast<std::size_t>(i), 'x');
+    c.input += line + (i % 3 == 0 ? "\r\n" : "\n");
+    c.lines.push_back(line.substr(0, 1024));
+  }
+  return c;
+}
+
 TEST_P(LineSplittingTest, SplitsTheSameWhateverTheReadSize) {
   const LinesCase& c = GetParam();
   for (const std::size_t chunk :
-       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}, std::size_t{1} << 20}) {
     EXPECT_EQ(readAllLines(c.input, chunk), c.lines) << "reads of " << chunk << " bytes";
   }
 }
@@ -67,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"CutAt1024", std::string(1500, 'x') + "\nB\n", {std::string(1024, 'x'), "B"}},
         LinesCase{"Exactly1024WithCarriageReturn",
                   std::string(1024, 'x') + "\r\nB\n",
-                  {std::string(1024, 'x'), "B"}}));
+                  {std::string(1024, 'x'), "B"}},
+        LinesCase{"Exactly1025WithCarriageReturnIsCut",
+                  std::string(1025, 'x') + "\r\nB\n",
+                  {std::string(1024, 'x'), "B"}},
+        manyLines()));
 
 TEST(LineReaderTest, NotesLineNumbersAndCuts) {
   MemorySource source(std::string(1024, 'a') + "\n" + std::string(1025, 'b') + "\n" +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -130,30 +131,116 @@ INSTANTIATE_TEST_SUITE_P(
                     "9007199254740992e-22", "4.5e-5", "1.5e-10", "-2.5e+15", "7e0", "0.001e3",
                     "123456789e-30", "0000000000000000000000012.5"));
 
-// Random plain and exponent spellings of up to 17 digits, from a fixed seed.
-TEST(AgreesWithFromCharsTest, RandomSpellings) {
+// A number text in its parts, for the random sweep below.
+struct Spelling {
+  std::string sign;      // "", "+" or "-"
+  std::string integer;   // digits before the point
+  std::string fraction;  // digits after it
+  bool point = false;    // a point is written
+  std::string marker;    // "", an exponent letter, or "+" / "-" alone
+  std::string exponent;  // the exponent as written after the marker
+  std::int64_t exponentValue = 0;
+
+  std::string text() const {
+    return sign + integer + (point ? "." : "") + fraction + marker + exponent;
+  }
+};
+
+// The reference, written the plain way: the digits past the 17th significant
+// one turned to zeros, the range decided on the 17 digits kept by comparing
+// text, and the value of the cut text as std::from_chars reads it.
+NumberReading referenceReading(const Spelling& s) {
+  const std::string digits = s.integer + s.fraction;
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return {NumberStatus::kOk, 0.0};
+  const std::int64_t scientific = static_cast<std::int64_t>(s.integer.size()) -
+                                  static_cast<std::int64_t>(first) - 1 + s.exponentValue;
+  std::string kept = digits.substr(first, 17);
+  kept.resize(17, '0');
+  if (scientific < -308 || scientific > 308 ||
+      (scientific == 308 && kept > std::string("17976931348623150"))) {
+    return {NumberStatus::kOutOfRange, 0.0};
+  }
+  std::string cut = s.sign == "-" ? "-" : "";
+  std::size_t significant = 0;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i == s.integer.size()) cut += '.';
+    if (i >= first) ++significant;
+    cut += significant > 17 ? '0' : digits[i];
+  }
+  cut += "e" + std::to_string(s.exponentValue);
+  double value = -1.0;
+  const auto result = std::from_chars(cut.data(), cut.data() + cut.size(), value);
+  EXPECT_EQ(result.ec, std::errc{}) << cut;
+  return {NumberStatus::kOk, value};
+}
+
+// Random spellings from a fixed seed: up to 25 digits on either side of the
+// point, so that the cut to 17 significant digits matters, leading zeros,
+// every exponent spelling, and exponents small, near the ends of the range
+// and far beyond them. Each must read bit for bit as the reference does.
+TEST(AgreesWithFromCharsTest, RandomSpellingsCutTo17Digits) {
   std::mt19937_64 random(20240611);
+  const auto below = [&](std::uint64_t n) { return random() % n; };
   const auto digits = [&](std::uint64_t count) {
     std::string text;
-    for (std::uint64_t i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    for (std::uint64_t i = 0; i < count; ++i) text += static_cast<char>('0' + below(10));
     return text;
   };
-  for (int i = 0; i < 100000; ++i) {
-    std::string text = random() % 4 == 0 ? "-" : "";
-    const std::uint64_t length = 1 + random() % 17;
-    const std::uint64_t point = random() % (length + 1);  // digits before the point
-    text += digits(point);
-    if (point < length || random() % 2 == 0) {
-      text += '.';
-      text += digits(length - point);
+  static constexpr std::array<const char*, 6> kLetters = {"E", "e", "D", "d", "Q", "q"};
+  int outOfRange = 0;
+  for (int i = 0; i < 300000; ++i) {
+    Spelling s;
+    s.sign = below(4) == 0 ? "-" : (below(8) == 0 ? "+" : "");
+    const std::uint64_t shape = below(4);
+    const std::uint64_t longest = shape == 0 ? 26 : (shape == 1 ? 19 : 8);
+    s.integer = (below(6) == 0 ? std::string(below(4), '0') : "") + digits(below(longest));
+    s.fraction = digits(below(longest));
+    if (s.integer.empty() && s.fraction.empty()) s.integer = digits(1);
+    s.point = !s.fraction.empty() || below(3) == 0;
+    const std::uint64_t range = below(20);
+    if (range < 8) {
+      s.exponentValue = 0;
+    } else if (range < 14) {
+      s.exponentValue = static_cast<std::int64_t>(below(61)) - 30;
+    } else if (range < 19) {
+      const auto near = static_cast<std::int64_t>(below(51)) + 280;
+      s.exponentValue = below(2) == 0 ? near : -near;
+    } else {
+      const auto far = static_cast<std::int64_t>(below(2147483647));
+      s.exponentValue = below(2) == 0 ? far : -far;
     }
-    if (random() % 3 == 0) {
-      text += random() % 2 == 0 ? "e-" : "e";
-      text += std::to_string(random() % 40);
+    if (range >= 8 || below(10) == 0) {
+      const bool negative = s.exponentValue < 0;
+      const std::string magnitude = std::string(below(5) == 0 ? below(3) : 0, '0') +
+                                    std::to_string(negative ? -s.exponentValue : s.exponentValue);
+      if (below(4) == 0) {
+        s.marker = negative ? "-" : "+";  // the sign alone
+      } else {
+        s.marker = kLetters[below(kLetters.size())];
+        if (negative) {
+          s.marker += "-";
+        } else if (below(3) == 0) {
+          s.marker += "+";
+        }
+      }
+      s.exponent = magnitude;
     }
-    expectSameAsFromChars(text);
-    if (HasFailure()) break;
+    const std::string text = s.text();
+    const NumberReading expected = referenceReading(s);
+    const NumberReading reading = readNumberText(text);
+    ASSERT_EQ(reading.status, expected.status) << text;
+    if (expected.status == NumberStatus::kOutOfRange) {
+      ++outOfRange;
+      continue;
+    }
+    const double wanted = expected.value == 0.0 ? 0.0 : expected.value;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(reading.value), std::bit_cast<std::uint64_t>(wanted))
+        << '"' << text << "\": " << reading.value << " versus " << wanted;
   }
+  // The sweep reaches both sides of the range.
+  EXPECT_GT(outOfRange, 10000);
+  EXPECT_LT(outOfRange, 100000);
 }
 
 }  // namespace
