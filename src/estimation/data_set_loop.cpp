@@ -23,15 +23,6 @@ namespace jkspecies {
 
 namespace {
 
-// The working storage of the whole run: zero at the start and never cleared,
-// so that values an answer leaves out carry over from the data set before.
-struct Storage {
-  DataSet dataSet;
-  JackknifeTable table;
-  OrderTests tests;
-  Interpolation interpolation;
-};
-
 bool isMachineReadable(OutputFormat format) { return format != OutputFormat::kText; }
 
 EstimationSettings estimationSettings(const RunOptions& options) {
@@ -74,8 +65,9 @@ TableOptions tableOptions(const RunOptions& options) {
 // Returns whether a data set's computation failed.
 bool estimateAll(DataSetSource& source, ResultWriter& writer, const EstimationSettings& settings,
                  Warnings& warnings) {
-  auto storage = std::make_unique<Storage>();
-  DataSet& dataSet = storage->dataSet;
+  // The one thing that carries over from data set to data set: the values an
+  // answer leaves out are those of the data set before.
+  DataSet dataSet;
   bool failed = false;
   for (std::int64_t number = 1;; ++number) {
     warnings.setDataSet(number, dataSet);
@@ -83,10 +75,9 @@ bool estimateAll(DataSetSource& source, ResultWriter& writer, const EstimationSe
     warnings.checkValues(source.lastLine());
     writer.beginDataSet({number, &dataSet, classCount(dataSet.t)});
     try {
-      computeEstimates(dataSet, storage->table);
-      runTests(dataSet, storage->table, storage->tests, writer, settings.alpha);
-      interpolate(dataSet, storage->table, storage->tests, storage->interpolation, writer,
-                  settings);
+      const JackknifeTable table = computeEstimates(dataSet);
+      const OrderTests tests = runTests(dataSet, table, writer, settings.alpha);
+      interpolate(dataSet, table, tests, writer, settings);
     } catch (const ComputationFailure& failure) {
       writer.writeFailure(failure);
       failed = true;
