@@ -5,6 +5,7 @@
 // given at run time takes the same code with them as values.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -69,15 +70,16 @@ inline void fillAsterisks(char* out, std::size_t count) { std::memset(out, '*', 
 
 // Rounds a non-negative value below 2^63 to the nearest integer, ties to even,
 // independently of the floating-point environment. The conversion truncates,
-// which for such a value is its floor, exactly; value - floor is exact too.
-// Without branches: which way a value goes is as good as random.
+// which for such a value is its floor, exactly; value - floor is exact too,
+// and as it is not negative its bits order as its values do: it goes up
+// above one half, and at one half when the floor is odd. Without branches:
+// which way a value goes is as good as random.
 [[gnu::always_inline]] inline std::uint64_t roundHalfEven(double value) {
+  constexpr std::uint64_t kHalf = std::bit_cast<std::uint64_t>(0.5);
   const auto whole = static_cast<std::int64_t>(value);
   const auto floor = static_cast<std::uint64_t>(whole);
-  const double excess = value - static_cast<double>(whole);
-  const auto above = static_cast<std::uint64_t>(excess > 0.5);
-  const auto halfway = static_cast<std::uint64_t>(excess == 0.5);
-  return floor + (above | (halfway & floor));
+  const auto excess = std::bit_cast<std::uint64_t>(value - static_cast<double>(whole));
+  return floor + static_cast<std::uint64_t>(excess + (floor & 1) > kHalf);
 }
 
 // The two digits of each number below 100.
@@ -144,8 +146,9 @@ class RoundedDigits {
     }
     return writeLowDigitsBackwards(fraction_, decimals_, end);
   }
-  [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end) const {
-    if (integer_ <= UINT32_MAX) {
+  // Requires integerPartFits(columns): within 9 columns, 32-bit arithmetic.
+  [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end, std::size_t columns) const {
+    if (columns <= 9 || integer_ <= UINT32_MAX) {
       return writeAllDigitsBackwards(static_cast<std::uint32_t>(integer_), end);
     }
     return writeAllDigitsBackwards(integer_, end);
@@ -177,7 +180,7 @@ class TextDigits {
     std::memcpy(end - fraction.size(), fraction.data(), fraction.size());
     return first;
   }
-  [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end) const {
+  [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end, std::size_t) const {
     std::memcpy(end - integerLength_, digits_.data(), integerLength_);
     return end - integerLength_;
   }
@@ -199,19 +202,23 @@ template <typename Digits, typename Shape>
 [[gnu::always_inline]] inline void placeDecimal(const Digits& digits, bool negative, Shape shape,
                                                 char* out) {
   const bool zeroNeeded = shape.decimals == 0 && !digits.hasIntegerPart();
-  // The sign, the point, the fraction and a needed "0".
-  const std::size_t fixedLength = (negative ? 1 : 0) + 1 + shape.decimals + (zeroNeeded ? 1 : 0);
-  if (shape.width < fixedLength || !digits.integerPartFits(shape.width - fixedLength)) {
+  // The point, the fraction and a needed "0"; the columns left are the sign's
+  // and the integer part's. Most parts fit with a sign: that is tried first.
+  const std::size_t fixedLength = 1 + shape.decimals + (zeroNeeded ? 1 : 0);
+  const std::size_t columns = shape.width >= fixedLength ? shape.width - fixedLength : 0;
+  const bool fits =
+      shape.width >= fixedLength && ((columns > 0 && digits.integerPartFits(columns - 1)) ||
+                                     (!negative && digits.integerPartFits(columns)));
+  if (!fits) {
     fillAsterisks(out, shape.width);
     return;
   }
-  const bool spareColumn = shape.width > fixedLength;
   fillBlanks(out, shape.width);
   char* first = digits.writeFractionBackwards(out + shape.width);
   *--first = '.';
   if (digits.hasIntegerPart()) {
-    first = digits.writeIntegerPartBackwards(first);
-  } else if (zeroNeeded || spareColumn) {
+    first = digits.writeIntegerPartBackwards(first, columns);
+  } else if (zeroNeeded || columns > (negative ? 1U : 0U)) {
     *--first = '0';
   }
   if (negative) *--first = '-';

@@ -14,14 +14,12 @@ void failTextPastLineEnd() { throw std::logic_error("a text field passes the end
 RecordWriter::RecordWriter(ByteSink& sink)
     : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
-void RecordWriter::writeText(std::string_view text) {
-  do {
+void RecordWriter::writeLongText(std::string_view text) {
+  while (!text.empty()) {
     const std::string_view piece = text.substr(0, kRecordCapacity);
-    char* out = startLine();
-    std::memcpy(out, piece.data(), piece.size());
-    endLine(piece.size());
+    writeText(piece);
     text.remove_prefix(piece.size());
-  } while (!text.empty());
+  }
 }
 
 void RecordWriter::writeBytes(std::string_view bytes) {

@@ -28,8 +28,16 @@ class RecordWriter {
   RecordWriter& operator=(const RecordWriter&) = delete;
 
   // Writes `text` unchanged as one line; a text longer than kRecordCapacity
-  // becomes several lines of at most that many characters.
-  void writeText(std::string_view text);
+  // becomes several lines of at most that many characters. Inline, so that a
+  // constant text is copied as the constant it is.
+  void writeText(std::string_view text) {
+    if (text.size() > kRecordCapacity) [[unlikely]] {
+      writeLongText(text);
+      return;
+    }
+    std::memcpy(startLine(), text.data(), text.size());
+    endLine(text.size());
+  }
 
   // Renders the layout kLayout (a constant) with `values`, one per
   // value-taking element, in order, of the element's type (LayoutWithValues),
@@ -49,6 +57,8 @@ class RecordWriter {
   void flush();
 
  private:
+  void writeLongText(std::string_view text);
+
   // The line being built, in place in the buffer: the column of the next
   // element, and how much of it is written. Columns skipped before an element
   // are blanked when it is written, so a skip at the end adds nothing.
