@@ -32,11 +32,10 @@ JackknifeTable computeEstimates(const DataSet& dataSet) {
   JackknifeTable table;
   for (int i = 1; i <= n; ++i) table.sumF = table.sumF + dataSet.f[at(i)];
   checkedValue(table.sumF, {Quantity::kSumOfFrequencies});
-  ClassVector sums;
-  sumByOrder(EstimateTerms{n, dataSet.f.data(), kSignedWeights, dataSet.S}, n, sums.data());
+  sumByOrder(EstimateTerms{n, dataSet.f.data(), kSignedWeights, dataSet.S}, n, table.N.data());
   for (int k = 1; k <= n; ++k) {
     // Once out of range a sum stays non-finite, so one check covers every term.
-    table.N[at(k)] = checkedValue(sums[at(k)], {Quantity::kEstimate, k});
+    checkedValue(table.N[at(k)], {Quantity::kEstimate, k});
   }
   return table;
 }

@@ -46,9 +46,10 @@ using Pair = double __attribute__((vector_size(2 * sizeof(double))));
 
 inline constexpr std::size_t kBlock = 8;
 
+// Orders k and k + 1 of a coefficient row, k odd: an aligned pair.
 [[gnu::always_inline]] inline Pair loadPair(const double* at) {
   Pair pair;
-  std::memcpy(&pair, at, sizeof pair);
+  std::memcpy(&pair, __builtin_assume_aligned(at, CoefficientMatrix::kPairAlignment), sizeof pair);
   return pair;
 }
 
@@ -113,7 +114,7 @@ template <std::size_t kWidth, typename Terms>
 }  // namespace order_sums_detail
 
 template <typename Terms>
-void sumByOrder(const Terms& terms, int orders, double* sums) {
+[[gnu::always_inline]] inline void sumByOrder(const Terms& terms, int orders, double* sums) {
   using namespace order_sums_detail;
   int k0 = 1;
   for (; k0 + static_cast<int>(kBlock) - 1 <= orders; k0 += static_cast<int>(kBlock)) {

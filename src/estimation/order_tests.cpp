@@ -36,18 +36,20 @@ void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& tabl
   ClassVector stepVariances;
   sumByOrder(StepVarianceTerms{n, dataSet.f.data(), kCoefficientSteps}, n - 1,
              stepVariances.data());
-  // S / (S - 1) is the same for every order: divided once, its check kept
-  // where each order takes it, so that failures come in the same order.
+  // S / (S - 1) is the same for every order: divided once. With S = 1 it is
+  // infinite, and so is every VD: the check of VD tells that failure apart,
+  // at the point of the first order as before.
   const double inflation = S / (S - 1.0);
   for (int k = 1; k < n; ++k) {
     const FailureSite site{Quantity::kStepVariance, k};
     const double D = checkedValue(table.N[at(k + 1)] - table.N[at(k)], {Quantity::kStep, k});
     const double Q2 = checkedValue(stepVariances[at(k)], site);
     const double shrink = checkedDivide(D * D, S, site);
-    if (S - 1.0 == 0.0) [[unlikely]] {
-      failDivisionByZero(site);  // S / (S - 1) with S = 1
+    const double VD = (Q2 - shrink) * inflation;
+    if (!std::isfinite(VD)) [[unlikely]] {
+      if (S - 1.0 == 0.0) failDivisionByZero(site);  // S / (S - 1)
+      failBeyondRange(site);
     }
-    const double VD = checkedValue((Q2 - shrink) * inflation, site);
     const double root = checkedSqrt(VD, site);
     tests.T[at(k)] =
         checkedValue(checkedDivide(D, root, {Quantity::kStatistic, k}), {Quantity::kStatistic, k});
