@@ -52,16 +52,18 @@ using FieldLayout = std::span<const LayoutElement>;
 
 // The columns `element` writes into: 0 for those that write nothing, and for
 // a text field of width 0.
+// (Here and below std::holds_alternative and std::get, not std::get_if: the
+// sanitizers make a pointer's test against null no constant expression.)
 constexpr std::size_t writtenWidth(const LayoutElement& element) {
-  if (const auto* literal = std::get_if<Literal>(&element)) return literal->text.size();
-  if (const auto* text = std::get_if<TextField>(&element)) {
-    return static_cast<std::size_t>(text->width);
+  if (std::holds_alternative<Literal>(element)) return std::get<Literal>(element).text.size();
+  if (std::holds_alternative<TextField>(element)) {
+    return static_cast<std::size_t>(std::get<TextField>(element).width);
   }
-  if (const auto* integer = std::get_if<IntegerField>(&element)) {
-    return static_cast<std::size_t>(integer->width);
+  if (std::holds_alternative<IntegerField>(element)) {
+    return static_cast<std::size_t>(std::get<IntegerField>(element).width);
   }
-  if (const auto* decimal = std::get_if<DecimalField>(&element)) {
-    return static_cast<std::size_t>(decimal->width);
+  if (std::holds_alternative<DecimalField>(element)) {
+    return static_cast<std::size_t>(std::get<DecimalField>(element).width);
   }
   return 0;
 }
@@ -74,8 +76,8 @@ constexpr std::size_t widestRecord(FieldLayout layout) {
   std::size_t column = 0;
   std::size_t length = 0;
   for (const LayoutElement& element : layout) {
-    if (const auto* skip = std::get_if<Skip>(&element)) {
-      column += static_cast<std::size_t>(skip->count);
+    if (std::holds_alternative<Skip>(element)) {
+      column += static_cast<std::size_t>(std::get<Skip>(element).count);
     } else if (std::holds_alternative<RecordBreak>(element)) {
       column = 0;
       length = 0;

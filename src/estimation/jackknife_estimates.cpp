@@ -10,12 +10,7 @@ namespace {
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 // N_k = S + w(1, k) f_1 + ... + w(k, k) f_k, each term w x f_i.
-struct EstimateTerms {
-  static constexpr bool kAllClasses = false;
-  static constexpr int kLag = 0;
-  int classes;
-  const double* f;
-  const CoefficientMatrix& c;
+struct EstimateTerms : SumOverClasses<false> {
   double S;
 
   double start(int) const { return S; }
@@ -32,7 +27,7 @@ JackknifeTable computeEstimates(const DataSet& dataSet) {
   JackknifeTable table;
   for (int i = 1; i <= n; ++i) table.sumF = table.sumF + dataSet.f[at(i)];
   checkedValue(table.sumF, {Quantity::kSumOfFrequencies});
-  sumByOrder(EstimateTerms{n, dataSet.f.data(), kSignedWeights, dataSet.S}, n, table.N.data());
+  sumByOrder(EstimateTerms{{n, dataSet.f.data(), kSignedWeights}, dataSet.S}, n, table.N.data());
   for (int k = 1; k <= n; ++k) {
     // Once out of range a sum stays non-finite, so one check covers every term.
     checkedValue(table.N[at(k)], {Quantity::kEstimate, k});

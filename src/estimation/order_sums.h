@@ -16,19 +16,25 @@
 
 namespace jkspecies {
 
-// A kind of sum (the parameter Terms below) says where order k's sum starts,
-// which coefficient matrix and frequencies its terms take, how a term is
-// grouped, and which classes an order takes:
+// What every kind of sum has: which classes an order takes (all of them, or
+// i <= k + kLag), the classes, the frequencies f_i at f[i] and the
+// coefficients c(i, k) of the terms.
+template <bool kAllClassesOf, int kLagOf = 0>
+struct SumOverClasses {
+  static constexpr bool kAllClasses = kAllClassesOf;
+  static constexpr int kLag = kLagOf;
+  int classes;  // n
+  const double* f;
+  const CoefficientMatrix& c;
+};
+
+// A kind of sum (the parameter Terms below) is a SumOverClasses that adds
+// where order k's sum starts and how a term is grouped:
 //
-//   struct Terms {
-//     static constexpr bool kAllClasses;  // every order takes classes 1 .. classes
-//     static constexpr int kLag;          // otherwise order k takes i <= k + kLag
-//     int classes;                        // n
-//     const double* f;                    // f_i at f[i]
-//     const CoefficientMatrix& c;         // c(i, k)
+//   struct Terms : SumOverClasses<...> {
 //     double start(int k) const;
 //     template <typename V>
-//     static V term(V f, V c);            // the term of f_i and c(i, k), grouped as written
+//     static V term(V f, V c);  // the term of f_i and c(i, k), grouped as written
 //   };
 //
 // An order that is not all-classes must take no class above `classes`:

@@ -15,13 +15,7 @@ std::size_t at(int index) { return static_cast<std::size_t>(index); }
 // Q2_k = f_1 d(1, k)^2 + ... + f_k+1 d(k + 1, k)^2 for k = 1 .. n - 1, with
 // d(i, k) = a(i, k + 1) - a(i, k) and each term (f_i x d) x d. Classes above
 // k + 1 have coefficient 1 in both orders and add nothing.
-struct StepVarianceTerms {
-  static constexpr bool kAllClasses = false;
-  static constexpr int kLag = 1;
-  int classes;
-  const double* f;
-  const CoefficientMatrix& c;
-
+struct StepVarianceTerms : SumOverClasses<false, 1> {
   double start(int) const { return 0.0; }
   template <typename V>
   static V term(V f, V d) {
@@ -34,7 +28,7 @@ void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& tabl
                        OrderTests& tests) {
   const double S = dataSet.S;
   ClassVector stepVariances;
-  sumByOrder(StepVarianceTerms{n, dataSet.f.data(), kCoefficientSteps}, n - 1,
+  sumByOrder(StepVarianceTerms{{n, dataSet.f.data(), kCoefficientSteps}}, n - 1,
              stepVariances.data());
   // S / (S - 1) is the same for every order: divided once. With S = 1 it is
   // infinite, and so is every VD: the check of VD tells that failure apart,
@@ -66,12 +60,7 @@ double probabilityOfZero() {
 
 // -N_k + a(1, k)^2 f_1 + ... + a(n, k)^2 f_n for k = 1 .. n, each term
 // (a x a) x f_i, the square from the table.
-struct VarianceTerms {
-  static constexpr bool kAllClasses = true;
-  static constexpr int kLag = 0;
-  int classes;
-  const double* f;
-  const CoefficientMatrix& c;
+struct VarianceTerms : SumOverClasses<true> {
   const JackknifeEstimates& N;
 
   double start(int k) const { return -N[at(k)]; }
@@ -96,7 +85,7 @@ OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultW
   computeStatistics(dataSet, n, table, tests);
   writer.writeTitleBlock(dataSet.title);
   ClassVector variances;
-  sumByOrder(VarianceTerms{n, dataSet.f.data(), kSquaredCoefficients, table.N}, n,
+  sumByOrder(VarianceTerms{{n, dataSet.f.data(), kSquaredCoefficients}, table.N}, n,
              variances.data());
   const double probabilityOfNoStep = probabilityOfZero();
   for (int k = 1; k <= n; ++k) {

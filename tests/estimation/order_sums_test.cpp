@@ -18,12 +18,7 @@ namespace {
 // to their own (estimates), up to the next (step variances), or all of them
 // (variances); terms c x f or (f x c) x c.
 template <bool kAll, int kLagOf, bool kTwice>
-struct TestTerms {
-  static constexpr bool kAllClasses = kAll;
-  static constexpr int kLag = kLagOf;
-  int classes;
-  const double* f;
-  const CoefficientMatrix& c;
+struct TestTerms : SumOverClasses<kAll, kLagOf> {
   const double* starts;
 
   double start(int k) const { return starts[k]; }
@@ -96,16 +91,16 @@ TEST(SumByOrderTest, EveryOrderSumsItsOwnClassesInOrder) {
     for (double& value : f) value = zeros ? (random() % 8 == 0 ? 0.0 : -0.0) : drawValue(random);
     for (double& value : starts) value = round % 4 < 2 ? -0.0 : drawValue(random);
     for (int orders = 0; orders <= kMaxClasses; ++orders) {
-      expectSameSums(TestTerms<false, 0, false>{orders, f.data(), kSignedWeights, starts.data()},
+      expectSameSums(TestTerms<false, 0, false>{{orders, f.data(), kSignedWeights}, starts.data()},
                      orders, round);
       if (orders < kMaxClasses) {
         expectSameSums(
-            TestTerms<false, 1, true>{orders + 1, f.data(), kCoefficientSteps, starts.data()},
+            TestTerms<false, 1, true>{{orders + 1, f.data(), kCoefficientSteps}, starts.data()},
             orders, round);
       }
       expectSameSums(
-          TestTerms<true, 0, false>{orders, f.data(), kSquaredCoefficients, starts.data()}, orders,
-          round);
+          TestTerms<true, 0, false>{{orders, f.data(), kSquaredCoefficients}, starts.data()},
+          orders, round);
     }
   }
 }
