@@ -57,7 +57,8 @@ void renderInteger(std::int32_t value, Shape shape, char* out);
 template <typename Shape>
 void renderDecimal(double value, Shape shape, char* out);
 
-// The same, with the width of `out` and the shape's other number as given.
+// The same, with the width of `out`; `minimumDigits` at least 0, `decimals`
+// 0 to 22.
 void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out);
 void renderDecimal(double value, int decimals, std::span<char> out);
 
