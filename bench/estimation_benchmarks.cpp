@@ -38,13 +38,10 @@ void estimateDataSet(benchmark::State& state, const DataSet& dataSet) {
   CountingSink sink;
   RecordWriter output(sink);
   ReportWriter report(output);
-  JackknifeTable table;
-  OrderTests tests;
-  Interpolation interpolation;
   for (auto _ : state) {
-    computeEstimates(dataSet, table);
-    runTests(dataSet, table, tests, report);
-    interpolate(dataSet, table, tests, interpolation, report);
+    const JackknifeTable table = computeEstimates(dataSet);
+    const OrderTests tests = runTests(dataSet, table, report);
+    benchmark::DoNotOptimize(interpolate(dataSet, table, tests, report));
   }
   output.flush();
   benchmark::DoNotOptimize(sink.count());
@@ -59,10 +56,8 @@ BENCHMARK(BM_EstimateFiftyClasses);
 
 // The jackknife table alone, without tests or report.
 void computeTable(benchmark::State& state, const DataSet& dataSet) {
-  JackknifeTable table;
   for (auto _ : state) {
-    computeEstimates(dataSet, table);
-    benchmark::DoNotOptimize(table.N);
+    benchmark::DoNotOptimize(computeEstimates(dataSet));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Whole-program benchmark: how long jkspecies takes over a batch of data sets,
-# against the cost of moving its report through one pipe.
+# against the cost of moving its output through one pipe; for the report and
+# for the machine-readable formats on the same workload.
 #
 # Usage: bench/whole_program.sh BINARY
 # Environment:
 #   COUNT      data sets in the workload (default 500000)
 #   ROUNDS     alternating rounds to take the median over (default 7)
-#   REFERENCE  another jkspecies binary: its report must be byte-identical
-#   KEEP       a directory to leave the workload and the report in
+#   MODES      which outputs to time, of: report csv orders json (default
+#              "report csv json"); orders is --format=csv --orders
+#   REFERENCE  another jkspecies binary: its output must be byte-identical, in
+#              every mode timed
+#   KEEP       a directory to leave the workload and the outputs in
 #   TIMER      "loop" to use this script's own timing loop even where
 #              hyperfine is installed
 #
-# The workload comes from workload.awk, the same bytes every time. The run must
-# end normally (status 0, the last prompt last). Each round times the program
-# (`BINARY < workload > /dev/null`) and the pipe (`cat report | cat > /dev/null`)
-# in turn, the order alternating from round to round, and takes their ratio;
-# the median ratio is printed last. hyperfine times the rounds when it is
-# installed (3 runs after a warm-up, each command's median); otherwise a timing
-# loop of this script's own does, one run per command and round.
+# The workload comes from workload.awk, the same bytes every time. Every run
+# must end normally (status 0; for the report, the last prompt last). Each
+# round times the program (`BINARY [FORMAT] < workload > /dev/null`) and the
+# pipe (`cat output | cat > /dev/null`, of that mode's own output) in turn, the
+# order alternating from round to round, and takes their ratio; the median
+# ratio of each mode is printed last, the report's on the last line.
+# hyperfine times the rounds when it is installed (3 runs after a warm-up, each
+# command's median); otherwise a timing loop of this script's own does, one run
+# per command and round.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -28,39 +34,61 @@ binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 count=${COUNT:-500000}
 rounds=${ROUNDS:-7}
+modes=${MODES:-report csv json}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 awk -v count="$count" -f "$here/workload.awk" > "$work/workload"
 
-# The run must give whole reports: a diagnostic ends it with status 1.
-status=0
-"$binary" < "$work/workload" > "$work/report" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "jkspecies ended with status $status on the workload:" >&2
-  tail -n 1 "$work/report" >&2
-  exit 1
-fi
-if [ "$(tail -c 11 "$work/report" | od -An -c | tr -d ' \n')" != '\r\nTITLE:\r\n' ]; then
-  echo "the report does not end with the title prompt" >&2
-  exit 1
-fi
-if [ -n "${REFERENCE:-}" ]; then
-  "$REFERENCE" < "$work/workload" > "$work/reference"
-  if ! cmp "$work/report" "$work/reference"; then
-    echo "the report differs from that of $REFERENCE" >&2
+# The command-line options of each mode.
+options_of() {
+  case "$1" in
+    report) echo "" ;;
+    csv) echo "--format=csv" ;;
+    orders) echo "--format=csv --orders" ;;
+    json) echo "--format=json" ;;
+    *)
+      echo "unknown mode $1 (report, csv, orders or json)" >&2
+      return 1
+      ;;
+  esac
+}
+
+# Runs mode $1 once into $work/$1.out and checks that it ended normally.
+check_mode() {
+  local mode=$1 options status=0
+  options=$(options_of "$mode")
+  # shellcheck disable=SC2086 # the options are words
+  "$binary" $options < "$work/workload" > "$work/$mode.out" 2> "$work/$mode.err" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "jkspecies $options ended with status $status on the workload:" >&2
+    tail -n 1 "$work/$mode.out" "$work/$mode.err" >&2
     exit 1
   fi
-  echo "report byte-identical to that of $REFERENCE"
-fi
+  if [ "$mode" = report ] &&
+    [ "$(tail -c 11 "$work/$mode.out" | od -An -c | tr -d ' \n')" != '\r\nTITLE:\r\n' ]; then
+    echo "the report does not end with the title prompt" >&2
+    exit 1
+  fi
+  if [ -n "${REFERENCE:-}" ]; then
+    # shellcheck disable=SC2086 # the options are words
+    "$REFERENCE" $options < "$work/workload" > "$work/reference" 2> "$work/reference.err" || true
+    if ! cmp "$work/$mode.out" "$work/reference" || ! cmp "$work/$mode.err" "$work/reference.err"
+    then
+      echo "the $mode output differs from that of $REFERENCE" >&2
+      exit 1
+    fi
+    echo "$mode output byte-identical to that of $REFERENCE"
+  fi
+}
+
+for mode in $modes; do check_mode "$mode"; done
 if [ -n "${KEEP:-}" ]; then
   mkdir -p "$KEEP"
-  cp "$work/workload" "$work/report" "$KEEP/"
+  cp "$work/workload" "$KEEP/"
+  for mode in $modes; do cp "$work/$mode.out" "$KEEP/"; done
 fi
-
-program="'$binary' < '$work/workload' > /dev/null"
-pipe="cat '$work/report' | cat > /dev/null"
 
 # Prints the seconds one run of the shell command $1 takes.
 time_once() {
@@ -93,31 +121,51 @@ median() {
     END { printf "%.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# Times mode $1 against the pipe of its own output; its rounds go to
+# $work/$1.times, one line "program pipe" each.
+time_mode() {
+  local mode=$1 program pipe times program_time pipe_time
+  program="'$binary' $(options_of "$mode") < '$work/workload' > /dev/null 2> /dev/null"
+  pipe="cat '$work/$mode.out' | cat > /dev/null"
+  : > "$work/$mode.times"
+  for ((round = 1; round <= rounds; ++round)); do
+    if ((round % 2)); then
+      times=$(time_round "$program" "$pipe")
+      program_time=$(sed -n 1p <<< "$times")
+      pipe_time=$(sed -n 2p <<< "$times")
+    else
+      times=$(time_round "$pipe" "$program")
+      pipe_time=$(sed -n 1p <<< "$times")
+      program_time=$(sed -n 2p <<< "$times")
+    fi
+    echo "$program_time $pipe_time" >> "$work/$mode.times"
+    awk -v m="$mode" -v r="$round" -v p="$program_time" -v q="$pipe_time" \
+      'BEGIN { printf "%s round %d: jkspecies %.3f s, pipe %.3f s, ratio %.2f\n", m, r, p, q, p / q }'
+  done
+}
+
+for mode in $modes; do time_mode "$mode"; done
+
 timer=$(use_hyperfine && echo hyperfine || echo "own timing loop")
-: > "$work/times"
-for ((round = 1; round <= rounds; ++round)); do
-  if ((round % 2)); then
-    times=$(time_round "$program" "$pipe")
-    program_time=$(sed -n 1p <<< "$times")
-    pipe_time=$(sed -n 2p <<< "$times")
-  else
-    times=$(time_round "$pipe" "$program")
-    pipe_time=$(sed -n 1p <<< "$times")
-    program_time=$(sed -n 2p <<< "$times")
+echo "workload: $count data sets, $(stat -c %s "$work/workload") bytes in"
+echo "timer: $timer, $rounds rounds"
+# The report last, so that its ratio stays the last line.
+for mode in $(tr ' ' '\n' <<< "$modes" | grep -v '^report$'; tr ' ' '\n' <<< "$modes" | grep '^report$'); do
+  echo "$mode: $(stat -c %s "$work/$mode.out") bytes out"
+  if [ -x /usr/bin/time ]; then
+    options=$(options_of "$mode")
+    # shellcheck disable=SC2086 # the options are words
+    /usr/bin/time -f "%M" -o "$work/rss" "$binary" $options < "$work/workload" > /dev/null 2> /dev/null
+    echo "$mode: jkspecies peak RSS: $(cat "$work/rss") KiB"
   fi
-  echo "$program_time $pipe_time" >> "$work/times"
-  awk -v r="$round" -v p="$program_time" -v q="$pipe_time" \
-    'BEGIN { printf "round %d: jkspecies %.3f s, pipe %.3f s, ratio %.2f\n", r, p, q, p / q }'
+  echo "$mode: jkspecies median: $(awk '{ print $1 }' "$work/$mode.times" | median) s"
+  echo "$mode: one pipe median:  $(awk '{ print $2 }' "$work/$mode.times" | median) s"
+  echo "$mode: ratio (median of $rounds rounds): $(awk '{ print $1 / $2 }' "$work/$mode.times" | median)"
 done
 
-workload_bytes=$(stat -c %s "$work/workload")
-report_bytes=$(stat -c %s "$work/report")
-echo "workload: $count data sets, $workload_bytes bytes in, $report_bytes bytes of report"
-echo "timer: $timer, $rounds rounds"
-if [ -x /usr/bin/time ]; then
-  /usr/bin/time -f "%M" -o "$work/rss" "$binary" < "$work/workload" > /dev/null
-  echo "jkspecies peak RSS: $(cat "$work/rss") KiB"
+# Table input: bench/table_input.sh (from the table-input work) times the
+# program on sample x species tables; it runs here once it is in the tree.
+# TODO(lead): check its arguments and environment when the branches meet.
+if [ -x "$here/table_input.sh" ]; then
+  "$here/table_input.sh" "$binary"
 fi
-echo "jkspecies median: $(awk '{ print $1 }' "$work/times" | median) s"
-echo "one pipe median:  $(awk '{ print $2 }' "$work/times" | median) s"
-echo "ratio (median of $rounds rounds): $(awk '{ print $1 / $2 }' "$work/times" | median)"

@@ -3,16 +3,19 @@
 // feed. Lines are built in place in a buffer and handed to the sink whole, when
 // the buffer has no room for one more line of kRecordCapacity characters and
 // whenever flush() is called (before input is awaited, before a diagnostic, at
-// the end of the run).
+// the end of the run). Raw bytes (writeBytes) go through the same buffer.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
-#include <span>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "console_io/byte_stream.h"
 #include "console_io/field_layout.h"
+#include "console_io/field_rendering.h"
 #include "console_io/records.h"
 
 namespace jkspecies {
@@ -24,14 +27,26 @@ class RecordWriter {
   RecordWriter& operator=(const RecordWriter&) = delete;
 
   // Writes `text` unchanged as one line; a text longer than kRecordCapacity
-  // becomes several lines of at most that many characters.
-  void writeText(std::string_view text);
+  // becomes several lines of at most that many characters. Inline, so that a
+  // constant text is copied as the constant it is.
+  void writeText(std::string_view text) {
+    if (text.size() > kRecordCapacity) [[unlikely]] {
+      writeLongText(text);
+      return;
+    }
+    std::memcpy(startLine(), text.data(), text.size());
+    endLine(text.size());
+  }
 
-  // Renders `layout` with `values` (one per value-taking element, in order,
-  // of the element's kind) and writes the resulting lines: one per record
-  // break, plus the last. A layout or value list that does not fit these
-  // rules is a programming error (std::logic_error).
-  void writeFields(FieldLayout layout, std::span<const FieldValue> values);
+  // Renders the layout kLayout (a constant) with `values`, one per
+  // value-taking element, in order, of the element's type (LayoutWithValues),
+  // and writes the resulting lines: one per record break, plus the last. The
+  // layout is read while compiling: the lines come out of code with the
+  // columns, widths and decimals in it. A text field of width 0 whose string
+  // passes the end of the line is a programming error (std::logic_error).
+  template <const auto& kLayout, typename... Values>
+  requires LayoutWithValues<kLayout, Values...>
+  [[gnu::always_inline]] void writeFields(const Values&... values);
 
   // Writes `bytes` as they are, for output whose lines end in a line feed
   // alone; the caller hands over whole lines.
@@ -41,17 +56,124 @@ class RecordWriter {
   void flush();
 
  private:
-  void writeLine(std::string_view chars);
+  void writeLongText(std::string_view text);
+
+  // The line being built, in place in the buffer: the column of the next
+  // element, and how much of it is written. Columns skipped before an element
+  // are blanked when it is written, so a skip at the end adds nothing.
+  struct LineInProgress {
+    char* chars;
+    std::size_t column = 0;
+    std::size_t length = 0;
+
+    [[gnu::always_inline]] char* claim(std::size_t width) {
+      std::memset(chars + length, ' ', column - length);
+      char* field = chars + column;
+      column += width;
+      length = column;
+      return field;
+    }
+  };
+
+  template <const auto& kLayout, typename Values, std::size_t... kIndex>
+  [[gnu::always_inline]] void writeElements(LineInProgress& line, const Values& values,
+                                            std::index_sequence<kIndex...>);
+  template <const auto& kLayout, std::size_t kIndex, typename Values>
+  [[gnu::always_inline]] void writeElement(LineInProgress& line, const Values& values);
+
   // Room for a line of up to kRecordCapacity characters at the buffer's end,
   // flushing the lines before it if need be; endLine(length) adds the line
   // end after its first `length` characters and keeps the line.
-  char* startLine();
-  void endLine(std::size_t length);
+  char* startLine() {
+    if (kBufferSize - used_ < kRecordCapacity + kLineEnd.size()) [[unlikely]] {
+      flush();
+    }
+    return buffer_.get() + used_;
+  }
+  void endLine(std::size_t length) {
+    std::memcpy(buffer_.get() + used_ + length, kLineEnd.data(), kLineEnd.size());
+    used_ += length + kLineEnd.size();
+  }
+
+  // Large enough that the sink sees few, large writes.
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+  static constexpr std::string_view kLineEnd = "\r\n";
 
   ByteSink& sink_;
   // Left uninitialized: only the lines built in it are ever handed over.
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };
+
+namespace record_writer_detail {
+
+[[noreturn]] void failTextPastLineEnd();
+
+// Writes `text` into the `width` columns from `out`: right-justified, cut to them.
+[[gnu::always_inline]] inline void writeText(std::string_view text, std::size_t width, char* out) {
+  if (text.size() == width) [[likely]] {  // the fields' usual case, a copy of known size
+    std::memcpy(out, text.data(), width);
+  } else if (text.size() > width) {
+    std::memcpy(out, text.data(), width);
+  } else {
+    const std::size_t pad = width - text.size();
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, text.data(), text.size());
+  }
+}
+
+}  // namespace record_writer_detail
+
+template <const auto& kLayout, typename... Values>
+requires LayoutWithValues<kLayout, Values...>
+inline void RecordWriter::writeFields(const Values&... values) {
+  LineInProgress line{startLine()};
+  writeElements<kLayout>(line, std::tie(values...), std::make_index_sequence<kLayout.size()>());
+  endLine(line.length);
+}
+
+template <const auto& kLayout, typename Values, std::size_t... kIndex>
+inline void RecordWriter::writeElements(LineInProgress& line, const Values& values,
+                                        std::index_sequence<kIndex...>) {
+  (writeElement<kLayout, kIndex>(line, values), ...);
+}
+
+// One element, chosen while compiling: what is left of it at run time is the
+// rendering of its value.
+template <const auto& kLayout, std::size_t kIndex, typename Values>
+inline void RecordWriter::writeElement(LineInProgress& line, const Values& values) {
+  constexpr const LayoutElement& kElement = kLayout[kIndex];
+  if constexpr (std::holds_alternative<Literal>(kElement)) {
+    constexpr std::string_view kText = std::get<Literal>(kElement).text;
+    std::memcpy(line.claim(kText.size()), kText.data(), kText.size());
+  } else if constexpr (std::holds_alternative<Skip>(kElement)) {
+    line.column += static_cast<std::size_t>(std::get<Skip>(kElement).count);
+  } else if constexpr (std::holds_alternative<RecordBreak>(kElement)) {
+    for (int i = 0; i < std::get<RecordBreak>(kElement).count; ++i) {
+      endLine(line.length);
+      line = LineInProgress{startLine()};
+    }
+  } else {
+    const auto& value = std::get<valueIndex(kLayout, kIndex)>(values);
+    if constexpr (std::holds_alternative<TextField>(kElement)) {
+      constexpr auto kWidth = static_cast<std::size_t>(std::get<TextField>(kElement).width);
+      const std::size_t width = kWidth == 0 ? value.size() : kWidth;
+      if (kWidth == 0 && line.column + width > kRecordCapacity) [[unlikely]] {
+        record_writer_detail::failTextPastLineEnd();
+      }
+      record_writer_detail::writeText(value, width, line.claim(width));
+    } else if constexpr (std::holds_alternative<IntegerField>(kElement)) {
+      constexpr IntegerField kField = std::get<IntegerField>(kElement);
+      using Shape = FixedIntegerShape<static_cast<std::size_t>(kField.width),
+                                      static_cast<std::size_t>(kField.minimumDigits)>;
+      renderInteger(value, Shape{}, line.claim(Shape::width));
+    } else {
+      constexpr DecimalField kField = std::get<DecimalField>(kElement);
+      using Shape = FixedDecimalShape<static_cast<std::size_t>(kField.width),
+                                      static_cast<std::size_t>(kField.decimals)>;
+      renderDecimal(value, Shape{}, line.claim(Shape::width));
+    }
+  }
+}
 
 }  // namespace jkspecies

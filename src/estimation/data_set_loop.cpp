@@ -23,15 +23,6 @@ namespace jkspecies {
 
 namespace {
 
-// The working storage of the whole run: zero at the start and never cleared,
-// so that values an answer leaves out carry over from the data set before.
-struct Storage {
-  DataSet dataSet;
-  JackknifeTable table;
-  OrderTests tests;
-  Interpolation interpolation;
-};
-
 bool isMachineReadable(OutputFormat format) { return format != OutputFormat::kText; }
 
 EstimationSettings estimationSettings(const RunOptions& options) {
@@ -72,13 +63,13 @@ TableOptions tableOptions(const RunOptions& options) {
 
 // Estimates `dataSet` and hands the results to `writer`. Returns whether its
 // computation failed (a writer that cannot show a failure ends the run).
-bool estimate(const DataSet& dataSet, std::int64_t number, Storage& storage, ResultWriter& writer,
+bool estimate(const DataSet& dataSet, std::int64_t number, ResultWriter& writer,
               const EstimationSettings& settings) {
   writer.beginDataSet({number, &dataSet, classCount(dataSet.t)});
   try {
-    computeEstimates(dataSet, storage.table);
-    runTests(dataSet, storage.table, storage.tests, writer, settings.alpha);
-    interpolate(dataSet, storage.table, storage.tests, storage.interpolation, writer, settings);
+    const JackknifeTable table = computeEstimates(dataSet);
+    const OrderTests tests = runTests(dataSet, table, writer, settings.alpha);
+    interpolate(dataSet, table, tests, writer, settings);
     return false;
   } catch (const ComputationFailure& failure) {
     writer.writeFailure(failure);
@@ -91,8 +82,9 @@ bool estimate(const DataSet& dataSet, std::int64_t number, Storage& storage, Res
 // its title is known, so that it can be found among thousands.
 bool estimateAll(DataSetSource& source, ResultWriter& writer, const EstimationSettings& settings,
                  Warnings& warnings) {
-  auto storage = std::make_unique<Storage>();
-  DataSet& dataSet = storage->dataSet;
+  // The one thing that carries over from data set to data set: the values an
+  // answer leaves out are those of the data set before.
+  DataSet dataSet;
   bool failed = false;
   for (std::int64_t number = 1;; ++number) {
     bool read = false;
@@ -101,7 +93,7 @@ bool estimateAll(DataSetSource& source, ResultWriter& writer, const EstimationSe
       if (!source.next(dataSet)) return failed;
       read = true;
       warnings.checkValues(source.lastLine());
-      failed = estimate(dataSet, number, *storage, writer, settings) || failed;
+      failed = estimate(dataSet, number, writer, settings) || failed;
     } catch (const FatalDiagnostic& diagnostic) {
       if (!read && !source.titleRead()) throw;
       throw diagnostic.naming(describeDataSet(number, dataSet.title));

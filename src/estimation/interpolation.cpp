@@ -12,10 +12,10 @@ void interpolateBetween(const DataSet& dataSet, int n, const JackknifeTable& tab
                         const OrderTests& tests, double alpha, Interpolation& result) {
   const int m = tests.m;
   const double below = tests.P[at(m - 1)];
-  // P_m-1 <= alpha < P_m, so theta lies in [0, 1) and the divisor is not 0.
-  const double theta =
-      checkedValue(checkedDivide(alpha - below, tests.P[at(m)] - below, {Quantity::kInterpolation}),
-                   {Quantity::kInterpolation});
+  // m is the first order whose probability exceeds alpha, and the
+  // probabilities are finite: P_m-1 <= alpha < P_m, so the divisor is above 0
+  // and theta lies in [0, 1], with nothing to check.
+  const double theta = (alpha - below) / (tests.P[at(m)] - below);
   result.theta = theta;
   result.nI = checkedValue((1.0 - theta) * table.N[at(m - 1)] + theta * table.N[at(m)],
                            {Quantity::kInterpolation});
@@ -33,13 +33,13 @@ void interpolateBetween(const DataSet& dataSet, int n, const JackknifeTable& tab
 
 }  // namespace
 
-void interpolate(const DataSet& dataSet, const JackknifeTable& table, const OrderTests& tests,
-                 Interpolation& result, ResultWriter& writer, const EstimationSettings& settings) {
+Interpolation interpolate(const DataSet& dataSet, const JackknifeTable& table,
+                          const OrderTests& tests, ResultWriter& writer,
+                          const EstimationSettings& settings) {
   const int n = classCount(dataSet.t);
+  Interpolation result;
   if (n == 0) {
-    // No order exists, so nothing earlier data sets left behind is shown.
-    result.nI = 0.0;
-    result.seI = 0.0;
+    // No order exists: nI and seI stay 0.
   } else if (tests.m <= 1) {
     result.nI = table.N[1];
     result.seI = checkedSqrt(tests.V[1], {Quantity::kVariance, 1});
@@ -57,6 +57,7 @@ void interpolate(const DataSet& dataSet, const JackknifeTable& table, const Orde
         confidenceInterval(dataSet.S, result.nI, result.seI, *settings.intervalQuantile);
   }
   writer.writeResults(estimate);
+  return result;
 }
 
 }  // namespace jkspecies

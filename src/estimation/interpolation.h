@@ -15,7 +15,7 @@
 namespace jkspecies {
 
 struct Interpolation {
-  ClassVector aI{};    // (1 - theta) a(i, m - 1) + theta a(i, m), by class
+  ClassVector aI;      // (1 - theta) a(i, m - 1) + theta a(i, m), classes 1 .. n; unset for m <= 1
   double theta = 0.0;  // weight of order m
   double nI = 0.0;     // the interpolated estimate
   double seI = 0.0;    // its standard error
@@ -31,9 +31,10 @@ struct EstimationSettings {
 // Computes nI and seI (N_1 and sqrt(V_1) when m is 1, 0 and 0 when there is no
 // order), the confidence interval when `settings` asks for one, and writes the
 // results. A negative variance ends the data set ("LI-03") before anything is
-// written. Needs runTests (with the same alpha) first.
-void interpolate(const DataSet& dataSet, const JackknifeTable& table, const OrderTests& tests,
-                 Interpolation& result, ResultWriter& writer,
-                 const EstimationSettings& settings = {});
+// written. `tests` is what runTests gave for `dataSet` and `table`, with the
+// same alpha.
+Interpolation interpolate(const DataSet& dataSet, const JackknifeTable& table,
+                          const OrderTests& tests, ResultWriter& writer,
+                          const EstimationSettings& settings = {});
 
 }  // namespace jkspecies

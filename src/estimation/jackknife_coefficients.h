@@ -17,6 +17,9 @@ namespace jkspecies {
 // A value for class i and order k, both from 1 to kMaxClasses.
 class CoefficientMatrix {
  public:
+  // The values of orders k and k + 1 for an odd k start on this boundary.
+  static constexpr std::size_t kPairAlignment = 2 * sizeof(double);
+
   constexpr double& operator()(int i, int k) { return values_[index(i, k)]; }
   constexpr double operator()(int i, int k) const { return values_[index(i, k)]; }
   // The values of class i, indexed by order.
@@ -24,11 +27,14 @@ class CoefficientMatrix {
 
  private:
   // Classes are the outer dimension: the sums of all orders, taken side by
-  // side one class at a time, walk memory in turn.
+  // side one class at a time, walk memory in turn. Each class's row is an
+  // even number of values long and its order 1 is at an even place, so that
+  // orders 1 and 2, 3 and 4 ... go to two-double registers in one aligned load.
+  static constexpr std::size_t kRowLength = kMaxClasses + 2;
   static constexpr std::size_t index(int i, int k) {
-    return static_cast<std::size_t>(i) * (kMaxClasses + 1) + static_cast<std::size_t>(k);
+    return static_cast<std::size_t>(i) * kRowLength + static_cast<std::size_t>(k) + 1;
   }
-  std::array<double, (kMaxClasses + 1) * (kMaxClasses + 1)> values_{};
+  alignas(kPairAlignment) std::array<double, (kMaxClasses + 1) * kRowLength> values_{};
 };
 
 namespace coefficients_detail {

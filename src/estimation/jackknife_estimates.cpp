@@ -1,6 +1,7 @@
 #include "estimation/jackknife_estimates.h"
 
 #include "estimation/checked_arithmetic.h"
+#include "estimation/order_sums.h"
 
 namespace jkspecies {
 
@@ -8,34 +9,30 @@ namespace {
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
-// sums[k] = S + w(1, k) f_1 + ... + w(k, k) f_k for k = 1 .. n, each added up
-// in that order. The orders do not depend on each other, so their sums go
-// side by side, class by class, rather than one long chain after another.
-void sumEstimates(const DataSet& dataSet, int n, ClassVector& sums) {
-  for (int k = 1; k <= n; ++k) sums[at(k)] = dataSet.S;
-  for (int i = 1; i <= n; ++i) {
-    const double f = dataSet.f[at(i)];
-    const double* w = kSignedWeights.ofClass(i);
-    for (int k = i; k <= n; ++k) sums[at(k)] = sums[at(k)] + w[k] * f;
+// N_k = S + w(1, k) f_1 + ... + w(k, k) f_k, each term w x f_i.
+struct EstimateTerms : SumOverClasses<false> {
+  double S;
+
+  double start(int) const { return S; }
+  template <typename V>
+  static V term(V f, V w) {
+    return w * f;
   }
-}
+};
 
 }  // namespace
 
-void computeEstimates(const DataSet& dataSet, JackknifeTable& table) {
+JackknifeTable computeEstimates(const DataSet& dataSet) {
   const int n = classCount(dataSet.t);
-  table.sumF = 0.0;
-  for (int i = 1; i <= n; ++i) {
-    table.sumF = table.sumF + dataSet.f[at(i)];
-    table.N[at(i)] = dataSet.S;
-  }
+  JackknifeTable table;
+  for (int i = 1; i <= n; ++i) table.sumF = table.sumF + dataSet.f[at(i)];
   checkedValue(table.sumF, {Quantity::kSumOfFrequencies});
-  ClassVector sums;
-  sumEstimates(dataSet, n, sums);
+  sumByOrder(EstimateTerms{{n, dataSet.f.data(), kSignedWeights}, dataSet.S}, n, table.N.data());
   for (int k = 1; k <= n; ++k) {
     // Once out of range a sum stays non-finite, so one check covers every term.
-    table.N[at(k)] = checkedValue(sums[at(k)], {Quantity::kEstimate, k});
+    checkedValue(table.N[at(k)], {Quantity::kEstimate, k});
   }
+  return table;
 }
 
 }  // namespace jkspecies

@@ -13,18 +13,18 @@ namespace jkspecies {
 // N_k, indexed by order.
 using JackknifeEstimates = ClassVector;
 
-// Storage of the estimation, kept for the whole run; each data set overwrites
-// the entries 1 .. n it uses. The factorials and coefficients do not depend on
-// the data: the table shows the constant ones (jackknife_coefficients.h).
+// The estimates of one data set, entries 1 .. n (those above are left unset).
+// The factorials and coefficients do not depend on the data: the table shows
+// the constant ones (jackknife_coefficients.h).
 struct JackknifeTable {
   static constexpr const std::array<double, kMaxClasses + 1>& factorial = kFactorials;  // i!
   static constexpr const CoefficientMatrix& a = kCoefficients;
-  JackknifeEstimates N{};
+  JackknifeEstimates N;
   double sumF = 0.0;  // f_1 + ... + f_n
 };
 
-// Fills N_1 .. N_n and sumF for `dataSet` with n = classCount(dataSet.t). An
+// N_1 .. N_n and sumF for `dataSet` with n = classCount(dataSet.t). An
 // estimate beyond the double range ends the run ("KO-02").
-void computeEstimates(const DataSet& dataSet, JackknifeTable& table);
+JackknifeTable computeEstimates(const DataSet& dataSet);
 
 }  // namespace jkspecies

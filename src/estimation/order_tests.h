@@ -17,18 +17,22 @@ namespace jkspecies {
 // the last place below the single-precision 0.05 widened to double.
 inline constexpr double kAlpha = std::bit_cast<double>(std::uint64_t{0x3FA999999FFFFFFF});
 
+// The tests of one data set, entries 1 .. n of each vector; the entries
+// above are left unset, as the estimation of the next data set is not worth
+// 1,200 bytes of zeros.
 struct OrderTests {
-  ClassVector V{};  // variance of N_k
-  ClassVector T{};  // statistic between orders k and k + 1; 0 for k = n
-  ClassVector P{};  // two-sided probability of T_k
-  int m = 0;        // the chosen order, 0 while none is chosen
+  ClassVector V;  // variance of N_k
+  ClassVector T;  // statistic between orders k and k + 1; 0 for k = n
+  ClassVector P;  // two-sided probability of T_k
+  int m = 0;      // the chosen order, 0 while none is chosen
 };
 
 // Computes T_1 .. T_n before anything is written (failures there leave no part
 // of the report), then writes the title block, then for each order computes
 // V_k, P_k and m (the first order whose P_k exceeds `alpha`) and writes its row
-// at once. Needs computeEstimates first.
-void runTests(const DataSet& dataSet, const JackknifeTable& table, OrderTests& tests,
-              ResultWriter& writer, double alpha = kAlpha);
+// at once. `table` is what computeEstimates gave for `dataSet`. The result
+// holds entries 1 .. n.
+OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultWriter& writer,
+                    double alpha = kAlpha);
 
 }  // namespace jkspecies

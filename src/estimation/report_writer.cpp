@@ -23,31 +23,26 @@ std::string intervalLabel(double level) {
 void ReportWriter::beginDataSet(const DataSetHeader&) {}
 
 void ReportWriter::writeTitleBlock(const Title& title) {
-  const std::array<FieldValue, 1> values = {std::string_view(title.data(), title.size())};
-  output_.writeFields(kTitleBlockLayout, values);
+  output_.writeFields<kTitleBlockLayout>(std::string_view(title.data(), title.size()));
 }
 
 void ReportWriter::writeRow(std::int32_t k, double estimate, double standardError, double statistic,
                             double probability) {
-  const std::array<FieldValue, 5> values = {k, estimate, standardError, statistic, probability};
-  output_.writeFields(kRowLayout, values);
+  output_.writeFields<kRowLayout>(k, estimate, standardError, statistic, probability);
 }
 
 void ReportWriter::writeResults(double nI, double seI) {
   output_.writeText(" ");
-  const std::array<FieldValue, 2> interpolated = {kInterpolatedLabel, nI};
-  output_.writeFields(kResultLineLayout, interpolated);
-  const std::array<FieldValue, 2> standardError = {kStandardErrorLabel, seI};
-  output_.writeFields(kResultLineLayout, standardError);
+  output_.writeFields<kResultLineLayout>(kInterpolatedLabel, nI);
+  output_.writeFields<kResultLineLayout>(kStandardErrorLabel, seI);
 }
 
 void ReportWriter::writeResults(const FinalEstimate& result) {
   writeResults(result.estimate, result.standardError);
   if (!result.interval) return;
   const std::string label = intervalLabel(result.level);
-  const std::array<FieldValue, 3> limits = {std::string_view(label), result.interval->lower,
-                                            result.interval->upper};
-  output_.writeFields(kIntervalLineLayout, limits);
+  output_.writeFields<kIntervalLineLayout>(std::string_view(label), result.interval->lower,
+                                           result.interval->upper);
 }
 
 void ReportWriter::writeFailure(const ComputationFailure& failure) { throw failure; }

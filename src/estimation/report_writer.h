@@ -14,9 +14,12 @@
 
 namespace jkspecies {
 
+// The labels of the result lines: 30 columns, "=" and a blank the last two.
+inline constexpr int kLabelWidth = 30;
+
 // An empty line, a blank and the 80-character title, an empty line, the heading.
 inline constexpr std::array<LayoutElement, 5> kTitleBlockLayout = {
-    RecordBreak{1}, Skip{1}, TextField{0}, RecordBreak{2},
+    RecordBreak{1}, Skip{1}, TextField{static_cast<int>(kTitleLength)}, RecordBreak{2},
     Literal{"    K  N(JK)    SE(N(JK))     T(K)      P(K)"}};
 
 // Order k, N_k, its standard error, T_k and P_k: 44 columns.
@@ -27,20 +30,22 @@ inline constexpr std::array<LayoutElement, 6> kRowLayout = {Skip{1},
                                                             DecimalField{10, 4},
                                                             DecimalField{10, 4}};
 
-// A 30-character label and a value: 43 columns.
-inline constexpr std::array<LayoutElement, 3> kResultLineLayout = {Skip{1}, TextField{0},
+// A label and a value: 43 columns.
+inline constexpr std::array<LayoutElement, 3> kResultLineLayout = {Skip{1}, TextField{kLabelWidth},
                                                                    DecimalField{12, 4}};
 
 // The result lines' layout with a second value: the lower and the upper
 // confidence limit, 55 columns.
 inline constexpr std::array<LayoutElement, 4> kIntervalLineLayout = {
-    Skip{1}, TextField{0}, DecimalField{12, 4}, DecimalField{12, 4}};
+    Skip{1}, TextField{kLabelWidth}, DecimalField{12, 4}, DecimalField{12, 4}};
 
 inline constexpr std::string_view kInterpolatedLabel = "INTERPOLATED N              = ";
 inline constexpr std::string_view kStandardErrorLabel = "STD ERROR OF INTERPOLATED N = ";
+static_assert(kInterpolatedLabel.size() == kLabelWidth &&
+              kStandardErrorLabel.size() == kLabelWidth);
 
 // "95% CONFIDENCE LIMITS       = ": the level in percent, to at most six
-// significant digits, padded to the 30 columns of the other labels.
+// significant digits, padded to the kLabelWidth columns of the other labels.
 std::string intervalLabel(double level);
 
 class ReportWriter : public ResultWriter {

@@ -4,6 +4,8 @@
 // program has always printed were computed with them.
 #pragma once
 
+#include <cmath>
+
 namespace jkspecies {
 
 inline constexpr double kTailP = static_cast<double>(0.2316419f);
@@ -16,7 +18,21 @@ inline constexpr double kTailTwoPi = static_cast<double>(6.283185307f);
 // Beyond this the tail is taken as 0.
 inline constexpr double kTailCutOff = 5.0;
 
-// Q(x); 0 for x above the cut-off, 1 - Q(-x) for negative x. Pure.
-double upperNormalTail(double x);
+// Q(x); 0 for x above the cut-off, 1 - Q(-x) for negative x. Pure. Inline:
+// the tests between orders take it once per order.
+inline double upperNormalTail(double x) {
+  double r = 0.0;
+  const double y = std::fabs(x);
+  if (!(y > kTailCutOff)) {  // a NaN takes the polynomial too
+    const double u = 1.0 / (1.0 + kTailP * y);
+    // Each term coefficient first, the terms added from left to right.
+    const double poly = (u * kTailB1) + ((u * kTailB2) * u) + (((u * kTailB3) * u) * u) +
+                        ((((u * kTailB4) * u) * u) * u) + (((((u * kTailB5) * u) * u) * u) * u);
+    // poly x exp(-x^2/2) / sqrt(2 pi), with one exponential and one root.
+    r = poly / std::sqrt(std::exp(x * x) * kTailTwoPi);
+  }
+  if (x < 0.0) r = 1.0 - r;
+  return r;
+}
 
 }  // namespace jkspecies

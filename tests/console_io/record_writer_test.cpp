@@ -35,61 +35,91 @@ TEST(WriteTextTest, SplitsTextsLongerThanALine) {
             std::string(1024, 'a') + "\r\n");
 }
 
-std::string fields(FieldLayout layout, std::span<const FieldValue> values) {
-  return written([&](RecordWriter& w) { w.writeFields(layout, values); });
+template <const auto& kLayout, typename... Values>
+std::string fields(const Values&... values) {
+  return written([&](RecordWriter& w) { w.writeFields<kLayout>(values...); });
 }
+
+// Whether writeFields takes kLayout with values of these types: what does not
+// compile is false here.
+template <const auto& kLayout, typename... Values>
+constexpr bool kWritable = requires(RecordWriter& w, const Values&... values) {
+  w.writeFields<kLayout>(values...);
+};
+
+constexpr std::array<LayoutElement, 6> kElements = {
+    Skip{1}, Literal{"K="}, IntegerField{4, 1}, DecimalField{7, 0}, Skip{2}, TextField{0}};
 
 TEST(WriteFieldsTest, ElementsBuildTheLine) {
-  const std::array<LayoutElement, 6> layout = {
-      Skip{1}, Literal{"K="}, IntegerField{4, 1}, DecimalField{7, 0}, Skip{2}, TextField{0}};
-  const std::array<FieldValue, 3> values = {std::int32_t{7}, 46.0, std::string_view("end ")};
-  EXPECT_EQ(fields(layout, values), " K=   7    46.  end \r\n");
+  EXPECT_EQ(fields<kElements>(std::int32_t{7}, 46.0, std::string_view("end ")),
+            " K=   7    46.  end \r\n");
 }
+
+constexpr std::array<LayoutElement, 2> kTrailingSkip = {Literal{"AB"}, Skip{5}};
+constexpr std::array<LayoutElement, 4> kSkipBeforeBreak = {Literal{"AB"}, Skip{3}, RecordBreak{1},
+                                                           Literal{"C"}};
+constexpr std::array<LayoutElement, 1> kOnlySkip = {Skip{4}};
 
 TEST(WriteFieldsTest, SkipDoesNotLengthenTheLine) {
-  const std::array<LayoutElement, 2> trailing = {Literal{"AB"}, Skip{5}};
-  EXPECT_EQ(fields(trailing, {}), "AB\r\n");
-  const std::array<LayoutElement, 4> beforeBreak = {Literal{"AB"}, Skip{3}, RecordBreak{1},
-                                                    Literal{"C"}};
-  EXPECT_EQ(fields(beforeBreak, {}), "AB\r\nC\r\n");
-  const std::array<LayoutElement, 1> onlySkip = {Skip{4}};
-  EXPECT_EQ(fields(onlySkip, {}), "\r\n");
+  EXPECT_EQ(fields<kTrailingSkip>(), "AB\r\n");
+  EXPECT_EQ(fields<kSkipBeforeBreak>(), "AB\r\nC\r\n");
+  EXPECT_EQ(fields<kOnlySkip>(), "\r\n");
 }
+
+constexpr std::array<LayoutElement, 4> kBreaks = {RecordBreak{1}, Literal{"A"}, RecordBreak{2},
+                                                  Literal{"B"}};
+constexpr std::array<LayoutElement, 1> kBreakOnly = {RecordBreak{3}};
 
 TEST(WriteFieldsTest, RecordBreaksEndLines) {
-  const std::array<LayoutElement, 4> layout = {RecordBreak{1}, Literal{"A"}, RecordBreak{2},
-                                               Literal{"B"}};
-  EXPECT_EQ(fields(layout, {}), "\r\nA\r\n\r\nB\r\n");
-  const std::array<LayoutElement, 1> breakOnly = {RecordBreak{3}};
-  EXPECT_EQ(fields(breakOnly, {}), "\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(fields<kBreaks>(), "\r\nA\r\n\r\nB\r\n");
+  EXPECT_EQ(fields<kBreakOnly>(), "\r\n\r\n\r\n\r\n");
 }
 
+constexpr std::array<LayoutElement, 3> kTextFields = {TextField{5}, TextField{2}, TextField{0}};
+constexpr std::array<LayoutElement, 1> kWholeText = {TextField{0}};
+
 TEST(WriteFieldsTest, TextFieldWidths) {
-  const std::array<LayoutElement, 3> layout = {TextField{5}, TextField{2}, TextField{0}};
-  const std::array<FieldValue, 3> values = {std::string_view("ab"), std::string_view("xyz"),
-                                            std::string_view(" title  ")};
-  EXPECT_EQ(fields(layout, values), "   abxy title  \r\n");
+  EXPECT_EQ(fields<kTextFields>(std::string_view("ab"), std::string_view("xyz"),
+                                std::string_view(" title  ")),
+            "   abxy title  \r\n");
   const std::string eighty = "EIGHTY" + std::string(74, ' ');
-  const std::array<LayoutElement, 1> whole = {TextField{0}};
-  const std::array<FieldValue, 1> title = {std::string_view(eighty)};
-  EXPECT_EQ(fields(whole, title), eighty + "\r\n");
+  EXPECT_EQ(fields<kWholeText>(std::string_view(eighty)), eighty + "\r\n");
 }
+
+constexpr std::array<char, kRecordCapacity> kFullLine = [] {
+  std::array<char, kRecordCapacity> line{};
+  line.fill('x');
+  return line;
+}();
+constexpr std::array<LayoutElement, 1> kFits = {
+    Literal{std::string_view(kFullLine.data(), kFullLine.size())}};
+constexpr std::array<LayoutElement, 2> kPasses = {
+    Skip{1}, Literal{std::string_view(kFullLine.data(), kFullLine.size())}};
+constexpr std::array<LayoutElement, 3> kSecondRecordPasses = {
+    Literal{"A"}, RecordBreak{1}, DecimalField{static_cast<int>(kRecordCapacity) + 1, 4}};
 
 TEST(WriteFieldsTest, LineHoldsExactly1024Positions) {
   const std::string full(1024, 'x');
-  const std::array<LayoutElement, 1> fits = {Literal{full}};
-  EXPECT_EQ(fields(fits, {}), full + "\r\n");
-  const std::array<LayoutElement, 2> passes = {Skip{1}, Literal{full}};
-  EXPECT_THROW(fields(passes, {}), std::logic_error);
+  EXPECT_EQ(fields<kFits>(), full + "\r\n");
+  static_assert(widestRecord(kFits) == kRecordCapacity && kWritable<kFits>);
+  static_assert(widestRecord(kPasses) == kRecordCapacity + 1 && !kWritable<kPasses>);
+  static_assert(!kWritable<kSecondRecordPasses, double>);
+  // A text whose width only the run knows is checked when it runs.
+  EXPECT_THROW(fields<kElements>(std::int32_t{7}, 46.0, std::string_view(full)), std::logic_error);
 }
 
+constexpr std::array<LayoutElement, 1> kDecimal = {DecimalField{10, 4}};
+constexpr std::array<LayoutElement, 1> kTooManyDecimals = {DecimalField{30, 23}};
+constexpr std::array<LayoutElement, 2> kEmptySkip = {Skip{0}, Literal{"A"}};
+
 TEST(WriteFieldsTest, ValuesMustMatchTheFields) {
-  const std::array<LayoutElement, 1> layout = {DecimalField{10, 4}};
-  const std::array<FieldValue, 1> wrongKind = {std::int32_t{1}};
-  EXPECT_THROW(fields(layout, wrongKind), std::logic_error);
-  EXPECT_THROW(fields(layout, {}), std::logic_error);
-  const std::array<FieldValue, 2> tooMany = {1.0, 2.0};
-  EXPECT_THROW(fields(layout, tooMany), std::logic_error);
+  static_assert(kWritable<kDecimal, double>);
+  static_assert(!kWritable<kDecimal, std::int32_t>);    // of the wrong kind
+  static_assert(!kWritable<kDecimal>);                  // too few
+  static_assert(!kWritable<kDecimal, double, double>);  // too many
+  static_assert(!kWritable<kTooManyDecimals, double>);
+  static_assert(!kWritable<kEmptySkip>);
+  EXPECT_EQ(fields<kDecimal>(0.5), "    0.5000\r\n");
 }
 
 TEST(RecordWriterTest, HoldsLinesUntilFlushedAndHandsThemOverWhole) {

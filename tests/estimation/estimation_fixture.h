@@ -4,13 +4,13 @@
 #include <initializer_list>
 #include <string>
 
-#include "support/memory_streams.h"
 #include "console_io/record_writer.h"
 #include "estimation/data_set.h"
 #include "estimation/interpolation.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
 #include "estimation/report_writer.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies::testing_support {
 
@@ -35,9 +35,9 @@ struct Estimation {
   ReportWriter report{output};
 
   void estimate(const DataSet& dataSet) {
-    computeEstimates(dataSet, table);
-    runTests(dataSet, table, tests, report);
-    interpolate(dataSet, table, tests, interpolation, report);
+    table = computeEstimates(dataSet);
+    tests = runTests(dataSet, table, report);
+    interpolation = interpolate(dataSet, table, tests, report);
   }
   std::string written() {
     output.flush();

@@ -57,11 +57,11 @@ TEST(InterpolateTest, TwoClasses) {
 TEST(InterpolateTest, ProbabilityAtTheLevelGivesTheLowerOrder) {
   Estimation e;
   const DataSet dataSet = makeDataSet(31, 5, {20, 5, 3, 2, 1});
-  computeEstimates(dataSet, e.table);
+  e.table = computeEstimates(dataSet);
   e.tests.P[1] = kAlpha;
   e.tests.P[2] = 0.5;
   e.tests.m = 2;
-  interpolate(dataSet, e.table, e.tests, e.interpolation, e.report);
+  e.interpolation = interpolate(dataSet, e.table, e.tests, e.report);
   EXPECT_EQ(e.interpolation.theta, 0.0);
   EXPECT_EQ(e.interpolation.nI, e.table.N[1]);
 }

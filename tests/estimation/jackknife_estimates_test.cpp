@@ -13,16 +13,14 @@ namespace {
 using testing_support::makeDataSet;
 
 TEST(ComputeEstimatesTest, OneClass) {
-  JackknifeTable table;
-  computeEstimates(makeDataSet(12, 1, {3}), table);
+  const JackknifeTable table = computeEstimates(makeDataSet(12, 1, {3}));
   EXPECT_EQ(table.N[1], 15.0);
   EXPECT_EQ(table.a(1, 1), 2.0);
   EXPECT_EQ(table.sumF, 3.0);
 }
 
 TEST(ComputeEstimatesTest, FiveClasses) {
-  JackknifeTable table;
-  computeEstimates(makeDataSet(30, 5, {10, 6, 4, 3, 2}), table);
+  const JackknifeTable table = computeEstimates(makeDataSet(30, 5, {10, 6, 4, 3, 2}));
   const double estimates[] = {40, 44, 46, 47, 47};
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(table.N[static_cast<std::size_t>(k)], estimates[k - 1]);
   const double lastOrder[] = {6, -9, 11, -4, 2};
@@ -36,8 +34,7 @@ TEST(ComputeEstimatesTest, FiveClasses) {
 }
 
 TEST(ComputeEstimatesTest, NegativeAndFractionalFrequenciesEnterUnchanged) {
-  JackknifeTable table;
-  computeEstimates(makeDataSet(2.5, 3, {-1.5, 0.25, 4}), table);
+  const JackknifeTable table = computeEstimates(makeDataSet(2.5, 3, {-1.5, 0.25, 4}));
   EXPECT_EQ(table.N[1], 2.5 + -1.5);
   EXPECT_EQ(table.N[2], 2.5 + 2 * -1.5 - 0.25);
   EXPECT_EQ(table.N[3], 2.5 + 3 * -1.5 - 3 * 0.25 + 4);
@@ -47,12 +44,11 @@ TEST(ComputeEstimatesTest, NegativeAndFractionalFrequenciesEnterUnchanged) {
 // From 23! on the running factorials are rounded, and the coefficients with
 // them; the estimates carry that rounding.
 TEST(ComputeEstimatesTest, CoefficientsKeepTheFactorialsRounding) {
-  JackknifeTable table;
-  computeEstimates(makeDataSet(1.5, 24, {1}), table);
+  JackknifeTable table = computeEstimates(makeDataSet(1.5, 24, {1}));
   EXPECT_EQ(table.a(1, 24), 24.999999999999996);
   EXPECT_EQ(table.N[24], 25.499999999999996);
 
-  computeEstimates(makeDataSet(0, 50, {}), table);
+  table = computeEstimates(makeDataSet(0, 50, {}));
   EXPECT_EQ(table.a(15, 30), 155117520.99999997);
   int fractional = 0;
   for (int k = 1; k <= 50; ++k) {
@@ -68,9 +64,8 @@ TEST(ComputeEstimatesTest, CoefficientsKeepTheFactorialsRounding) {
 }
 
 TEST(ComputeEstimatesTest, EachDataSetOverwritesWhatItUses) {
-  JackknifeTable table;
-  computeEstimates(makeDataSet(30, 5, {10, 6, 4, 3, 2}), table);
-  computeEstimates(makeDataSet(10, 2, {4, 1}), table);
+  JackknifeTable table = computeEstimates(makeDataSet(30, 5, {10, 6, 4, 3, 2}));
+  table = computeEstimates(makeDataSet(10, 2, {4, 1}));
   EXPECT_EQ(table.N[1], 14.0);
   EXPECT_EQ(table.N[2], 17.0);
   EXPECT_EQ(table.a(1, 2), 3.0);
@@ -78,9 +73,8 @@ TEST(ComputeEstimatesTest, EachDataSetOverwritesWhatItUses) {
 }
 
 TEST(ComputeEstimatesTest, EstimateBeyondTheDoubleRangeIsFatal) {
-  JackknifeTable table;
   try {
-    computeEstimates(makeDataSet(1, 3, {1e308, 0, -1e308}), table);
+    computeEstimates(makeDataSet(1, 3, {1e308, 0, -1e308}));
     FAIL() << "expected KO-02";
   } catch (const FatalDiagnostic& diagnostic) {
     EXPECT_EQ(diagnostic.tag(), "KO-02");
@@ -88,7 +82,7 @@ TEST(ComputeEstimatesTest, EstimateBeyondTheDoubleRangeIsFatal) {
               "the estimate of order 2 exceeds the range of double precision");
   }
   try {
-    computeEstimates(makeDataSet(1, 2, {1.7e308, 1.7e308}), table);
+    computeEstimates(makeDataSet(1, 2, {1.7e308, 1.7e308}));
     FAIL() << "expected KO-02";
   } catch (const FatalDiagnostic& diagnostic) {
     EXPECT_EQ(diagnostic.tag(), "KO-02");

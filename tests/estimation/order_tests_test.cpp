@@ -32,8 +32,8 @@ TestsRun runOn(const DataSet& dataSet) {
   Estimation e;
   TestsRun run;
   try {
-    computeEstimates(dataSet, e.table);
-    runTests(dataSet, e.table, e.tests, e.report);
+    e.table = computeEstimates(dataSet);
+    e.tests = runTests(dataSet, e.table, e.report);
   } catch (const FatalDiagnostic& diagnostic) {
     run.tag = diagnostic.tag();
   }
@@ -109,14 +109,14 @@ TEST(RunTestsTest, EqualEstimatesShowNoStep) {
 TEST(RunTestsTest, FirstOrderAboveTheLevelStaysChosen) {
   Estimation e;
   const DataSet first = makeDataSet(31, 5, {20, 5, 3, 2, 1});
-  computeEstimates(first, e.table);
-  runTests(first, e.table, e.tests, e.report);
+  e.table = computeEstimates(first);
+  e.tests = runTests(first, e.table, e.report);
   ASSERT_LT(e.tests.P[3], e.tests.P[4]);
   EXPECT_EQ(e.tests.m, 3);
   // A smaller data set after it: its last statistic is 0 again and m starts over.
   const DataSet second = makeDataSet(30, 2, {10, 6});
-  computeEstimates(second, e.table);
-  runTests(second, e.table, e.tests, e.report);
+  e.table = computeEstimates(second);
+  e.tests = runTests(second, e.table, e.report);
   EXPECT_EQ(e.tests.T[2], 0.0);
   EXPECT_EQ(e.tests.m, 1);
 }

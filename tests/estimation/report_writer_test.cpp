@@ -22,6 +22,12 @@ Title titleOf(const std::string& text) {
   return title;
 }
 
+// The columns the layouts' comments give, as the writer counts them.
+static_assert(widestRecord(kTitleBlockLayout) == 1 + kTitleLength);
+static_assert(widestRecord(kRowLayout) == 44);
+static_assert(widestRecord(kResultLineLayout) == 43);
+static_assert(widestRecord(kIntervalLineLayout) == 55);
+
 TEST(ReportWriterTest, TitleBlock) {
   MemorySink sink;
   RecordWriter output(sink);

@@ -1,0 +1,137 @@
+// Sums that go side by side, one for each order k = 1 .. orders, each added up
+// term by term in its own order of classes: the jackknife estimates, the
+// variances of the steps between orders and the variances of the estimates.
+// The orders are taken eight at a time, so that their sums stay in registers,
+// two to a vector register, while the classes go by; each sum still takes its
+// terms one by one, in increasing class, exactly as its formula adds them
+// (lane by lane, a vector operation is the scalar one, rounding included).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "estimation/jackknife_coefficients.h"
+
+namespace jkspecies {
+
+// What every kind of sum has: which classes an order takes (all of them, or
+// i <= k + kLag), the classes, the frequencies f_i at f[i] and the
+// coefficients c(i, k) of the terms.
+template <bool kAllClassesOf, int kLagOf = 0>
+struct SumOverClasses {
+  static constexpr bool kAllClasses = kAllClassesOf;
+  static constexpr int kLag = kLagOf;
+  int classes;  // n
+  const double* f;
+  const CoefficientMatrix& c;
+};
+
+// A kind of sum (the parameter Terms below) is a SumOverClasses that adds
+// where order k's sum starts and how a term is grouped:
+//
+//   struct Terms : SumOverClasses<...> {
+//     double start(int k) const;
+//     template <typename V>
+//     static V term(V f, V c);  // the term of f_i and c(i, k), grouped as written
+//   };
+//
+// An order that is not all-classes must take no class above `classes`:
+// orders + kLag <= classes.
+
+// sums[k] for k = 1 .. orders.
+template <typename Terms>
+void sumByOrder(const Terms& terms, int orders, double* sums);
+
+namespace order_sums_detail {
+
+// Two doubles, one order each (GCC and clang vector extension: SSE2 on x86-64,
+// NEON on arm64, pairs of scalars elsewhere).
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+inline constexpr std::size_t kBlock = 8;
+
+// Orders k and k + 1 of a coefficient row, k odd: an aligned pair.
+[[gnu::always_inline]] inline Pair loadPair(const double* at) {
+  Pair pair;
+  std::memcpy(&pair, __builtin_assume_aligned(at, CoefficientMatrix::kPairAlignment), sizeof pair);
+  return pair;
+}
+
+[[gnu::always_inline]] inline void storePair(Pair pair, double* at) {
+  std::memcpy(at, &pair, sizeof pair);
+}
+
+// The sums of kWidth orders k0 .. k0 + kWidth - 1: lanes 2q and 2q + 1 in
+// pairs[q], the last lane of an odd width in `tail`.
+template <std::size_t kWidth>
+struct Block {
+  static constexpr std::size_t kPairs = kWidth / 2;
+  std::array<Pair, kPairs> pairs;
+  double tail;
+};
+
+// Class i added to the sums of lanes kFirst .. kWidth - 1.
+template <std::size_t kFirst, std::size_t kWidth, typename Terms>
+[[gnu::always_inline]] inline void addClass(const Terms& terms, int i, int k0,
+                                            Block<kWidth>& block) {
+  constexpr std::size_t kPairs = Block<kWidth>::kPairs;
+  const double f = terms.f[i];
+  const double* c = terms.c.ofClass(i) + k0;
+  if constexpr (kFirst % 2 == 1 && kFirst < 2 * kPairs) {  // the upper lane of a pair alone
+    block.pairs[kFirst / 2][1] = block.pairs[kFirst / 2][1] + Terms::term(f, c[kFirst]);
+  }
+  const Pair f2 = {f, f};
+  [&]<std::size_t... kPair>(std::index_sequence<kPair...>) {
+    constexpr std::size_t kFirstPair = (kFirst + 1) / 2;
+    ((block.pairs[kFirstPair + kPair] = block.pairs[kFirstPair + kPair] +
+                                        Terms::term(f2, loadPair(c + 2 * (kFirstPair + kPair)))),
+     ...);
+  }
+  (std::make_index_sequence<kPairs - (kFirst + 1) / 2>());
+  if constexpr (kWidth % 2 == 1) block.tail = block.tail + Terms::term(f, c[kWidth - 1]);
+}
+
+// The sums of orders k0 .. k0 + kWidth - 1, in registers.
+template <std::size_t kWidth, typename Terms>
+[[gnu::always_inline]] inline void sumBlock(const Terms& terms, int k0, double* out) {
+  constexpr std::size_t kPairs = Block<kWidth>::kPairs;
+  Block<kWidth> block;
+  for (std::size_t q = 0; q < kPairs; ++q) {
+    const int k = k0 + static_cast<int>(2 * q);
+    block.pairs[q] = Pair{terms.start(k), terms.start(k + 1)};
+  }
+  if constexpr (kWidth % 2 == 1) block.tail = terms.start(k0 + static_cast<int>(kWidth) - 1);
+  // The classes that every order of the block takes...
+  const int shared = Terms::kAllClasses ? terms.classes : k0 + Terms::kLag;
+  for (int i = 1; i <= shared; ++i) addClass<0>(terms, i, k0, block);
+  // ...then those that only its later orders take, one order fewer each time.
+  if constexpr (!Terms::kAllClasses) {
+    [&]<std::size_t... kLater>(std::index_sequence<kLater...>) {
+      (addClass<kLater + 1>(terms, shared + static_cast<int>(kLater) + 1, k0, block), ...);
+    }
+    (std::make_index_sequence<kWidth - 1>());
+  }
+  for (std::size_t q = 0; q < kPairs; ++q) storePair(block.pairs[q], out + k0 + 2 * q);
+  if constexpr (kWidth % 2 == 1) out[k0 + static_cast<int>(kWidth) - 1] = block.tail;
+}
+
+}  // namespace order_sums_detail
+
+template <typename Terms>
+[[gnu::always_inline]] inline void sumByOrder(const Terms& terms, int orders, double* sums) {
+  using namespace order_sums_detail;
+  int k0 = 1;
+  for (; k0 + static_cast<int>(kBlock) - 1 <= orders; k0 += static_cast<int>(kBlock)) {
+    sumBlock<kBlock>(terms, k0, sums);
+  }
+  // The orders left, fewer than a block, as a block of their own width.
+  const int rest = orders - k0 + 1;
+  [&]<std::size_t... kWidth>(std::index_sequence<kWidth...>) {
+    ((rest == static_cast<int>(kWidth) + 1 ? sumBlock<kWidth + 1>(terms, k0, sums) : void()), ...);
+  }
+  (std::make_index_sequence<kBlock - 1>());
+}
+
+}  // namespace jkspecies
