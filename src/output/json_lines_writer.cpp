@@ -1,6 +1,7 @@
 #include "output/json_lines_writer.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "output/shortest_number.h"
 
@@ -8,20 +9,43 @@ namespace jkspecies {
 
 namespace {
 
-// `,"key":`, before every member but the first.
-void appendKey(std::string& out, std::string_view key) {
-  out += ",\"";
-  out += key;
-  out += "\":";
-}
+// Members of one JSON object, appended to `out` in the order they are given.
+class ObjectWriter {
+ public:
+  explicit ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
+  ObjectWriter(const ObjectWriter&) = delete;
+  ObjectWriter& operator=(const ObjectWriter&) = delete;
+  ~ObjectWriter() { out_ += '}'; }
 
-void appendNumberOrNull(std::string& out, bool present, double value) {
-  if (present) {
-    appendShortest(out, value);
-  } else {
-    out += "null";
+  void number(std::string_view key, double value) { appendShortest(this->key(key), value); }
+  void integer(std::string_view key, std::int64_t value) { appendInteger(this->key(key), value); }
+  void text(std::string_view key, std::string_view value) { this->key(key) += jsonString(value); }
+  // A number, or null where there is none.
+  void number(std::string_view key, std::optional<double> value) {
+    if (value) {
+      number(key, *value);
+    } else {
+      this->key(key) += "null";
+    }
   }
-}
+  // Whatever `value` appends as the member's value: a list, an object, a literal.
+  template <typename Append>
+  void member(std::string_view key, Append value) {
+    value(this->key(key));
+  }
+
+ private:
+  std::string& key(std::string_view key) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += '"';
+    out_ += key;
+    return out_ += "\":";
+  }
+
+  std::string& out_;
+  bool first_ = true;
+};
 
 void appendOrders(std::string& out, const DataSetRecord& record) {
   if (!record.result) {
@@ -30,38 +54,31 @@ void appendOrders(std::string& out, const DataSetRecord& record) {
   }
   out += '[';
   for (const OrderRecord& order : record.orders) {
-    if (out.back() != '[') out += ',';
-    out += "{\"order\":";
-    appendInteger(out, order.k);
-    appendKey(out, "estimate");
-    appendShortest(out, order.estimate);
-    appendKey(out, "se");
-    appendShortest(out, order.standardError);
-    appendKey(out, "statistic");
-    appendShortest(out, order.statistic);
-    appendKey(out, "p");
-    appendShortest(out, order.probability);
-    out += '}';
+    if (&order != record.orders.data()) out += ',';
+    ObjectWriter member(out);
+    member.integer("order", order.k);
+    member.number("estimate", order.estimate);
+    member.number("se", order.standardError);
+    member.number("statistic", order.statistic);
+    member.number("p", order.probability);
   }
   out += ']';
 }
 
-const char* methodName(IntervalMethod method) {
-  return method == IntervalMethod::kLogNormal ? "\"log-normal\"" : "\"normal\"";
-}
-
 void appendInterval(std::string& out, const DataSetRecord& record) {
-  const FinalEstimate* result = record.result ? &*record.result : nullptr;
-  const bool present = result != nullptr && result->interval;
-  out += "{\"level\":";
-  appendShortest(out, record.level);
-  appendKey(out, "method");
-  out += present ? methodName(result->interval->method) : "null";
-  appendKey(out, "lower");
-  appendNumberOrNull(out, present, present ? result->interval->lower : 0.0);
-  appendKey(out, "upper");
-  appendNumberOrNull(out, present, present ? result->interval->upper : 0.0);
-  out += '}';
+  const ConfidenceInterval* interval =
+      record.result && record.result->interval ? &*record.result->interval : nullptr;
+  ObjectWriter ci(out);
+  ci.number("level", record.level);
+  ci.member("method", [&](std::string& value) {
+    if (interval == nullptr) {
+      value += "null";
+    } else {
+      value += interval->method == IntervalMethod::kLogNormal ? "\"log-normal\"" : "\"normal\"";
+    }
+  });
+  ci.number("lower", interval ? std::optional(interval->lower) : std::nullopt);
+  ci.number("upper", interval ? std::optional(interval->upper) : std::nullopt);
 }
 
 }  // namespace
@@ -74,39 +91,31 @@ std::string jsonString(std::string_view text) {
 
 void JsonLinesWriter::write(const DataSetRecord& record) {
   const FinalEstimate* result = record.result ? &*record.result : nullptr;
-  std::string& out = line_;
-  out = "{\"data_set\":";
-  appendInteger(out, record.number);
-  appendKey(out, "title");
-  out += jsonString(record.title);
-  appendKey(out, "S");
-  appendShortest(out, record.S);
-  appendKey(out, "t");
-  appendShortest(out, record.t);
-  appendKey(out, "n");
-  appendInteger(out, record.n);
-  appendKey(out, "orders");
-  appendOrders(out, record);
-  appendKey(out, "selected_order");
-  if (result != nullptr && result->m > 0) {
-    appendInteger(out, result->m);
-  } else {
-    out += "null";
+  const auto when = [](bool present, double value) {
+    return present ? std::optional(value) : std::nullopt;
+  };
+  line_.clear();
+  {
+    ObjectWriter object(line_);
+    object.integer("data_set", record.number);
+    object.text("title", record.title);
+    object.number("S", record.S);
+    object.number("t", record.t);
+    object.integer("n", record.n);
+    object.member("orders", [&](std::string& value) { appendOrders(value, record); });
+    object.number("selected_order",
+                  when(result != nullptr && result->m > 0, result ? result->m : 0));
+    object.number("theta", when(result != nullptr && result->m > 1, result ? result->theta : 0));
+    object.number("estimate", when(result != nullptr, result ? result->estimate : 0));
+    object.number("se", when(result != nullptr, result ? result->standardError : 0));
+    object.member("ci", [&](std::string& value) { appendInterval(value, record); });
+    object.text("status", record.status);
+    object.member("message", [&](std::string& value) {
+      value += result != nullptr ? std::string("null") : jsonString(record.message);
+    });
   }
-  appendKey(out, "theta");
-  appendNumberOrNull(out, result != nullptr && result->m > 1, result ? result->theta : 0.0);
-  appendKey(out, "estimate");
-  appendNumberOrNull(out, result != nullptr, result ? result->estimate : 0.0);
-  appendKey(out, "se");
-  appendNumberOrNull(out, result != nullptr, result ? result->standardError : 0.0);
-  appendKey(out, "ci");
-  appendInterval(out, record);
-  appendKey(out, "status");
-  out += jsonString(record.status);
-  appendKey(out, "message");
-  out += result != nullptr ? std::string("null") : jsonString(record.message);
-  out += "}\n";
-  output_.writeBytes(out);
+  line_ += '\n';
+  output_.writeBytes(line_);
 }
 
 }  // namespace jkspecies
