@@ -11,14 +11,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/free_form_reader.h"
-#include "support/memory_streams.h"
 #include "console_io/number_text.h"
+#include "support/memory_streams.h"
 
 namespace {
 
@@ -93,11 +94,11 @@ std::string asCText(std::string_view text) {
 }
 
 // Where the number text is short and accepted, the reader's value must be
-// what strtod makes of the same decimal number.
-void compareWithTheCLibrary(std::string_view text) {
-  if (text.size() > 60) return;
+// what strtod makes of the same decimal number; returns that value's bits.
+std::optional<std::uint64_t> compareWithTheCLibrary(std::string_view text) {
+  if (text.size() > 60) return std::nullopt;
   const jkspecies::NumberReading reading = jkspecies::readNumberText(text);
-  if (reading.status != jkspecies::NumberStatus::kOk) return;
+  if (reading.status != jkspecies::NumberStatus::kOk) return std::nullopt;
   const std::string cText = asCText(text);
   errno = 0;
   char* end = nullptr;
@@ -107,6 +108,7 @@ void compareWithTheCLibrary(std::string_view text) {
   if (std::bit_cast<std::uint64_t>(reading.value) != std::bit_cast<std::uint64_t>(wanted)) {
     broken("\"" + std::string(text) + "\" read as another value than strtod's");
   }
+  return std::bit_cast<std::uint64_t>(wanted);
 }
 
 }  // namespace
@@ -137,7 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     broken("reads of another size give another outcome");
   }
   // The first line's text up to a separator, taken as a number by itself.
-  const std::string_view firstLine = input.substr(0, input.find('\n'));
-  compareWithTheCLibrary(firstLine.substr(0, firstLine.find_first_of(" \t,/)\r")));
+  const std::size_t lineEnd = input.find('\n');
+  std::string_view firstLine = input.substr(0, lineEnd);
+  if (lineEnd != std::string_view::npos && firstLine.ends_with('\r')) firstLine.remove_suffix(1);
+  const std::string_view firstValue = firstLine.substr(0, firstLine.find_first_of(" \t,/)\r"));
+  const std::optional<std::uint64_t> wanted = compareWithTheCLibrary(firstValue);
+  // A number that opens the input and ends at a separator is what the first
+  // target holds, whatever follows it.
+  const bool endsAtSeparator =
+      firstValue.size() == firstLine.size() ||
+      std::string_view(" \t,/").find(firstLine[firstValue.size()]) != std::string_view::npos;
+  if (wanted && endsAtSeparator && targetCount > 0 && outcome.targets[0] != *wanted) {
+    broken("the first target holds another value than the number that opens the input");
+  }
   return 0;
 }

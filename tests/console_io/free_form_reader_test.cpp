@@ -59,7 +59,7 @@ TEST_P(ReadNumbersTest, ServesTargetsAsTheInputSays) {
   const ReadCase& c = GetParam();
   const ReadOutcome outcome = readNumbersFrom(c.input, c.expected.size());
   EXPECT_EQ(outcome.tag, c.tag) << outcome.sentence;
-  if (!c.tag.empty()) return;
+  // Targets served before a failure keep their values, the rest are left alone.
   for (std::size_t i = 0; i < c.expected.size(); ++i) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.values[i]),
               std::bit_cast<std::uint64_t>(c.expected[i]))
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"PointOnly", ".\n", {K0, K1}, "IO-07"},
                     ReadCase{"SignOnly", "+\n", {K0, K1}, "IO-07"},
                     ReadCase{"TwoPoints", "1.5.2\n", {K0, K1}, "IO-07"},
-                    ReadCase{"NulByte", std::string("1 \0\n", 4), {K0, K1}, "IO-07"},
+                    ReadCase{"NulByte", std::string("1 \0\n", 4), {1, K1}, "IO-07"},
                     ReadCase{"SecondValueBad", "5 x\n", {5, K1}, "IO-07"},
                     ReadCase{"TruthValue", "T\n", {K0, K1}, "IO-11"},
                     ReadCase{"LowerCaseTruthValue", "f\n", {K0, K1}, "IO-11"},

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace jkspecies {
 namespace {
@@ -130,6 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "1e23", "1e-22", "1e-23", "9007199254740992e22", "9007199254740993e22",
                     "9007199254740992e-22", "4.5e-5", "1.5e-10", "-2.5e+15", "7e0", "0.001e3",
                     "123456789e-30", "0000000000000000000000012.5"));
+
+// The hard cases once more against their correctly rounded doubles, written
+// out bit for bit, so that they do not rest on the library's reading alone.
+TEST(AgreesWithFromCharsTest, HardCasesHaveTheirKnownBits) {
+  const std::pair<std::string_view, std::uint64_t> cases[] = {
+      {"1e23", 0x44b52d02c7e14af6U},
+      {"1e-23", 0x3b282db34012b251U},
+      {"9007199254740993", 0x4340000000000000U},  // the tie goes to even
+      {"9007199254740993e22", 0x47d0f0cf064dd593U},
+      {"0.1", 0x3fb999999999999aU},
+  };
+  for (const auto& [text, bits] : cases) {
+    const NumberReading reading = readNumberText(text);
+    ASSERT_EQ(reading.status, kOk) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(reading.value), bits) << text;
+  }
+}
 
 // A number text in its parts, for the random sweep below.
 struct Spelling {

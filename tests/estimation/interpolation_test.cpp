@@ -63,7 +63,7 @@ TEST(InterpolateTest, ProbabilityAtTheLevelGivesTheLowerOrder) {
   e.tests.m = 2;
   e.interpolation = interpolate(dataSet, e.table, e.tests, e.report);
   EXPECT_EQ(e.interpolation.theta, 0.0);
-  EXPECT_EQ(e.interpolation.nI, e.table.N[1]);
+  EXPECT_EQ(e.interpolation.nI, 51.0);  // N_1 = S + f_1
 }
 
 TEST(InterpolateTest, NoClassesGiveZeroes) {

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 namespace jkspecies {
 namespace {
@@ -26,6 +27,29 @@ TEST(JackknifeCoefficientsTest, FactorialsAreRunningProducts) {
     expectIdentical(kFactorials[static_cast<std::size_t>(i)], runningProduct(i), i, 0);
   }
   EXPECT_EQ(kFactorials[5], 120.0);
+  EXPECT_EQ(kFactorials[22], 1124000727777607680000.0);   // still exact
+  EXPECT_EQ(kFactorials[23], 25852016738884978212864.0);  // 23! rounded
+}
+
+// Up to k = 22 every factorial is exact in a double, so each weight is the
+// binomial coefficient itself, which Pascal's triangle gives in integers.
+TEST(JackknifeCoefficientsTest, WeightsAreBinomialCoefficientsWhileExact) {
+  constexpr int kExactOrders = 22;
+  std::vector<std::uint64_t> row{1};  // C(k, 0 .. k)
+  for (int k = 1; k <= kExactOrders; ++k) {
+    std::vector<std::uint64_t> next(row.size() + 1, 1);
+    for (std::size_t i = 1; i < row.size(); ++i) next[i] = row[i - 1] + row[i];
+    row = next;
+    for (int i = 1; i <= k; ++i) {
+      const auto binomial = static_cast<double>(row[static_cast<std::size_t>(i)]);
+      expectIdentical(kSignedWeights(i, k), i % 2 == 1 ? binomial : -binomial, i, k);
+      expectIdentical(kCoefficients(i, k), 1.0 + kSignedWeights(i, k), i, k);
+    }
+    for (int i = k + 1; i <= kMaxClasses; ++i) {
+      expectIdentical(kSignedWeights(i, k), 0.0, i, k);
+      expectIdentical(kCoefficients(i, k), 1.0, i, k);
+    }
+  }
 }
 
 TEST(JackknifeCoefficientsTest, TablesMatchTheirFormulasAtRunTime) {

@@ -50,13 +50,15 @@ TEST(RunTestsTest, FirstExample) {
   EXPECT_EQ(t.T[3], 0.09689247393549993);
   EXPECT_EQ(t.T[4], 0.0);
   EXPECT_EQ(t.T[5], 0.0);
-  const double se[] = {4.47213595499958, 7.745966692414834, 12.806248474865697, 21.447610589527216,
-                       36.66060555964672};
   const double variance[] = {20, 60, 164, 460, 1344};
-  for (std::size_t k = 1; k <= 5; ++k) {
-    EXPECT_EQ(t.V[k], variance[k - 1]);
-    EXPECT_EQ(std::sqrt(t.V[k]), se[k - 1]);
-  }
+  for (std::size_t k = 1; k <= 5; ++k) EXPECT_EQ(t.V[k], variance[k - 1]);
+  // The rows as printed: SE(N(JK)) is the square root of each variance.
+  EXPECT_EQ(run.report, "\r\n " + std::string(80, ' ') + "\r\n\r\n" + kHeading +
+                            "    1    40.      4.4721    1.0000    0.3173\r\n"
+                            "    2    44.      7.7460    0.3196    0.7493\r\n"
+                            "    3    46.     12.8062    0.0969    0.9228\r\n"
+                            "    4    47.     21.4476    0.0000    1.0000\r\n"
+                            "    5    47.     36.6606    0.0000    1.0000\r\n");
   const double p[] = {0.3173105310212704, 0.7493090883014292, 0.9228117160067644, 1.000000057537008,
                       1.000000057537008};
   for (std::size_t k = 1; k <= 5; ++k) expectClose(t.P[k], p[k - 1]);

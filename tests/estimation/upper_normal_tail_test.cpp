@@ -45,7 +45,7 @@ TEST(UpperNormalTailTest, ReferenceValues) {
 }
 
 TEST(UpperNormalTailTest, NegativeArgumentsGiveTheLowerComplement) {
-  EXPECT_EQ(upperNormalTail(-1.0), 1.0 - upperNormalTail(1.0));
+  expectClose(upperNormalTail(-1.0), 0.8413447344893648);
   EXPECT_EQ(upperNormalTail(-6.0), 1.0);
 }
 
