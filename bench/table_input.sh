@@ -65,62 +65,19 @@ if [ "$status" -ne 0 ]; then
 fi
 bash -c "$counting"
 
-# Prints the seconds one run of the shell command $1 takes.
-time_once() {
-  local start end
-  start=$EPOCHREALTIME
-  bash -c "$1"
-  end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
-}
-
-use_hyperfine() { [ "${TIMER:-}" != loop ] && command -v hyperfine > /dev/null; }
-
-# Prints the seconds of one run of each of two commands, in the order given.
-time_round() {
-  if use_hyperfine; then
-    if ! hyperfine --style none --runs 1 --export-csv "$work/round.csv" "$1" "$2" \
-      > /dev/null 2> "$work/hyperfine.log"; then
-      cat "$work/hyperfine.log" >&2
-      return 1
-    fi
-    awk -F, 'NR > 1 { print $4 }' "$work/round.csv"
-  else
-    time_once "$1"
-    time_once "$2"
-  fi
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 }
-    END { printf "%.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# shellcheck source=bench/timing.sh
+. "$here/timing.sh"
 
 bytes=$(stat -c %s "$table")
 rate() { awk -v b="$bytes" -v s="$1" 'BEGIN { printf "%.1f", b / s / 1e6 }'; }
 
-timer=$(use_hyperfine && echo hyperfine || echo "own timing loop")
-: > "$work/times"
-for ((round = 1; round <= rounds; ++round)); do
-  if ((round % 2)); then
-    times=$(time_round "$program" "$counting")
-    program_time=$(sed -n 1p <<< "$times")
-    mawk_time=$(sed -n 2p <<< "$times")
-  else
-    times=$(time_round "$counting" "$program")
-    mawk_time=$(sed -n 1p <<< "$times")
-    program_time=$(sed -n 2p <<< "$times")
-  fi
-  echo "$program_time $mawk_time" >> "$work/times"
-  awk -v r="$round" -v p="$program_time" -v q="$mawk_time" \
-    'BEGIN { printf "round %d: program %.3f s, mawk %.3f s, ratio %.3f\n", r, p, q, p / q }'
-done
+alternate_rounds "$program" "$counting" mawk "$rounds" "$work/times" ""
 
 program_median=$(awk '{ print $1 }' "$work/times" | median)
 mawk_median=$(awk '{ print $2 }' "$work/times" | median)
 echo "table: $rows samples x $columns species, $bytes bytes"
 echo "command: $(basename "$binary")$(printf ' %s' "${arguments[@]}") TABLE"
-echo "timer: $timer, $rounds rounds"
+echo "timer: $(timer_name), $rounds rounds"
 if [ -x /usr/bin/time ]; then
   /usr/bin/time -f "%M" -o "$work/rss" bash -c "$program"
   echo "program peak RSS: $(cat "$work/rss") KiB"

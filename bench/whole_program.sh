@@ -20,7 +20,8 @@
 # round times the program (`BINARY [FORMAT] < workload > /dev/null`) and the
 # pipe (`cat output | cat > /dev/null`, of that mode's own output) in turn, the
 # order alternating from round to round, and takes their ratio; the median
-# ratio of each mode is printed last, the report's on the last line.
+# ratio of each mode is printed last, the report's on the last line; before
+# that summary, table_input.sh times the table input.
 # hyperfine times the rounds when it is installed (3 runs after a warm-up, each
 # command's median); otherwise a timing loop of this script's own does, one run
 # per command and round.
@@ -90,65 +91,25 @@ if [ -n "${KEEP:-}" ]; then
   for mode in $modes; do cp "$work/$mode.out" "$KEEP/"; done
 fi
 
-# Prints the seconds one run of the shell command $1 takes.
-time_once() {
-  local start end
-  start=$EPOCHREALTIME
-  bash -c "$1"
-  end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
-}
-
-use_hyperfine() { [ "${TIMER:-}" != loop ] && command -v hyperfine > /dev/null; }
-
-# Prints the median seconds of each of two commands, in the order given.
-time_round() {
-  if use_hyperfine; then
-    if ! hyperfine --style none --warmup 1 --runs 3 --export-csv "$work/round.csv" "$1" "$2" \
-      > /dev/null 2> "$work/hyperfine.log"; then
-      cat "$work/hyperfine.log" >&2
-      return 1
-    fi
-    awk -F, 'NR > 1 { print $4 }' "$work/round.csv"
-  else
-    time_once "$1"
-    time_once "$2"
-  fi
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 }
-    END { printf "%.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# shellcheck source=bench/timing.sh
+. "$here/timing.sh"
+hyperfine_runs=3
 
 # Times mode $1 against the pipe of its own output; its rounds go to
 # $work/$1.times, one line "program pipe" each.
 time_mode() {
-  local mode=$1 program pipe times program_time pipe_time
-  program="'$binary' $(options_of "$mode") < '$work/workload' > /dev/null 2> /dev/null"
-  pipe="cat '$work/$mode.out' | cat > /dev/null"
-  : > "$work/$mode.times"
-  for ((round = 1; round <= rounds; ++round)); do
-    if ((round % 2)); then
-      times=$(time_round "$program" "$pipe")
-      program_time=$(sed -n 1p <<< "$times")
-      pipe_time=$(sed -n 2p <<< "$times")
-    else
-      times=$(time_round "$pipe" "$program")
-      pipe_time=$(sed -n 1p <<< "$times")
-      program_time=$(sed -n 2p <<< "$times")
-    fi
-    echo "$program_time $pipe_time" >> "$work/$mode.times"
-    awk -v m="$mode" -v r="$round" -v p="$program_time" -v q="$pipe_time" \
-      'BEGIN { printf "%s round %d: jkspecies %.3f s, pipe %.3f s, ratio %.2f\n", m, r, p, q, p / q }'
-  done
+  local mode=$1
+  alternate_rounds "'$binary' $(options_of "$mode") < '$work/workload' > /dev/null 2> /dev/null" \
+    "cat '$work/$mode.out' | cat > /dev/null" pipe "$rounds" "$work/$mode.times" "$mode "
 }
 
 for mode in $modes; do time_mode "$mode"; done
 
-timer=$(use_hyperfine && echo hyperfine || echo "own timing loop")
+# Table input, on a table of its own, before the summary.
+"$here/table_input.sh" "$binary"
+
 echo "workload: $count data sets, $(stat -c %s "$work/workload") bytes in"
-echo "timer: $timer, $rounds rounds"
+echo "timer: $(timer_name), $rounds rounds"
 # The report last, so that its ratio stays the last line.
 for mode in $(tr ' ' '\n' <<< "$modes" | grep -v '^report$'; tr ' ' '\n' <<< "$modes" | grep '^report$'); do
   echo "$mode: $(stat -c %s "$work/$mode.out") bytes out"
@@ -162,10 +123,3 @@ for mode in $(tr ' ' '\n' <<< "$modes" | grep -v '^report$'; tr ' ' '\n' <<< "$m
   echo "$mode: one pipe median:  $(awk '{ print $2 }' "$work/$mode.times" | median) s"
   echo "$mode: ratio (median of $rounds rounds): $(awk '{ print $1 / $2 }' "$work/$mode.times" | median)"
 done
-
-# Table input: bench/table_input.sh (from the table-input work) times the
-# program on sample x species tables; it runs here once it is in the tree.
-# TODO(lead): check its arguments and environment when the branches meet.
-if [ -x "$here/table_input.sh" ]; then
-  "$here/table_input.sh" "$binary"
-fi
