@@ -5,6 +5,8 @@
 // given at run time takes the same code with them as values.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "console_io/decimal_digits.h"
 
@@ -64,45 +67,46 @@ void renderDecimal(double value, int decimals, std::span<char> out);
 
 namespace rendering_detail {
 
+inline constexpr double kTwoToThe52 = 4503599627370496.0;
 inline constexpr double kTwoToThe63 = 9223372036854775808.0;
 
-inline void fillBlanks(char* out, std::size_t count) { std::memset(out, ' ', count); }
-inline void fillAsterisks(char* out, std::size_t count) { std::memset(out, '*', count); }
+constexpr void fillBlanks(char* out, std::size_t count) { std::fill_n(out, count, ' '); }
+constexpr void fillAsterisks(char* out, std::size_t count) { std::fill_n(out, count, '*'); }
 
-// Rounds a non-negative value below 2^63 to the nearest integer, ties to even,
-// independently of the floating-point environment. The conversion truncates,
-// which for such a value is its floor, exactly; value - floor is exact too,
-// and as it is not negative its bits order as its values do: it goes up
-// above one half, and at one half when the floor is odd. Without branches:
-// which way a value goes is as good as random.
+// Rounds a non-negative value below 2^52 to the nearest integer, ties to even.
+// The sum value + 2^52 lies in [2^52, 2^53], where the doubles are the
+// integers: the addition itself rounds value to one, to nearest with ties to
+// even as every operation of the program does (in the default mode, which it
+// never changes), and the sum's bits above those of 2^52 are that integer.
 [[gnu::always_inline]] inline std::uint64_t roundHalfEven(double value) {
-  constexpr std::uint64_t kHalf = std::bit_cast<std::uint64_t>(0.5);
-  const auto whole = static_cast<std::int64_t>(value);
-  const auto floor = static_cast<std::uint64_t>(whole);
-  const auto excess = std::bit_cast<std::uint64_t>(value - static_cast<double>(whole));
-  return floor + static_cast<std::uint64_t>(excess + (floor & 1) > kHalf);
+  return std::bit_cast<std::uint64_t>(value + kTwoToThe52) -
+         std::bit_cast<std::uint64_t>(kTwoToThe52);
 }
 
-// The two digits of each number below 100.
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The two digits of each number below 100, indexed by the number: a pair's
+// place is the index scaled by the addressing itself.
+inline constexpr std::array<std::array<char, 2>, 100> kDigitPairs = [] {
+  std::array<std::array<char, 2>, 100> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+  }
+  return pairs;
+}();
 
 // Writes the two digits of `pair` (below 100) ending at `end`; returns the
 // first one's position.
 template <typename Unsigned>
-[[gnu::always_inline]] inline char* writeDigitPairBackwards(Unsigned pair, char* end) {
+[[gnu::always_inline]] constexpr char* writeDigitPairBackwards(Unsigned pair, char* end) {
   end -= 2;
-  std::memcpy(end, kDigitPairs + 2 * pair, 2);
+  std::copy_n(kDigitPairs[pair].data(), 2, end);
   return end;
 }
 
 // Writes the `count` lowest decimal digits of `value` backwards from `end`,
 // zeros where it has no more; returns the first digit's position.
 template <typename Unsigned>
-[[gnu::always_inline]] inline char* writeLowDigitsBackwards(Unsigned value, std::size_t count,
-                                                            char* end) {
+[[gnu::always_inline]] constexpr char* writeLowDigitsBackwards(Unsigned value, std::size_t count,
+                                                               char* end) {
   for (; count >= 2; count -= 2) {
     end = writeDigitPairBackwards(value % 100, end);
     value /= 100;
@@ -114,7 +118,7 @@ template <typename Unsigned>
 // Writes the digits of `value` ("0" for zero) backwards from `end`; returns the
 // first digit's position.
 template <typename Unsigned>
-[[gnu::always_inline]] inline char* writeAllDigitsBackwards(Unsigned value, char* end) {
+[[gnu::always_inline]] constexpr char* writeAllDigitsBackwards(Unsigned value, char* end) {
   while (value >= 100) {
     end = writeDigitPairBackwards(value % 100, end);
     value /= 100;
@@ -225,16 +229,9 @@ template <typename Digits, typename Shape>
   if (negative) *--first = '-';
 }
 
-// renderDecimal where |value| x 10^decimals is 2^63 or more, infinite or not
-// a number: out of line, none of them is ever a report column's value.
-[[gnu::noinline]] void renderBeyondIntegerRange(double value, double scaled, DecimalShape shape,
-                                                char* out);
-
-}  // namespace rendering_detail
-
+// renderInteger by the digits themselves.
 template <typename Shape>
-[[gnu::always_inline]] inline void renderInteger(std::int32_t value, Shape shape, char* out) {
-  using namespace rendering_detail;
+[[gnu::always_inline]] constexpr void placeInteger(std::int32_t value, Shape shape, char* out) {
   const bool negative = value < 0;
   const std::uint32_t magnitude =
       negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -253,17 +250,60 @@ template <typename Shape>
   if (negative) *--first = '-';
 }
 
+// A field of a shape known while compiling, at most eight columns wide, takes
+// the values 0 .. kTabledIntegers - 1 from a table of its own texts, which
+// placeInteger makes while compiling: a report's order is one load and one
+// store.
+inline constexpr std::int32_t kTabledIntegers = 100;
+
+template <typename Shape>
+concept TablesIntegers = requires {
+  requires std::bool_constant<(Shape::width <= 8)>::value;
+};
+
+template <typename Shape>
+inline constexpr auto kIntegerTexts = [] {
+  std::array<std::array<char, Shape::width>, kTabledIntegers> texts{};
+  for (std::int32_t value = 0; value < kTabledIntegers; ++value) {
+    placeInteger(value, Shape{}, texts[static_cast<std::size_t>(value)].data());
+  }
+  return texts;
+}();
+
+// renderDecimal where |value| x 10^decimals is 2^63 or more, infinite or not
+// a number: out of line, none of them is ever a report column's value.
+[[gnu::noinline]] void renderBeyondIntegerRange(double value, double scaled, DecimalShape shape,
+                                                char* out);
+
+}  // namespace rendering_detail
+
+template <typename Shape>
+[[gnu::always_inline]] inline void renderInteger(std::int32_t value, Shape shape, char* out) {
+  using namespace rendering_detail;
+  if constexpr (TablesIntegers<Shape>) {
+    if (static_cast<std::uint32_t>(value) < static_cast<std::uint32_t>(kTabledIntegers)) {
+      std::memcpy(out, kIntegerTexts<Shape>[static_cast<std::size_t>(value)].data(), Shape::width);
+      return;
+    }
+  }
+  placeInteger(value, shape, out);
+}
+
 template <typename Shape>
 [[gnu::always_inline]] inline void renderDecimal(double value, Shape shape, char* out) {
   using namespace rendering_detail;
   const double scaled = std::fabs(value) * kExactPowersOfTen[shape.decimals];
-  if (scaled < kTwoToThe63) [[likely]] {  // false for a NaN too
-    const std::uint64_t rounded = roundHalfEven(scaled);
-    placeDecimal(RoundedDigits(rounded, shape.decimals), std::signbit(value) && rounded != 0, shape,
-                 out);
+  std::uint64_t rounded;
+  if (scaled < kTwoToThe52) [[likely]] {  // false for a NaN too
+    rounded = roundHalfEven(scaled);
+  } else if (scaled < kTwoToThe63) {  // a whole number already
+    rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
   } else {
     renderBeyondIntegerRange(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
+    return;
   }
+  placeDecimal(RoundedDigits(rounded, shape.decimals), std::signbit(value) && rounded != 0, shape,
+               out);
 }
 
 }  // namespace jkspecies

@@ -13,6 +13,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jkspecies {
 namespace {
@@ -157,6 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{-7, 4, 3, "-007"}, IntegerCase{-7, 3, 3, "***"},
                     IntegerCase{0, 4, 0, "    "},
                     IntegerCase{std::numeric_limits<std::int32_t>::min(), 11, 1, "-2147483648"}));
+
+// A shape known while compiling takes its small values from a table of its
+// own texts: every value around the table's range, and the extremes, come out
+// as they do with the same shape given at run time.
+template <std::size_t kWidth, std::size_t kMinimumDigits>
+void expectFixedIntegerShapeAgrees() {
+  constexpr std::int32_t kExtremes[] = {std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max(), -100000, 100000};
+  std::vector<std::int32_t> values(std::begin(kExtremes), std::end(kExtremes));
+  for (std::int32_t value = -150; value <= 150; ++value) values.push_back(value);
+  for (const std::int32_t value : values) {
+    std::string fixed(kWidth, '?');
+    renderInteger(value, FixedIntegerShape<kWidth, kMinimumDigits>{}, fixed.data());
+    std::string runTime(kWidth, '?');
+    renderInteger(value, IntegerShape{kWidth, kMinimumDigits}, runTime.data());
+    EXPECT_EQ(fixed, runTime) << value << " in I" << kWidth << "." << kMinimumDigits;
+  }
+}
+
+TEST(IntegerFieldShapesTest, KnownWhileCompilingAgreesWithRunTime) {
+  expectFixedIntegerShapeAgrees<4, 1>();  // the report's orders
+  expectFixedIntegerShapeAgrees<4, 3>();
+  expectFixedIntegerShapeAgrees<1, 1>();
+  expectFixedIntegerShapeAgrees<2, 0>();
+  expectFixedIntegerShapeAgrees<8, 2>();
+  expectFixedIntegerShapeAgrees<9, 1>();  // wider than a table's texts
+}
 
 // The decimal rendering against a reference written to be obviously right
 // rather than fast: the exact decimal expansion of |value| x 10^decimals (the
