@@ -5,7 +5,6 @@
 // given at run time takes the same code with them as values.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -14,7 +13,6 @@
 #include <cstring>
 #include <span>
 #include <string_view>
-#include <type_traits>
 
 #include "console_io/decimal_digits.h"
 
@@ -70,8 +68,8 @@ namespace rendering_detail {
 inline constexpr double kTwoToThe52 = 4503599627370496.0;
 inline constexpr double kTwoToThe63 = 9223372036854775808.0;
 
-constexpr void fillBlanks(char* out, std::size_t count) { std::fill_n(out, count, ' '); }
-constexpr void fillAsterisks(char* out, std::size_t count) { std::fill_n(out, count, '*'); }
+inline void fillBlanks(char* out, std::size_t count) { std::memset(out, ' ', count); }
+inline void fillAsterisks(char* out, std::size_t count) { std::memset(out, '*', count); }
 
 // Rounds a non-negative value below 2^52 to the nearest integer, ties to even.
 // The sum value + 2^52 lies in [2^52, 2^53], where the doubles are the
@@ -83,49 +81,82 @@ constexpr void fillAsterisks(char* out, std::size_t count) { std::fill_n(out, co
          std::bit_cast<std::uint64_t>(kTwoToThe52);
 }
 
-// The two digits of each number below 100, indexed by the number: a pair's
-// place is the index scaled by the addressing itself.
-inline constexpr std::array<std::array<char, 2>, 100> kDigitPairs = [] {
-  std::array<std::array<char, 2>, 100> pairs{};
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+// The texts of the numbers below 10^4, right-justified in four columns with
+// blanks ("   0" for zero). A blank with the bit 0x10 set is a "0" and every
+// digit has that bit already, so the same text with it set in every byte is
+// the number zero-padded: one table serves a number's leading digits and the
+// groups of four below them, four digits a load and a store.
+inline constexpr std::uint32_t kQuadLimit = 10000;
+inline constexpr std::uint32_t kBlanksToZeros = 0x10101010;
+inline constexpr std::array<std::array<char, 4>, kQuadLimit> kDigitQuads = [] {
+  std::array<std::array<char, 4>, kQuadLimit> quads{};
+  for (std::uint32_t n = 0; n < kQuadLimit; ++n) {
+    std::uint32_t rest = n;
+    for (std::size_t i = 4; i-- > 0;) {
+      quads[n][i] = i == 3 || rest != 0 ? static_cast<char>('0' + rest % 10) : ' ';
+      rest /= 10;
+    }
   }
-  return pairs;
+  return quads;
 }();
 
-// Writes the two digits of `pair` (below 100) ending at `end`; returns the
-// first one's position.
-template <typename Unsigned>
-[[gnu::always_inline]] constexpr char* writeDigitPairBackwards(Unsigned pair, char* end) {
-  end -= 2;
-  std::copy_n(kDigitPairs[pair].data(), 2, end);
+// Writes the four digits of `quad` (below 10^4), zero-padded, ending at `end`;
+// returns the first one's position.
+[[gnu::always_inline]] inline char* writeZeroPaddedQuadBackwards(std::uint32_t quad, char* end) {
+  std::uint32_t text;
+  std::memcpy(&text, kDigitQuads[quad].data(), sizeof text);
+  text |= kBlanksToZeros;
+  end -= sizeof text;
+  std::memcpy(end, &text, sizeof text);
   return end;
 }
 
-// Writes the `count` lowest decimal digits of `value` backwards from `end`,
-// zeros where it has no more; returns the first digit's position.
+// Writes the `count` lowest decimal digits of `value` (below 10^count)
+// backwards from `end`, zeros where it has no more; returns the first digit's
+// position.
 template <typename Unsigned>
-[[gnu::always_inline]] constexpr char* writeLowDigitsBackwards(Unsigned value, std::size_t count,
-                                                               char* end) {
-  for (; count >= 2; count -= 2) {
-    end = writeDigitPairBackwards(value % 100, end);
-    value /= 100;
+[[gnu::always_inline]] inline char* writeLowDigitsBackwards(Unsigned value, std::size_t count,
+                                                            char* end) {
+  for (; count > 4; count -= 4) {
+    end = writeZeroPaddedQuadBackwards(static_cast<std::uint32_t>(value % kQuadLimit), end);
+    value /= kQuadLimit;
   }
-  if (count == 1) *--end = static_cast<char>('0' + value % 10);
+  if (count == 4) return writeZeroPaddedQuadBackwards(static_cast<std::uint32_t>(value), end);
+  for (; count > 0; --count) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
   return end;
 }
 
-// Writes the digits of `value` ("0" for zero) backwards from `end`; returns the
-// first digit's position.
-template <typename Unsigned>
-[[gnu::always_inline]] constexpr char* writeAllDigitsBackwards(Unsigned value, char* end) {
-  while (value >= 100) {
-    end = writeDigitPairBackwards(value % 100, end);
-    value /= 100;
+// Writes the digits of `value` ("0" for zero) backwards from `end`, into the
+// `room` characters before it, which hold them and are blanks; returns the
+// first digit's position. The groups of four below the leading digits first,
+// at most kGroups of them, one call deeper each, so that a room known while
+// compiling stays known; then the leading digits from their blank-padded
+// text, whole where four columns are left for it and its tail where fewer are.
+template <int kGroups, typename Unsigned>
+[[gnu::always_inline]] inline char* writeAllDigitsBackwards(Unsigned value, std::size_t room,
+                                                            char* end) {
+  if constexpr (kGroups > 0) {
+    if (room > 4 && value >= kQuadLimit) {
+      end = writeZeroPaddedQuadBackwards(static_cast<std::uint32_t>(value % kQuadLimit), end);
+      return writeAllDigitsBackwards<kGroups - 1>(value / kQuadLimit, room - 4, end);
+    }
   }
-  if (value >= 10) return writeDigitPairBackwards(value, end);
-  *--end = static_cast<char>('0' + value);
-  return end;
+  const auto leading = static_cast<std::uint32_t>(value);  // below 10^4, and 10^room
+  const std::size_t copied = room < 4 ? room : 4;
+  std::memcpy(end - copied, kDigitQuads[leading].data() + (4 - copied), copied);
+  const std::size_t digits =
+      std::size_t{1} + (leading >= 10) + (leading >= 100) + (leading >= 1000);
+  return end - digits;
+}
+
+// The same for any value of the type: 10 digits at most in 32 bits, 20 in 64.
+template <typename Unsigned>
+[[gnu::always_inline]] inline char* writeAllDigitsBackwards(Unsigned value, std::size_t room,
+                                                            char* end) {
+  return writeAllDigitsBackwards < sizeof(Unsigned) <= 4 ? 2 : 4 > (value, room, end);
 }
 
 // The digits of a decimal rounded to an integer below 2^63, split at the point.
@@ -151,12 +182,14 @@ class RoundedDigits {
     }
     return writeLowDigitsBackwards(fraction_, decimals_, end);
   }
-  // Requires integerPartFits(columns): within 9 columns, 32-bit arithmetic.
-  [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end, std::size_t columns) const {
-    if (columns <= 9 || integer_ <= UINT32_MAX) {
-      return writeAllDigitsBackwards(static_cast<std::uint32_t>(integer_), end);
+  // The integer part's digits, "0" for none, backwards from `end` into the
+  // `room` blanks before it; requires integerPartFits(room): within 9 columns,
+  // 32-bit arithmetic.
+  [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end, std::size_t room) const {
+    if (room <= 9 || integer_ <= UINT32_MAX) {
+      return writeAllDigitsBackwards(static_cast<std::uint32_t>(integer_), room, end);
     }
-    return writeAllDigitsBackwards(integer_, end);
+    return writeAllDigitsBackwards(integer_, room, end);
   }
 
  private:
@@ -186,6 +219,10 @@ class TextDigits {
     return first;
   }
   [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end, std::size_t) const {
+    if (integerLength_ == 0) {
+      *--end = '0';
+      return end;
+    }
     std::memcpy(end - integerLength_, digits_.data(), integerLength_);
     return end - integerLength_;
   }
@@ -218,57 +255,16 @@ template <typename Digits, typename Shape>
     fillAsterisks(out, shape.width);
     return;
   }
-  fillBlanks(out, shape.width);
+  // Blanks up to the point: the point and the fraction fill the rest.
+  const std::size_t room = shape.width - shape.decimals - 1;
+  fillBlanks(out, room);
   char* first = digits.writeFractionBackwards(out + shape.width);
   *--first = '.';
-  if (digits.hasIntegerPart()) {
-    first = digits.writeIntegerPartBackwards(first, columns);
-  } else if (zeroNeeded || columns > (negative ? 1U : 0U)) {
-    *--first = '0';
+  if (digits.hasIntegerPart() || zeroNeeded || columns > (negative ? 1U : 0U)) {
+    first = digits.writeIntegerPartBackwards(first, room);
   }
   if (negative) *--first = '-';
 }
-
-// renderInteger by the digits themselves.
-template <typename Shape>
-[[gnu::always_inline]] constexpr void placeInteger(std::int32_t value, Shape shape, char* out) {
-  const bool negative = value < 0;
-  const std::uint32_t magnitude =
-      negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  const std::size_t sign = negative ? 1 : 0;
-  // Below 2^32, so below 10^10: ten columns hold any magnitude's digits.
-  if (shape.width < sign + shape.minimumDigits ||
-      (shape.width - sign < 10 && magnitude >= kIntegerPowersOfTen[shape.width - sign])) {
-    fillAsterisks(out, shape.width);
-    return;
-  }
-  fillBlanks(out, shape.width);
-  char* const end = out + shape.width;
-  // Zero has no digits of its own: it shows only through the zero padding.
-  char* first = magnitude == 0 ? end : writeAllDigitsBackwards(magnitude, end);
-  while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
-  if (negative) *--first = '-';
-}
-
-// A field of a shape known while compiling, at most eight columns wide, takes
-// the values 0 .. kTabledIntegers - 1 from a table of its own texts, which
-// placeInteger makes while compiling: a report's order is one load and one
-// store.
-inline constexpr std::int32_t kTabledIntegers = 100;
-
-template <typename Shape>
-concept TablesIntegers = requires {
-  requires std::bool_constant<(Shape::width <= 8)>::value;
-};
-
-template <typename Shape>
-inline constexpr auto kIntegerTexts = [] {
-  std::array<std::array<char, Shape::width>, kTabledIntegers> texts{};
-  for (std::int32_t value = 0; value < kTabledIntegers; ++value) {
-    placeInteger(value, Shape{}, texts[static_cast<std::size_t>(value)].data());
-  }
-  return texts;
-}();
 
 // renderDecimal where |value| x 10^decimals is 2^63 or more, infinite or not
 // a number: out of line, none of them is ever a report column's value.
@@ -280,13 +276,31 @@ inline constexpr auto kIntegerTexts = [] {
 template <typename Shape>
 [[gnu::always_inline]] inline void renderInteger(std::int32_t value, Shape shape, char* out) {
   using namespace rendering_detail;
-  if constexpr (TablesIntegers<Shape>) {
-    if (static_cast<std::uint32_t>(value) < static_cast<std::uint32_t>(kTabledIntegers)) {
-      std::memcpy(out, kIntegerTexts<Shape>[static_cast<std::size_t>(value)].data(), Shape::width);
-      return;
-    }
+  const bool negative = value < 0;
+  const std::uint32_t magnitude =
+      negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const std::size_t sign = negative ? 1 : 0;
+  // Below 2^32, so below 10^10: ten columns hold any magnitude's digits.
+  if (shape.width < sign + shape.minimumDigits ||
+      (shape.width - sign < 10 && magnitude >= kIntegerPowersOfTen[shape.width - sign])) {
+    fillAsterisks(out, shape.width);
+    return;
   }
-  placeInteger(value, shape, out);
+  // The sign decided before the digits, so that a value that is not negative
+  // takes code without a sign in it.
+  const auto place = [&](bool withSign) [[gnu::always_inline]] {
+    fillBlanks(out, shape.width);
+    char* const end = out + shape.width;
+    // Zero has no digits of its own: it shows only through the zero padding.
+    char* first = magnitude == 0 ? end : writeAllDigitsBackwards(magnitude, shape.width, end);
+    while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
+    if (withSign) *--first = '-';
+  };
+  if (negative) {
+    place(true);
+  } else {
+    place(false);
+  }
 }
 
 template <typename Shape>
@@ -302,8 +316,14 @@ template <typename Shape>
     renderBeyondIntegerRange(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
     return;
   }
-  placeDecimal(RoundedDigits(rounded, shape.decimals), std::signbit(value) && rounded != 0, shape,
-               out);
+  // The sign decided before the placement, so that a value that is not
+  // negative takes a placement without a sign in it.
+  const RoundedDigits digits(rounded, shape.decimals);
+  if (std::signbit(value)) {
+    placeDecimal(digits, rounded != 0, shape, out);
+  } else {
+    placeDecimal(digits, false, shape, out);
+  }
 }
 
 }  // namespace jkspecies
