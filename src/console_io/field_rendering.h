@@ -291,8 +291,11 @@ template <typename Shape>
   const auto place = [&](bool withSign) [[gnu::always_inline]] {
     fillBlanks(out, shape.width);
     char* const end = out + shape.width;
-    // Zero has no digits of its own: it shows only through the zero padding.
-    char* first = magnitude == 0 ? end : writeAllDigitsBackwards(magnitude, shape.width, end);
+    // Zero has no digits of its own: it shows only through the zero padding,
+    // whose first "0" the digits' "0" is.
+    char* first = magnitude == 0 && shape.minimumDigits == 0
+                      ? end
+                      : writeAllDigitsBackwards(magnitude, shape.width, end);
     while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
     if (withSign) *--first = '-';
   };
