@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -75,10 +74,11 @@ inline void fillAsterisks(char* out, std::size_t count) { std::memset(out, '*', 
 // The sum value + 2^52 lies in [2^52, 2^53], where the doubles are the
 // integers: the addition itself rounds value to one, to nearest with ties to
 // even as every operation of the program does (in the default mode, which it
-// never changes), and the sum's bits above those of 2^52 are that integer.
+// never changes); taking 2^52 away again is exact, and so is the conversion
+// of the integer that is left.
 [[gnu::always_inline]] inline std::uint64_t roundHalfEven(double value) {
-  return std::bit_cast<std::uint64_t>(value + kTwoToThe52) -
-         std::bit_cast<std::uint64_t>(kTwoToThe52);
+  const double rounded = (value + kTwoToThe52) - kTwoToThe52;
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
 }
 
 // The texts of the numbers below 10^4, right-justified in four columns with
@@ -156,7 +156,8 @@ template <int kGroups, typename Unsigned>
 template <typename Unsigned>
 [[gnu::always_inline]] inline char* writeAllDigitsBackwards(Unsigned value, std::size_t room,
                                                             char* end) {
-  return writeAllDigitsBackwards < sizeof(Unsigned) <= 4 ? 2 : 4 > (value, room, end);
+  constexpr int kGroups = sizeof(Unsigned) <= 4 ? 2 : 4;
+  return writeAllDigitsBackwards<kGroups>(value, room, end);
 }
 
 // The digits of a decimal rounded to an integer below 2^63, split at the point.
