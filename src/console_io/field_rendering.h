@@ -139,7 +139,7 @@ template <int kGroups, typename Unsigned>
 [[gnu::always_inline]] inline char* writeAllDigitsBackwards(Unsigned value, std::size_t room,
                                                             char* end) {
   if constexpr (kGroups > 0) {
-    if (room > 4 && value >= kQuadLimit) {
+    if (room > 4 && value >= kQuadLimit) [[unlikely]] {  // most values shown are below 10^4
       end = writeZeroPaddedQuadBackwards(static_cast<std::uint32_t>(value % kQuadLimit), end);
       return writeAllDigitsBackwards<kGroups - 1>(value / kQuadLimit, room - 4, end);
     }
@@ -323,7 +323,7 @@ template <typename Shape>
   // The sign decided before the placement, so that a value that is not
   // negative takes a placement without a sign in it.
   const RoundedDigits digits(rounded, shape.decimals);
-  if (std::signbit(value)) {
+  if (std::signbit(value)) [[unlikely]] {
     placeDecimal(digits, rounded != 0, shape, out);
   } else {
     placeDecimal(digits, false, shape, out);

@@ -86,7 +86,8 @@ class RecordWriter {
   // flushing the lines before it if need be; endLine(length) adds the line
   // end after its first `length` characters and keeps the line.
   char* startLine() {
-    if (kBufferSize - used_ < kRecordCapacity + kLineEnd.size()) [[unlikely]] {
+    // used_ against a constant: one comparison.
+    if (used_ > kBufferSize - (kRecordCapacity + kLineEnd.size())) [[unlikely]] {
       flush();
     }
     return buffer_.get() + used_;
