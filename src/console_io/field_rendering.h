@@ -267,6 +267,21 @@ template <typename Digits, typename Shape>
   if (negative) *--first = '-';
 }
 
+// renderInteger's text once it is known to fit.
+template <typename Shape>
+[[gnu::always_inline]] inline void placeInteger(std::uint32_t magnitude, bool negative, Shape shape,
+                                                char* out) {
+  fillBlanks(out, shape.width);
+  char* const end = out + shape.width;
+  // Zero has no digits of its own: it shows only through the zero padding,
+  // whose first "0" the digits' "0" is.
+  char* first = magnitude == 0 && shape.minimumDigits == 0
+                    ? end
+                    : writeAllDigitsBackwards(magnitude, shape.width, end);
+  while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
+  if (negative) *--first = '-';
+}
+
 // renderDecimal where |value| x 10^decimals is 2^63 or more, infinite or not
 // a number: out of line, none of them is ever a report column's value.
 [[gnu::noinline]] void renderBeyondIntegerRange(double value, double scaled, DecimalShape shape,
@@ -289,21 +304,10 @@ template <typename Shape>
   }
   // The sign decided before the digits, so that a value that is not negative
   // takes code without a sign in it.
-  const auto place = [&](bool withSign) [[gnu::always_inline]] {
-    fillBlanks(out, shape.width);
-    char* const end = out + shape.width;
-    // Zero has no digits of its own: it shows only through the zero padding,
-    // whose first "0" the digits' "0" is.
-    char* first = magnitude == 0 && shape.minimumDigits == 0
-                      ? end
-                      : writeAllDigitsBackwards(magnitude, shape.width, end);
-    while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
-    if (withSign) *--first = '-';
-  };
   if (negative) {
-    place(true);
+    placeInteger(magnitude, true, shape, out);
   } else {
-    place(false);
+    placeInteger(magnitude, false, shape, out);
   }
 }
 
