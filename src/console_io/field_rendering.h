@@ -244,24 +244,23 @@ class TextDigits {
 template <typename Digits, typename Shape>
 [[gnu::always_inline]] inline void placeDecimal(const Digits& digits, bool negative, Shape shape,
                                                 char* out) {
+  // Without decimals a number shows a digit: a "0" for none.
   const bool zeroNeeded = shape.decimals == 0 && !digits.hasIntegerPart();
-  // The point, the fraction and a needed "0"; the columns left are the sign's
-  // and the integer part's. Most parts fit with a sign: that is tried first.
-  const std::size_t fixedLength = 1 + shape.decimals + (zeroNeeded ? 1 : 0);
-  const std::size_t columns = shape.width >= fixedLength ? shape.width - fixedLength : 0;
-  const bool fits =
-      shape.width >= fixedLength && ((columns > 0 && digits.integerPartFits(columns - 1)) ||
-                                     (!negative && digits.integerPartFits(columns)));
+  // The columns before the point hold the sign, the integer part's digits or
+  // that "0".
+  const std::size_t signColumns = negative ? 1 : 0;
+  const std::size_t room = shape.width > shape.decimals ? shape.width - shape.decimals - 1 : 0;
+  const bool fits = shape.width > shape.decimals && room >= signColumns + (zeroNeeded ? 1 : 0) &&
+                    digits.integerPartFits(room - signColumns);
   if (!fits) {
     fillAsterisks(out, shape.width);
     return;
   }
   // Blanks up to the point: the point and the fraction fill the rest.
-  const std::size_t room = shape.width - shape.decimals - 1;
   fillBlanks(out, room);
   char* first = digits.writeFractionBackwards(out + shape.width);
   *--first = '.';
-  if (digits.hasIntegerPart() || zeroNeeded || columns > (negative ? 1U : 0U)) {
+  if (digits.hasIntegerPart() || zeroNeeded || room > signColumns) {
     first = digits.writeIntegerPartBackwards(first, room);
   }
   if (negative) *--first = '-';
