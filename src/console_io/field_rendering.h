@@ -5,7 +5,7 @@
 // given at run time takes the same code with them as values.
 #pragma once
 
-#include <bit>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -64,64 +64,100 @@ void renderDecimal(double value, int decimals, std::span<char> out);
 
 namespace rendering_detail {
 
+inline constexpr double kTwoToThe52 = 4503599627370496.0;
 inline constexpr double kTwoToThe63 = 9223372036854775808.0;
 
 inline void fillBlanks(char* out, std::size_t count) { std::memset(out, ' ', count); }
 inline void fillAsterisks(char* out, std::size_t count) { std::memset(out, '*', count); }
 
-// Rounds a non-negative value below 2^63 to the nearest integer, ties to even,
-// independently of the floating-point environment. The conversion truncates,
-// which for such a value is its floor, exactly; value - floor is exact too,
-// and as it is not negative its bits order as its values do: it goes up
-// above one half, and at one half when the floor is odd. Without branches:
-// which way a value goes is as good as random.
+// Rounds a non-negative value below 2^52 to the nearest integer, ties to even.
+// The sum value + 2^52 lies in [2^52, 2^53], where the doubles are the
+// integers: the addition itself rounds value to one, to nearest with ties to
+// even as every operation of the program does (in the default mode, which it
+// never changes); taking 2^52 away again is exact, and so is the conversion
+// of the integer that is left.
 [[gnu::always_inline]] inline std::uint64_t roundHalfEven(double value) {
-  constexpr std::uint64_t kHalf = std::bit_cast<std::uint64_t>(0.5);
-  const auto whole = static_cast<std::int64_t>(value);
-  const auto floor = static_cast<std::uint64_t>(whole);
-  const auto excess = std::bit_cast<std::uint64_t>(value - static_cast<double>(whole));
-  return floor + static_cast<std::uint64_t>(excess + (floor & 1) > kHalf);
+  const double rounded = (value + kTwoToThe52) - kTwoToThe52;
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
 }
 
-// The two digits of each number below 100.
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The texts of the numbers below 10^4, right-justified in four columns with
+// blanks ("   0" for zero). A blank with the bit 0x10 set is a "0" and every
+// digit has that bit already, so the same text with it set in every byte is
+// the number zero-padded: one table serves a number's leading digits and the
+// groups of four below them, four digits a load and a store.
+inline constexpr std::uint32_t kQuadLimit = 10000;
+inline constexpr std::uint32_t kBlanksToZeros = 0x10101010;
+inline constexpr std::array<std::array<char, 4>, kQuadLimit> kDigitQuads = [] {
+  std::array<std::array<char, 4>, kQuadLimit> quads{};
+  for (std::uint32_t n = 0; n < kQuadLimit; ++n) {
+    std::uint32_t rest = n;
+    for (std::size_t i = 4; i-- > 0;) {
+      quads[n][i] = i == 3 || rest != 0 ? static_cast<char>('0' + rest % 10) : ' ';
+      rest /= 10;
+    }
+  }
+  return quads;
+}();
 
-// Writes the two digits of `pair` (below 100) ending at `end`; returns the
-// first one's position.
-template <typename Unsigned>
-[[gnu::always_inline]] inline char* writeDigitPairBackwards(Unsigned pair, char* end) {
-  end -= 2;
-  std::memcpy(end, kDigitPairs + 2 * pair, 2);
+// Writes the four digits of `quad` (below 10^4), zero-padded, ending at `end`;
+// returns the first one's position.
+[[gnu::always_inline]] inline char* writeZeroPaddedQuadBackwards(std::uint32_t quad, char* end) {
+  std::uint32_t text;
+  std::memcpy(&text, kDigitQuads[quad].data(), sizeof text);
+  text |= kBlanksToZeros;
+  end -= sizeof text;
+  std::memcpy(end, &text, sizeof text);
   return end;
 }
 
-// Writes the `count` lowest decimal digits of `value` backwards from `end`,
-// zeros where it has no more; returns the first digit's position.
+// Writes the `count` lowest decimal digits of `value` (below 10^count)
+// backwards from `end`, zeros where it has no more; returns the first digit's
+// position.
 template <typename Unsigned>
 [[gnu::always_inline]] inline char* writeLowDigitsBackwards(Unsigned value, std::size_t count,
                                                             char* end) {
-  for (; count >= 2; count -= 2) {
-    end = writeDigitPairBackwards(value % 100, end);
-    value /= 100;
+  for (; count > 4; count -= 4) {
+    end = writeZeroPaddedQuadBackwards(static_cast<std::uint32_t>(value % kQuadLimit), end);
+    value /= kQuadLimit;
   }
-  if (count == 1) *--end = static_cast<char>('0' + value % 10);
+  if (count == 4) return writeZeroPaddedQuadBackwards(static_cast<std::uint32_t>(value), end);
+  for (; count > 0; --count) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
   return end;
 }
 
-// Writes the digits of `value` ("0" for zero) backwards from `end`; returns the
-// first digit's position.
-template <typename Unsigned>
-[[gnu::always_inline]] inline char* writeAllDigitsBackwards(Unsigned value, char* end) {
-  while (value >= 100) {
-    end = writeDigitPairBackwards(value % 100, end);
-    value /= 100;
+// Writes the digits of `value` ("0" for zero) backwards from `end`, into the
+// `room` characters before it, which hold them and are blanks; returns the
+// first digit's position. The groups of four below the leading digits first,
+// at most kGroups of them, one call deeper each, so that a room known while
+// compiling stays known; then the leading digits from their blank-padded
+// text, whole where four columns are left for it and its tail where fewer are.
+template <int kGroups, typename Unsigned>
+[[gnu::always_inline]] inline char* writeAllDigitsBackwards(Unsigned value, std::size_t room,
+                                                            char* end) {
+  if constexpr (kGroups > 0) {
+    if (room > 4 && value >= kQuadLimit) [[unlikely]] {  // most values shown are below 10^4
+      end = writeZeroPaddedQuadBackwards(static_cast<std::uint32_t>(value % kQuadLimit), end);
+      return writeAllDigitsBackwards<kGroups - 1>(value / kQuadLimit, room - 4, end);
+    }
   }
-  if (value >= 10) return writeDigitPairBackwards(value, end);
-  *--end = static_cast<char>('0' + value);
-  return end;
+  const auto leading = static_cast<std::uint32_t>(value);  // below 10^4, and 10^room
+  const std::size_t copied = room < 4 ? room : 4;
+  std::memcpy(end - copied, kDigitQuads[leading].data() + (4 - copied), copied);
+  const std::size_t digits =
+      std::size_t{1} + (leading >= 10) + (leading >= 100) + (leading >= 1000);
+  return end - digits;
+}
+
+// The same for any value of the type: 10 digits at most in 32 bits, 20 in 64.
+template <typename Unsigned>
+[[gnu::always_inline]] inline char* writeAllDigitsBackwards(Unsigned value, std::size_t room,
+                                                            char* end) {
+  constexpr int kGroups = sizeof(Unsigned) <= 4 ? 2 : 4;
+  return writeAllDigitsBackwards<kGroups>(value, room, end);
 }
 
 // The digits of a decimal rounded to an integer below 2^63, split at the point.
@@ -147,12 +183,14 @@ class RoundedDigits {
     }
     return writeLowDigitsBackwards(fraction_, decimals_, end);
   }
-  // Requires integerPartFits(columns): within 9 columns, 32-bit arithmetic.
-  [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end, std::size_t columns) const {
-    if (columns <= 9 || integer_ <= UINT32_MAX) {
-      return writeAllDigitsBackwards(static_cast<std::uint32_t>(integer_), end);
+  // The integer part's digits, "0" for none, backwards from `end` into the
+  // `room` blanks before it; requires integerPartFits(room): within 9 columns,
+  // 32-bit arithmetic.
+  [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end, std::size_t room) const {
+    if (room <= 9 || integer_ <= UINT32_MAX) {
+      return writeAllDigitsBackwards(static_cast<std::uint32_t>(integer_), room, end);
     }
-    return writeAllDigitsBackwards(integer_, end);
+    return writeAllDigitsBackwards(integer_, room, end);
   }
 
  private:
@@ -182,6 +220,10 @@ class TextDigits {
     return first;
   }
   [[gnu::always_inline]] char* writeIntegerPartBackwards(char* end, std::size_t) const {
+    if (integerLength_ == 0) {
+      *--end = '0';
+      return end;
+    }
     std::memcpy(end - integerLength_, digits_.data(), integerLength_);
     return end - integerLength_;
   }
@@ -202,26 +244,40 @@ class TextDigits {
 template <typename Digits, typename Shape>
 [[gnu::always_inline]] inline void placeDecimal(const Digits& digits, bool negative, Shape shape,
                                                 char* out) {
+  // Without decimals a number shows a digit: a "0" for none.
   const bool zeroNeeded = shape.decimals == 0 && !digits.hasIntegerPart();
-  // The point, the fraction and a needed "0"; the columns left are the sign's
-  // and the integer part's. Most parts fit with a sign: that is tried first.
-  const std::size_t fixedLength = 1 + shape.decimals + (zeroNeeded ? 1 : 0);
-  const std::size_t columns = shape.width >= fixedLength ? shape.width - fixedLength : 0;
-  const bool fits =
-      shape.width >= fixedLength && ((columns > 0 && digits.integerPartFits(columns - 1)) ||
-                                     (!negative && digits.integerPartFits(columns)));
+  // The columns before the point hold the sign, the integer part's digits or
+  // that "0".
+  const std::size_t signColumns = negative ? 1 : 0;
+  const std::size_t room = shape.width > shape.decimals ? shape.width - shape.decimals - 1 : 0;
+  const bool fits = shape.width > shape.decimals && room >= signColumns + (zeroNeeded ? 1 : 0) &&
+                    digits.integerPartFits(room - signColumns);
   if (!fits) {
     fillAsterisks(out, shape.width);
     return;
   }
-  fillBlanks(out, shape.width);
+  // Blanks up to the point: the point and the fraction fill the rest.
+  fillBlanks(out, room);
   char* first = digits.writeFractionBackwards(out + shape.width);
   *--first = '.';
-  if (digits.hasIntegerPart()) {
-    first = digits.writeIntegerPartBackwards(first, columns);
-  } else if (zeroNeeded || columns > (negative ? 1U : 0U)) {
-    *--first = '0';
+  if (digits.hasIntegerPart() || zeroNeeded || room > signColumns) {
+    first = digits.writeIntegerPartBackwards(first, room);
   }
+  if (negative) *--first = '-';
+}
+
+// renderInteger's text once it is known to fit.
+template <typename Shape>
+[[gnu::always_inline]] inline void placeInteger(std::uint32_t magnitude, bool negative, Shape shape,
+                                                char* out) {
+  fillBlanks(out, shape.width);
+  char* const end = out + shape.width;
+  // Zero has no digits of its own: it shows only through the zero padding,
+  // whose first "0" the digits' "0" is.
+  char* first = magnitude == 0 && shape.minimumDigits == 0
+                    ? end
+                    : writeAllDigitsBackwards(magnitude, shape.width, end);
+  while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
   if (negative) *--first = '-';
 }
 
@@ -245,24 +301,35 @@ template <typename Shape>
     fillAsterisks(out, shape.width);
     return;
   }
-  fillBlanks(out, shape.width);
-  char* const end = out + shape.width;
-  // Zero has no digits of its own: it shows only through the zero padding.
-  char* first = magnitude == 0 ? end : writeAllDigitsBackwards(magnitude, end);
-  while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
-  if (negative) *--first = '-';
+  // The sign decided before the digits, so that a value that is not negative
+  // takes code without a sign in it.
+  if (negative) {
+    placeInteger(magnitude, true, shape, out);
+  } else {
+    placeInteger(magnitude, false, shape, out);
+  }
 }
 
 template <typename Shape>
 [[gnu::always_inline]] inline void renderDecimal(double value, Shape shape, char* out) {
   using namespace rendering_detail;
   const double scaled = std::fabs(value) * kExactPowersOfTen[shape.decimals];
-  if (scaled < kTwoToThe63) [[likely]] {  // false for a NaN too
-    const std::uint64_t rounded = roundHalfEven(scaled);
-    placeDecimal(RoundedDigits(rounded, shape.decimals), std::signbit(value) && rounded != 0, shape,
-                 out);
+  std::uint64_t rounded;
+  if (scaled < kTwoToThe52) [[likely]] {  // false for a NaN too
+    rounded = roundHalfEven(scaled);
+  } else if (scaled < kTwoToThe63) {  // a whole number already
+    rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
   } else {
     renderBeyondIntegerRange(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
+    return;
+  }
+  // The sign decided before the placement, so that a value that is not
+  // negative takes a placement without a sign in it.
+  const RoundedDigits digits(rounded, shape.decimals);
+  if (std::signbit(value)) [[unlikely]] {
+    placeDecimal(digits, rounded != 0, shape, out);
+  } else {
+    placeDecimal(digits, false, shape, out);
   }
 }
 

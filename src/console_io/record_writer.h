@@ -63,6 +63,7 @@ class RecordWriter {
   // are blanked when it is written, so a skip at the end adds nothing.
   struct LineInProgress {
     char* chars;
+    std::size_t start;  // where it begins in the buffer
     std::size_t column = 0;
     std::size_t length = 0;
 
@@ -85,7 +86,8 @@ class RecordWriter {
   // flushing the lines before it if need be; endLine(length) adds the line
   // end after its first `length` characters and keeps the line.
   char* startLine() {
-    if (kBufferSize - used_ < kRecordCapacity + kLineEnd.size()) [[unlikely]] {
+    // used_ against a constant: one comparison.
+    if (used_ > kBufferSize - (kRecordCapacity + kLineEnd.size())) [[unlikely]] {
       flush();
     }
     return buffer_.get() + used_;
@@ -93,6 +95,17 @@ class RecordWriter {
   void endLine(std::size_t length) {
     std::memcpy(buffer_.get() + used_ + length, kLineEnd.data(), kLineEnd.size());
     used_ += length + kLineEnd.size();
+  }
+  // The same for a line built in place, ended from what the line holds: the
+  // bytes stored into it might be the writer's own members for all the
+  // compiler knows, which would have it load them again.
+  LineInProgress beginLine() {
+    char* const chars = startLine();
+    return {chars, used_};
+  }
+  void endLine(const LineInProgress& line) {
+    std::memcpy(line.chars + line.length, kLineEnd.data(), kLineEnd.size());
+    used_ = line.start + line.length + kLineEnd.size();
   }
 
   // Large enough that the sink sees few, large writes.
@@ -127,9 +140,9 @@ namespace record_writer_detail {
 template <const auto& kLayout, typename... Values>
 requires LayoutWithValues<kLayout, Values...>
 inline void RecordWriter::writeFields(const Values&... values) {
-  LineInProgress line{startLine()};
+  LineInProgress line = beginLine();
   writeElements<kLayout>(line, std::tie(values...), std::make_index_sequence<kLayout.size()>());
-  endLine(line.length);
+  endLine(line);
 }
 
 template <const auto& kLayout, typename Values, std::size_t... kIndex>
@@ -150,8 +163,8 @@ inline void RecordWriter::writeElement(LineInProgress& line, const Values& value
     line.column += static_cast<std::size_t>(std::get<Skip>(kElement).count);
   } else if constexpr (std::holds_alternative<RecordBreak>(kElement)) {
     for (int i = 0; i < std::get<RecordBreak>(kElement).count; ++i) {
-      endLine(line.length);
-      line = LineInProgress{startLine()};
+      endLine(line);
+      line = beginLine();
     }
   } else {
     const auto& value = std::get<valueIndex(kLayout, kIndex)>(values);

@@ -13,6 +13,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jkspecies {
 namespace {
@@ -157,6 +158,56 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{-7, 4, 3, "-007"}, IntegerCase{-7, 3, 3, "***"},
                     IntegerCase{0, 4, 0, "    "},
                     IntegerCase{std::numeric_limits<std::int32_t>::min(), 11, 1, "-2147483648"}));
+
+// The integer rule one string operation at a time: the digits (none for
+// zero), zero-padded, the sign, right-justified or asterisks.
+std::string referenceInteger(std::int32_t value, std::size_t width, std::size_t minimumDigits) {
+  const std::int64_t magnitude = value < 0 ? -std::int64_t{value} : value;
+  std::string digits = magnitude == 0 ? "" : std::to_string(magnitude);
+  if (digits.size() < minimumDigits) digits.insert(0, minimumDigits - digits.size(), '0');
+  const std::string text = (value < 0 ? "-" : "") + digits;
+  return text.size() <= width ? std::string(width - text.size(), ' ') + text
+                              : std::string(width, '*');
+}
+
+// A shape known while compiling and the same shape given at run time both
+// follow the reference: every value near zero and near the edges of the
+// digits' groups of four, and the extremes, in fields narrower and wider than
+// a group.
+template <std::size_t kWidth, std::size_t kMinimumDigits>
+void expectIntegerShapeFollowsReference() {
+  std::vector<std::int32_t> values = {std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max()};
+  for (const std::int32_t edge : {0, 10, 100, 1000, 10000, 100000, 10000000, 100000000}) {
+    for (std::int32_t value = edge - 150; value <= edge + 150; ++value) {
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
+  for (const std::int32_t value : values) {
+    const std::string expected = referenceInteger(value, kWidth, kMinimumDigits);
+    std::string fixed(kWidth, '?');
+    renderInteger(value, FixedIntegerShape<kWidth, kMinimumDigits>{}, fixed.data());
+    EXPECT_EQ(fixed, expected) << value << " in I" << kWidth << "." << kMinimumDigits;
+    std::string runTime(kWidth, '?');
+    renderInteger(value, IntegerShape{kWidth, kMinimumDigits}, runTime.data());
+    EXPECT_EQ(runTime, expected) << value << " in I" << kWidth << "." << kMinimumDigits
+                                 << ", given at run time";
+  }
+}
+
+TEST(IntegerFieldShapesTest, FollowTheReference) {
+  expectIntegerShapeFollowsReference<4, 1>();  // the report's orders
+  expectIntegerShapeFollowsReference<4, 3>();
+  expectIntegerShapeFollowsReference<1, 1>();
+  expectIntegerShapeFollowsReference<2, 0>();
+  expectIntegerShapeFollowsReference<3, 0>();
+  expectIntegerShapeFollowsReference<6, 5>();
+  expectIntegerShapeFollowsReference<8, 2>();
+  expectIntegerShapeFollowsReference<9, 1>();
+  expectIntegerShapeFollowsReference<11, 1>();
+  expectIntegerShapeFollowsReference<14, 12>();
+}
 
 // The decimal rendering against a reference written to be obviously right
 // rather than fast: the exact decimal expansion of |value| x 10^decimals (the
