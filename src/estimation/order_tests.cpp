@@ -23,6 +23,49 @@ struct StepVarianceTerms : SumOverClasses<false, 1> {
   }
 };
 
+// The values of the checks below, as they are computed: with kChecked each
+// one where it is computed (a failure ends the run, 0 / 0 gives 0), without
+// it as they fall, checks and all left to the caller.
+template <bool kChecked>
+struct StepChecks {
+  static double value(double value, FailureSite site) {
+    return kChecked ? checkedValue(value, site) : value;
+  }
+  static double divide(double numerator, double denominator, FailureSite site) {
+    return kChecked ? checkedDivide(numerator, denominator, site) : numerator / denominator;
+  }
+  static double sqrt(double value, FailureSite site) {
+    return kChecked ? checkedSqrt(value, site) : std::sqrt(value);
+  }
+  // VD, the variance of the step, whose factor S / (S - 1) was divided before.
+  static void stepVariance(double VD, double S, FailureSite site) {
+    if (kChecked && !std::isfinite(VD)) [[unlikely]] {
+      if (S - 1.0 == 0.0) failDivisionByZero(site);  // S / (S - 1)
+      failBeyondRange(site);
+    }
+  }
+};
+
+struct Step {
+  double VD;  // its variance
+  double T;   // its statistic
+};
+
+// The step from N_k to N_k+1, its variance from Q2_k, and its statistic.
+template <bool kChecked>
+Step stepBetween(double below, double above, double Q2Sum, double S, double inflation, int k) {
+  using Checks = StepChecks<kChecked>;
+  const FailureSite site{Quantity::kStepVariance, k};
+  const double D = Checks::value(above - below, {Quantity::kStep, k});
+  const double Q2 = Checks::value(Q2Sum, site);
+  const double shrink = Checks::divide(D * D, S, site);
+  const double VD = (Q2 - shrink) * inflation;
+  Checks::stepVariance(VD, S, site);
+  const double root = Checks::sqrt(VD, site);
+  const FailureSite statistic{Quantity::kStatistic, k};
+  return {VD, Checks::value(Checks::divide(D, root, statistic), statistic)};
+}
+
 // T_k for k = 1 .. n - 1, and T_n = 0.
 void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& table,
                        OrderTests& tests) {
@@ -35,18 +78,18 @@ void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& tabl
   // at the point of the first order as before.
   const double inflation = S / (S - 1.0);
   for (int k = 1; k < n; ++k) {
-    const FailureSite site{Quantity::kStepVariance, k};
-    const double D = checkedValue(table.N[at(k + 1)] - table.N[at(k)], {Quantity::kStep, k});
-    const double Q2 = checkedValue(stepVariances[at(k)], site);
-    const double shrink = checkedDivide(D * D, S, site);
-    const double VD = (Q2 - shrink) * inflation;
-    if (!std::isfinite(VD)) [[unlikely]] {
-      if (S - 1.0 == 0.0) failDivisionByZero(site);  // S / (S - 1)
-      failBeyondRange(site);
+    const double below = table.N[at(k)];
+    const double above = table.N[at(k + 1)];
+    Step step = stepBetween<false>(below, above, stepVariances[at(k)], S, inflation, k);
+    // The estimates are finite. Whatever a check would stop (D or Q2 out of
+    // range, a zero divisor, a negative VD) and each 0 / 0, which the checks
+    // take as 0, leaves VD or T infinite or NaN, and so their product: only
+    // then is the step taken again, check by check. (A product that is merely
+    // too large for a double costs that second pass and nothing else.)
+    if (!std::isfinite(step.VD * step.T)) [[unlikely]] {
+      step = stepBetween<true>(below, above, stepVariances[at(k)], S, inflation, k);
     }
-    const double root = checkedSqrt(VD, site);
-    tests.T[at(k)] =
-        checkedValue(checkedDivide(D, root, {Quantity::kStatistic, k}), {Quantity::kStatistic, k});
+    tests.T[at(k)] = step.T;
   }
   if (n >= 1) tests.T[at(n)] = 0.0;
 }
