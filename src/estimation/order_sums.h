@@ -5,6 +5,13 @@
 // two to a vector register, while the classes go by; each sum still takes its
 // terms one by one, in increasing class, exactly as its formula adds them
 // (lane by lane, a vector operation is the scalar one, rounding included).
+//
+// The classes above the last nonzero frequency are left out while no sum of
+// the block is zero: their terms are c x 0 = +0 or -0 (every coefficient is
+// finite), and a zero added to a sum that is not zero leaves it as it was.
+// Only a zero sum can change, from -0 to +0; a block with one is summed
+// again over every class it takes. The frequencies that fall off to zeros,
+// as sampled communities' do, so cost their nonzero classes alone.
 #pragma once
 
 #include <array>
@@ -16,9 +23,16 @@
 
 namespace jkspecies {
 
+// The last class i <= classes whose f_i is not zero (+0 or -0); 0 if none.
+inline int lastNonzeroClass(const double* f, int classes) {
+  int last = classes;
+  while (last > 0 && f[last] == 0.0) --last;
+  return last;
+}
+
 // What every kind of sum has: which classes an order takes (all of them, or
-// i <= k + kLag), the classes, the frequencies f_i at f[i] and the
-// coefficients c(i, k) of the terms.
+// i <= k + kLag), the classes, the frequencies f_i at f[i], the coefficients
+// c(i, k) of the terms and the last class whose f_i is not zero.
 template <bool kAllClassesOf, int kLagOf = 0>
 struct SumOverClasses {
   static constexpr bool kAllClasses = kAllClassesOf;
@@ -26,6 +40,7 @@ struct SumOverClasses {
   int classes;  // n
   const double* f;
   const CoefficientMatrix& c;
+  int lastNonzero = lastNonzeroClass(f, classes);  // f_i = +0 or -0 above it
 };
 
 // A kind of sum (the parameter Terms below) is a SumOverClasses that adds
@@ -93,9 +108,16 @@ template <std::size_t kFirst, std::size_t kWidth, typename Terms>
   if constexpr (kWidth % 2 == 1) block.tail = block.tail + Terms::term(f, c[kWidth - 1]);
 }
 
-// The sums of orders k0 .. k0 + kWidth - 1, in registers.
+// The last class that an order of the block k0 .. k0 + kWidth - 1 takes.
 template <std::size_t kWidth, typename Terms>
-[[gnu::always_inline]] inline void sumBlock(const Terms& terms, int k0, double* out) {
+int lastClassOfBlock(const Terms& terms, int k0) {
+  return Terms::kAllClasses ? terms.classes : k0 + static_cast<int>(kWidth) - 1 + Terms::kLag;
+}
+
+// The sums of orders k0 .. k0 + kWidth - 1 over the classes each takes, up
+// to class `last` at most.
+template <std::size_t kWidth, typename Terms>
+[[gnu::always_inline]] inline Block<kWidth> sumClasses(const Terms& terms, int k0, int last) {
   constexpr std::size_t kPairs = Block<kWidth>::kPairs;
   Block<kWidth> block;
   for (std::size_t q = 0; q < kPairs; ++q) {
@@ -105,13 +127,45 @@ template <std::size_t kWidth, typename Terms>
   if constexpr (kWidth % 2 == 1) block.tail = terms.start(k0 + static_cast<int>(kWidth) - 1);
   // The classes that every order of the block takes...
   const int shared = Terms::kAllClasses ? terms.classes : k0 + Terms::kLag;
-  for (int i = 1; i <= shared; ++i) addClass<0>(terms, i, k0, block);
+  const int sharedTaken = shared < last ? shared : last;
+  for (int i = 1; i <= sharedTaken; ++i) addClass<0>(terms, i, k0, block);
   // ...then those that only its later orders take, one order fewer each time.
   if constexpr (!Terms::kAllClasses) {
-    [&]<std::size_t... kLater>(std::index_sequence<kLater...>) {
-      (addClass<kLater + 1>(terms, shared + static_cast<int>(kLater) + 1, k0, block), ...);
+    [&]<std::size_t... kLater>(std::index_sequence<kLater...>) __attribute__((always_inline)) {
+      ((shared + static_cast<int>(kLater) + 1 <= last
+            ? addClass<kLater + 1>(terms, shared + static_cast<int>(kLater) + 1, k0, block)
+            : void()),
+       ...);
     }
     (std::make_index_sequence<kWidth - 1>());
+  }
+  return block;
+}
+
+// Whether a sum of the block is +0 or -0.
+template <std::size_t kWidth>
+[[gnu::always_inline]] inline bool holdsZero(const Block<kWidth>& block) {
+  bool zero = false;
+  for (std::size_t q = 0; q < Block<kWidth>::kPairs; ++q) {
+    zero = zero || block.pairs[q][0] == 0.0 || block.pairs[q][1] == 0.0;
+  }
+  if constexpr (kWidth % 2 == 1) zero = zero || block.tail == 0.0;
+  return zero;
+}
+
+// The block over every class its orders take, zeros and all.
+template <std::size_t kWidth, typename Terms>
+[[gnu::noinline, gnu::cold]] Block<kWidth> sumEveryClass(const Terms& terms, int k0) {
+  return sumClasses<kWidth>(terms, k0, lastClassOfBlock<kWidth>(terms, k0));
+}
+
+// The sums of orders k0 .. k0 + kWidth - 1, in registers.
+template <std::size_t kWidth, typename Terms>
+[[gnu::always_inline]] inline void sumBlock(const Terms& terms, int k0, double* out) {
+  constexpr std::size_t kPairs = Block<kWidth>::kPairs;
+  Block<kWidth> block = sumClasses<kWidth>(terms, k0, terms.lastNonzero);
+  if (terms.lastNonzero < lastClassOfBlock<kWidth>(terms, k0) && holdsZero(block)) [[unlikely]] {
+    block = sumEveryClass<kWidth>(terms, k0);
   }
   for (std::size_t q = 0; q < kPairs; ++q) storePair(block.pairs[q], out + k0 + 2 * q);
   if constexpr (kWidth % 2 == 1) out[k0 + static_cast<int>(kWidth) - 1] = block.tail;

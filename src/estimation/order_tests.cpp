@@ -113,10 +113,17 @@ struct VarianceTerms : SumOverClasses<true> {
   }
 };
 
-// V_k from its sum.
-double varianceOfOrder(const DataSet& dataSet, const JackknifeTable& table, double sum, int k) {
-  const double V = (dataSet.S + sum) - table.sumF;
-  return checkedValue(V, {Quantity::kVariance, k});
+// 2 Q(|T_k|) for k = 1 .. n, and the chosen order.
+void computeProbabilities(int n, double alpha, OrderTests& tests) {
+  const double probabilityOfNoStep = probabilityOfZero();
+  int m = 0;
+  for (int k = 1; k <= n; ++k) {
+    const double T = tests.T[at(k)];
+    const double P = T == 0.0 ? probabilityOfNoStep : upperNormalTail(std::fabs(T)) * 2.0;
+    tests.P[at(k)] = P;
+    if (P > alpha && m == 0) m = k;
+  }
+  tests.m = m;
 }
 
 }  // namespace
@@ -126,18 +133,22 @@ OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultW
   const int n = classCount(dataSet.t);
   OrderTests tests;
   computeStatistics(dataSet, n, table, tests);
+  // The probabilities cannot fail: taken before the rows, in a loop of their
+  // own, their exponentials keep few values waiting.
+  computeProbabilities(n, alpha, tests);
   writer.writeTitleBlock(dataSet.title);
   ClassVector variances;
   sumByOrder(VarianceTerms{{n, dataSet.f.data(), kSquaredCoefficients}, table.N}, n,
              variances.data());
-  const double probabilityOfNoStep = probabilityOfZero();
   for (int k = 1; k <= n; ++k) {
-    tests.V[at(k)] = varianceOfOrder(dataSet, table, variances[at(k)], k);
-    const double T = tests.T[at(k)];
-    // P = 2 Q(|T|).
-    tests.P[at(k)] = T == 0.0 ? probabilityOfNoStep : upperNormalTail(std::fabs(T)) * 2.0;
-    if (tests.P[at(k)] > alpha && tests.m == 0) tests.m = k;
-    const double standardError = checkedSqrt(tests.V[at(k)], {Quantity::kVariance, k});
+    const double V = (dataSet.S + variances[at(k)]) - table.sumF;
+    tests.V[at(k)] = V;
+    // sqrt(V) is finite exactly when V is finite and not negative: the
+    // checks run only when it is not, and then they fail.
+    const double standardError = std::sqrt(V);
+    if (!std::isfinite(standardError)) [[unlikely]] {
+      checkedSqrt(checkedValue(V, {Quantity::kVariance, k}), {Quantity::kVariance, k});
+    }
     writer.writeRow(k, table.N[at(k)], standardError, tests.T[at(k)], tests.P[at(k)]);
   }
   return tests;
