@@ -27,10 +27,12 @@ JackknifeTable computeEstimates(const DataSet& dataSet) {
   JackknifeTable table;
   for (int i = 1; i <= n; ++i) table.sumF = table.sumF + dataSet.f[at(i)];
   checkedValue(table.sumF, {Quantity::kSumOfFrequencies});
-  sumByOrder(EstimateTerms{{n, dataSet.f.data(), kSignedWeights}, dataSet.S}, n, table.N.data());
-  for (int k = 1; k <= n; ++k) {
-    // Once out of range a sum stays non-finite, so one check covers every term.
-    checkedValue(table.N[at(k)], {Quantity::kEstimate, k});
+  const bool finite = sumByOrder(EstimateTerms{{n, dataSet.f.data(), kSignedWeights}, dataSet.S}, n,
+                                 table.N.data());
+  if (!finite) [[unlikely]] {
+    // Once out of range a sum stays non-finite, so one check covers every
+    // term; the first estimate out of range is the one named.
+    for (int k = 1; k <= n; ++k) checkedValue(table.N[at(k)], {Quantity::kEstimate, k});
   }
   return table;
 }

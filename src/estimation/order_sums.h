@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -55,9 +56,9 @@ struct SumOverClasses {
 // An order that is not all-classes must take no class above `classes`:
 // orders + kLag <= classes.
 
-// sums[k] for k = 1 .. orders.
+// sums[k] for k = 1 .. orders. Returns whether every one of them is finite.
 template <typename Terms>
-void sumByOrder(const Terms& terms, int orders, double* sums);
+bool sumByOrder(const Terms& terms, int orders, double* sums);
 
 namespace order_sums_detail {
 
@@ -159,33 +160,43 @@ template <std::size_t kWidth, typename Terms>
   return sumClasses<kWidth>(terms, k0, lastClassOfBlock<kWidth>(terms, k0));
 }
 
-// The sums of orders k0 .. k0 + kWidth - 1, in registers.
+// The sums of orders k0 .. k0 + kWidth - 1, in registers; each sum x 0 added
+// to `probe`, which so turns NaN if a sum is not finite and stays zero if not.
 template <std::size_t kWidth, typename Terms>
-[[gnu::always_inline]] inline void sumBlock(const Terms& terms, int k0, double* out) {
+[[gnu::always_inline]] inline void sumBlock(const Terms& terms, int k0, double* out, Pair& probe) {
   constexpr std::size_t kPairs = Block<kWidth>::kPairs;
   Block<kWidth> block = sumClasses<kWidth>(terms, k0, terms.lastNonzero);
   if (terms.lastNonzero < lastClassOfBlock<kWidth>(terms, k0) && holdsZero(block)) [[unlikely]] {
     block = sumEveryClass<kWidth>(terms, k0);
   }
-  for (std::size_t q = 0; q < kPairs; ++q) storePair(block.pairs[q], out + k0 + 2 * q);
-  if constexpr (kWidth % 2 == 1) out[k0 + static_cast<int>(kWidth) - 1] = block.tail;
+  for (std::size_t q = 0; q < kPairs; ++q) {
+    storePair(block.pairs[q], out + k0 + 2 * q);
+    probe = probe + block.pairs[q] * 0.0;
+  }
+  if constexpr (kWidth % 2 == 1) {
+    out[k0 + static_cast<int>(kWidth) - 1] = block.tail;
+    probe = probe + Pair{block.tail, 0.0} * 0.0;
+  }
 }
 
 }  // namespace order_sums_detail
 
 template <typename Terms>
-[[gnu::always_inline]] inline void sumByOrder(const Terms& terms, int orders, double* sums) {
+[[gnu::always_inline]] inline bool sumByOrder(const Terms& terms, int orders, double* sums) {
   using namespace order_sums_detail;
+  Pair probe = {0.0, 0.0};
   int k0 = 1;
   for (; k0 + static_cast<int>(kBlock) - 1 <= orders; k0 += static_cast<int>(kBlock)) {
-    sumBlock<kBlock>(terms, k0, sums);
+    sumBlock<kBlock>(terms, k0, sums, probe);
   }
   // The orders left, fewer than a block, as a block of their own width.
   const int rest = orders - k0 + 1;
-  [&]<std::size_t... kWidth>(std::index_sequence<kWidth...>) {
-    ((rest == static_cast<int>(kWidth) + 1 ? sumBlock<kWidth + 1>(terms, k0, sums) : void()), ...);
+  [&]<std::size_t... kWidth>(std::index_sequence<kWidth...>) __attribute__((always_inline)) {
+    ((rest == static_cast<int>(kWidth) + 1 ? sumBlock<kWidth + 1>(terms, k0, sums, probe) : void()),
+     ...);
   }
   (std::make_index_sequence<kBlock - 1>());
+  return std::isfinite(probe[0] + probe[1]);
 }
 
 }  // namespace jkspecies
