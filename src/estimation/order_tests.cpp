@@ -71,7 +71,7 @@ void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& tabl
                        OrderTests& tests) {
   const double S = dataSet.S;
   ClassVector stepVariances;
-  sumByOrder(StepVarianceTerms{{n, dataSet.f.data(), kCoefficientSteps}}, n - 1,
+  sumByOrder(StepVarianceTerms{{n, dataSet.f.data(), kCoefficientSteps, table.lastNonzero}}, n - 1,
              stepVariances.data());
   // S / (S - 1) is the same for every order: divided once. With S = 1 it is
   // infinite, and so is every VD: the check of VD tells that failure apart,
@@ -138,8 +138,8 @@ OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultW
   computeProbabilities(n, alpha, tests);
   writer.writeTitleBlock(dataSet.title);
   ClassVector variances;
-  sumByOrder(VarianceTerms{{n, dataSet.f.data(), kSquaredCoefficients}, table.N}, n,
-             variances.data());
+  sumByOrder(VarianceTerms{{n, dataSet.f.data(), kSquaredCoefficients, table.lastNonzero}, table.N},
+             n, variances.data());
   for (int k = 1; k <= n; ++k) {
     const double V = (dataSet.S + variances[at(k)]) - table.sumF;
     tests.V[at(k)] = V;
