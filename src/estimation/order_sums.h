@@ -143,15 +143,15 @@ template <std::size_t kWidth, typename Terms>
   return block;
 }
 
-// Whether a sum of the block is +0 or -0.
+// Whether a sum of the block is +0 or -0: the lanes compared to zero two at
+// a time.
 template <std::size_t kWidth>
 [[gnu::always_inline]] inline bool holdsZero(const Block<kWidth>& block) {
-  bool zero = false;
-  for (std::size_t q = 0; q < Block<kWidth>::kPairs; ++q) {
-    zero = zero || block.pairs[q][0] == 0.0 || block.pairs[q][1] == 0.0;
-  }
-  if constexpr (kWidth % 2 == 1) zero = zero || block.tail == 0.0;
-  return zero;
+  using Mask = decltype(Pair{} == Pair{});
+  Mask zero = {0, 0};
+  for (std::size_t q = 0; q < Block<kWidth>::kPairs; ++q) zero |= block.pairs[q] == Pair{0.0, 0.0};
+  if constexpr (kWidth % 2 == 1) zero |= Pair{block.tail, 1.0} == Pair{0.0, 0.0};
+  return (zero[0] | zero[1]) != 0;
 }
 
 // The block over every class its orders take, zeros and all.
