@@ -1,6 +1,7 @@
 #include "estimation/order_tests.h"
 
 #include <cmath>
+#include <limits>
 
 #include "estimation/checked_arithmetic.h"
 #include "estimation/order_sums.h"
@@ -144,9 +145,10 @@ OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultW
     const double V = (dataSet.S + variances[at(k)]) - table.sumF;
     tests.V[at(k)] = V;
     // sqrt(V) is finite exactly when V is finite and not negative: the
-    // checks run only when it is not, and then they fail.
+    // checks run only when it is not, and then they fail. (A root is never
+    // below -0: no bound below is needed.)
     const double standardError = std::sqrt(V);
-    if (!std::isfinite(standardError)) [[unlikely]] {
+    if (!(standardError <= std::numeric_limits<double>::max())) [[unlikely]] {
       checkedSqrt(checkedValue(V, {Quantity::kVariance, k}), {Quantity::kVariance, k});
     }
     writer.writeRow(k, table.N[at(k)], standardError, tests.T[at(k)], tests.P[at(k)]);
