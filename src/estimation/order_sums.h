@@ -88,13 +88,11 @@ struct Block {
   double tail;
 };
 
-// Class i added to the sums of lanes kFirst .. kWidth - 1.
-template <std::size_t kFirst, std::size_t kWidth, typename Terms>
-[[gnu::always_inline]] inline void addClass(const Terms& terms, int i, int k0,
-                                            Block<kWidth>& block) {
+// A class added to the sums of lanes kFirst .. kWidth - 1: its f_i, and its
+// coefficients from order k0 on at c.
+template <std::size_t kFirst, typename Terms, std::size_t kWidth>
+[[gnu::always_inline]] inline void addClass(double f, const double* c, Block<kWidth>& block) {
   constexpr std::size_t kPairs = Block<kWidth>::kPairs;
-  const double f = terms.f[i];
-  const double* c = terms.c.ofClass(i) + k0;
   if constexpr (kFirst % 2 == 1 && kFirst < 2 * kPairs) {  // the upper lane of a pair alone
     block.pairs[kFirst / 2][1] = block.pairs[kFirst / 2][1] + Terms::term(f, c[kFirst]);
   }
@@ -129,12 +127,18 @@ template <std::size_t kWidth, typename Terms>
   // The classes that every order of the block takes...
   const int shared = Terms::kAllClasses ? terms.classes : k0 + Terms::kLag;
   const int sharedTaken = shared < last ? shared : last;
-  for (int i = 1; i <= sharedTaken; ++i) addClass<0>(terms, i, k0, block);
-  // ...then those that only its later orders take, one order fewer each time.
+  for (int i = 1; i <= sharedTaken; ++i) {
+    addClass<0, Terms>(terms.f[i], terms.c.ofClass(i) + k0, block);
+  }
+  // ...then those that only its later orders take, one order fewer each time;
+  // their places from those of class `shared`, at constant distances.
   if constexpr (!Terms::kAllClasses) {
+    const double* f = terms.f + shared;
+    const double* c = terms.c.ofClass(shared) + k0;
     [&]<std::size_t... kLater>(std::index_sequence<kLater...>) __attribute__((always_inline)) {
       ((shared + static_cast<int>(kLater) + 1 <= last
-            ? addClass<kLater + 1>(terms, shared + static_cast<int>(kLater) + 1, k0, block)
+            ? addClass<kLater + 1, Terms>(f[kLater + 1],
+                                          c + (kLater + 1) * CoefficientMatrix::kRowLength, block)
             : void()),
        ...);
     }
