@@ -1,7 +1,7 @@
 // Sums that go side by side, one for each order k = 1 .. orders, each added up
 // term by term in its own order of classes: the jackknife estimates, the
 // variances of the steps between orders and the variances of the estimates.
-// The orders are taken eight at a time, so that their sums stay in registers,
+// The orders are taken ten at a time, so that their sums stay in registers,
 // two to a vector register, while the classes go by; each sum still takes its
 // terms one by one, in increasing class, exactly as its formula adds them
 // (lane by lane, a vector operation is the scalar one, rounding included).
@@ -66,7 +66,12 @@ namespace order_sums_detail {
 // NEON on arm64, pairs of scalars elsewhere).
 using Pair = double __attribute__((vector_size(2 * sizeof(double))));
 
-inline constexpr std::size_t kBlock = 8;
+// Orders taken together; even, so that every block starts at an odd order,
+// where the pairs of the coefficient rows are aligned. Ten measured best on
+// the workload (most data sets have 2 to 12 classes): eight took two blocks
+// where one does, twelve and more cost more than they save.
+inline constexpr std::size_t kBlock = 10;
+static_assert(kBlock % 2 == 0);
 
 // Orders k and k + 1 of a coefficient row, k odd: an aligned pair.
 [[gnu::always_inline]] inline Pair loadPair(const double* at) {
