@@ -79,6 +79,22 @@ void expectSameSums(const Terms& terms, int orders, int round) {
   }
 }
 
+// The three shapes of sum for every number of orders.
+void expectSameSumsOfEveryShape(const ClassVector& f, const ClassVector& starts, int round) {
+  for (int orders = 0; orders <= kMaxClasses; ++orders) {
+    expectSameSums(TestTerms<false, 0, false>{{orders, f.data(), kSignedWeights}, starts.data()},
+                   orders, round);
+    if (orders < kMaxClasses) {
+      expectSameSums(
+          TestTerms<false, 1, true>{{orders + 1, f.data(), kCoefficientSteps}, starts.data()},
+          orders, round);
+    }
+    expectSameSums(
+        TestTerms<true, 0, false>{{orders, f.data(), kSquaredCoefficients}, starts.data()}, orders,
+        round);
+  }
+}
+
 // Every number of orders, so every block width and every boundary between
 // blocks, against the loops, bit for bit: the sign of a zero sum included.
 TEST(SumByOrderTest, EveryOrderSumsItsOwnClassesInOrder) {
@@ -91,18 +107,7 @@ TEST(SumByOrderTest, EveryOrderSumsItsOwnClassesInOrder) {
     const bool zeros = round % 2 == 0;
     for (double& value : f) value = zeros ? (random() % 8 == 0 ? 0.0 : -0.0) : drawValue(random);
     for (double& value : starts) value = round % 4 < 2 ? -0.0 : drawValue(random);
-    for (int orders = 0; orders <= kMaxClasses; ++orders) {
-      expectSameSums(TestTerms<false, 0, false>{{orders, f.data(), kSignedWeights}, starts.data()},
-                     orders, round);
-      if (orders < kMaxClasses) {
-        expectSameSums(
-            TestTerms<false, 1, true>{{orders + 1, f.data(), kCoefficientSteps}, starts.data()},
-            orders, round);
-      }
-      expectSameSums(
-          TestTerms<true, 0, false>{{orders, f.data(), kSquaredCoefficients}, starts.data()},
-          orders, round);
-    }
+    expectSameSumsOfEveryShape(f, starts, round);
   }
 }
 
@@ -130,20 +135,7 @@ TEST(SumByOrderTest, TrailingZerosLeaveTheSumsAsTheLoopsHaveThem) {
         for (int i = 1; i < nonzero; ++i) f[static_cast<std::size_t>(i)] = -0.0;
         for (double& value : starts) value = -f[static_cast<std::size_t>(nonzero)];
       }
-      for (int orders = 0; orders <= kMaxClasses; ++orders) {
-        const int classes = orders;
-        expectSameSums(
-            TestTerms<false, 0, false>{{classes, f.data(), kSignedWeights}, starts.data()}, orders,
-            round);
-        if (orders < kMaxClasses) {
-          expectSameSums(
-              TestTerms<false, 1, true>{{orders + 1, f.data(), kCoefficientSteps}, starts.data()},
-              orders, round);
-        }
-        expectSameSums(
-            TestTerms<true, 0, false>{{classes, f.data(), kSquaredCoefficients}, starts.data()},
-            orders, round);
-      }
+      expectSameSumsOfEveryShape(f, starts, round);
     }
   }
 }
