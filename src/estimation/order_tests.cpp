@@ -117,14 +117,13 @@ struct VarianceTerms : SumOverClasses<true> {
 // 2 Q(|T_k|) for k = 1 .. n, and the chosen order.
 void computeProbabilities(int n, double alpha, OrderTests& tests) {
   const double probabilityOfNoStep = probabilityOfZero();
-  int m = 0;
   for (int k = 1; k <= n; ++k) {
     const double T = tests.T[at(k)];
-    const double P = T == 0.0 ? probabilityOfNoStep : upperNormalTail(std::fabs(T)) * 2.0;
-    tests.P[at(k)] = P;
-    if (P > alpha && m == 0) m = k;
+    tests.P[at(k)] = T == 0.0 ? probabilityOfNoStep : upperNormalTail(std::fabs(T)) * 2.0;
   }
-  tests.m = m;
+  int m = 1;
+  while (m <= n && !(tests.P[at(m)] > alpha)) ++m;
+  tests.m = m <= n ? m : 0;
 }
 
 }  // namespace
