@@ -20,10 +20,21 @@ void interpolateBetween(const DataSet& dataSet, int n, const JackknifeTable& tab
   result.nI = checkedValue((1.0 - theta) * table.N[at(m - 1)] + theta * table.N[at(m)],
                            {Quantity::kInterpolation});
   double sv = dataSet.S - table.sumF;
-  for (int i = 1; i <= n; ++i) {
+  const int last = m < n ? m : n;
+  for (int i = 1; i <= last; ++i) {
     const double aI = (1.0 - theta) * table.a(i, m - 1) + theta * table.a(i, m);
     result.aI[at(i)] = aI;
     sv = sv + (aI * aI) * dataSet.f[at(i)];
+  }
+  if (last < n) {
+    // Above class m both coefficients are 1: aI and its square are the same
+    // for every class there, taken once.
+    const double aI = (1.0 - theta) * table.a(m + 1, m - 1) + theta * table.a(m + 1, m);
+    const double square = aI * aI;
+    for (int i = m + 1; i <= n; ++i) {
+      result.aI[at(i)] = aI;
+      sv = sv + square * dataSet.f[at(i)];
+    }
   }
   const double variance =
       checkedValue(checkedValue(sv, {Quantity::kInterpolatedVariance}) - result.nI,

@@ -19,6 +19,8 @@ class CoefficientMatrix {
  public:
   // The values of orders k and k + 1 for an odd k start on this boundary.
   static constexpr std::size_t kPairAlignment = 2 * sizeof(double);
+  // The values of class i + 1 start this many values after those of class i.
+  static constexpr std::size_t kRowLength = kMaxClasses + 2;
 
   constexpr double& operator()(int i, int k) { return values_[index(i, k)]; }
   constexpr double operator()(int i, int k) const { return values_[index(i, k)]; }
@@ -30,7 +32,6 @@ class CoefficientMatrix {
   // side one class at a time, walk memory in turn. Each class's row is an
   // even number of values long and its order 1 is at an even place, so that
   // orders 1 and 2, 3 and 4 ... go to two-double registers in one aligned load.
-  static constexpr std::size_t kRowLength = kMaxClasses + 2;
   static constexpr std::size_t index(int i, int k) {
     return static_cast<std::size_t>(i) * kRowLength + static_cast<std::size_t>(k) + 1;
   }

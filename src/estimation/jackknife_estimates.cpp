@@ -25,12 +25,18 @@ struct EstimateTerms : SumOverClasses<false> {
 JackknifeTable computeEstimates(const DataSet& dataSet) {
   const int n = classCount(dataSet.t);
   JackknifeTable table;
-  for (int i = 1; i <= n; ++i) table.sumF = table.sumF + dataSet.f[at(i)];
+  table.lastNonzero = lastNonzeroClass(dataSet.f.data(), n);
+  // From +0, the sum is never -0: the zeros above the last nonzero class
+  // would leave it as it is.
+  for (int i = 1; i <= table.lastNonzero; ++i) table.sumF = table.sumF + dataSet.f[at(i)];
   checkedValue(table.sumF, {Quantity::kSumOfFrequencies});
-  sumByOrder(EstimateTerms{{n, dataSet.f.data(), kSignedWeights}, dataSet.S}, n, table.N.data());
-  for (int k = 1; k <= n; ++k) {
-    // Once out of range a sum stays non-finite, so one check covers every term.
-    checkedValue(table.N[at(k)], {Quantity::kEstimate, k});
+  const bool finite =
+      sumByOrder(EstimateTerms{{n, dataSet.f.data(), kSignedWeights, table.lastNonzero}, dataSet.S},
+                 n, table.N.data());
+  if (!finite) [[unlikely]] {
+    // Once out of range a sum stays non-finite, so one check covers every
+    // term; the first estimate out of range is the one named.
+    for (int k = 1; k <= n; ++k) checkedValue(table.N[at(k)], {Quantity::kEstimate, k});
   }
   return table;
 }

@@ -21,6 +21,9 @@ struct JackknifeTable {
   static constexpr const CoefficientMatrix& a = kCoefficients;
   JackknifeEstimates N;
   double sumF = 0.0;  // f_1 + ... + f_n
+  // The last class whose f_i is not zero, 0 if none: the sums over classes
+  // leave out the zeros above it (order_sums.h).
+  int lastNonzero = 0;
 };
 
 // N_1 .. N_n and sumF for `dataSet` with n = classCount(dataSet.t). An

@@ -1,13 +1,21 @@
 // Sums that go side by side, one for each order k = 1 .. orders, each added up
 // term by term in its own order of classes: the jackknife estimates, the
 // variances of the steps between orders and the variances of the estimates.
-// The orders are taken eight at a time, so that their sums stay in registers,
+// The orders are taken ten at a time, so that their sums stay in registers,
 // two to a vector register, while the classes go by; each sum still takes its
 // terms one by one, in increasing class, exactly as its formula adds them
 // (lane by lane, a vector operation is the scalar one, rounding included).
+//
+// The classes above the last nonzero frequency are left out while no sum of
+// the block is zero: their terms are c x 0 = +0 or -0 (every coefficient is
+// finite), and a zero added to a sum that is not zero leaves it as it was.
+// Only a zero sum can change, from -0 to +0; a block with one is summed
+// again over every class it takes. The frequencies that fall off to zeros,
+// as sampled communities' do, so cost their nonzero classes alone.
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -16,9 +24,16 @@
 
 namespace jkspecies {
 
+// The last class i <= classes whose f_i is not zero (+0 or -0); 0 if none.
+inline int lastNonzeroClass(const double* f, int classes) {
+  int last = classes;
+  while (last > 0 && f[last] == 0.0) --last;
+  return last;
+}
+
 // What every kind of sum has: which classes an order takes (all of them, or
-// i <= k + kLag), the classes, the frequencies f_i at f[i] and the
-// coefficients c(i, k) of the terms.
+// i <= k + kLag), the classes, the frequencies f_i at f[i], the coefficients
+// c(i, k) of the terms and the last class whose f_i is not zero.
 template <bool kAllClassesOf, int kLagOf = 0>
 struct SumOverClasses {
   static constexpr bool kAllClasses = kAllClassesOf;
@@ -26,6 +41,7 @@ struct SumOverClasses {
   int classes;  // n
   const double* f;
   const CoefficientMatrix& c;
+  int lastNonzero = lastNonzeroClass(f, classes);  // f_i = +0 or -0 above it
 };
 
 // A kind of sum (the parameter Terms below) is a SumOverClasses that adds
@@ -40,9 +56,9 @@ struct SumOverClasses {
 // An order that is not all-classes must take no class above `classes`:
 // orders + kLag <= classes.
 
-// sums[k] for k = 1 .. orders.
+// sums[k] for k = 1 .. orders. Returns whether every one of them is finite.
 template <typename Terms>
-void sumByOrder(const Terms& terms, int orders, double* sums);
+bool sumByOrder(const Terms& terms, int orders, double* sums);
 
 namespace order_sums_detail {
 
@@ -50,7 +66,12 @@ namespace order_sums_detail {
 // NEON on arm64, pairs of scalars elsewhere).
 using Pair = double __attribute__((vector_size(2 * sizeof(double))));
 
-inline constexpr std::size_t kBlock = 8;
+// Orders taken together; even, so that every block starts at an odd order,
+// where the pairs of the coefficient rows are aligned. Ten measured best on
+// the workload (most data sets have 2 to 12 classes): eight took two blocks
+// where one does, twelve and more cost more than they save.
+inline constexpr std::size_t kBlock = 10;
+static_assert(kBlock % 2 == 0);
 
 // Orders k and k + 1 of a coefficient row, k odd: an aligned pair.
 [[gnu::always_inline]] inline Pair loadPair(const double* at) {
@@ -72,13 +93,11 @@ struct Block {
   double tail;
 };
 
-// Class i added to the sums of lanes kFirst .. kWidth - 1.
-template <std::size_t kFirst, std::size_t kWidth, typename Terms>
-[[gnu::always_inline]] inline void addClass(const Terms& terms, int i, int k0,
-                                            Block<kWidth>& block) {
+// A class added to the sums of lanes kFirst .. kWidth - 1: its f_i, and its
+// coefficients from order k0 on at c.
+template <std::size_t kFirst, typename Terms, std::size_t kWidth>
+[[gnu::always_inline]] inline void addClass(double f, const double* c, Block<kWidth>& block) {
   constexpr std::size_t kPairs = Block<kWidth>::kPairs;
-  const double f = terms.f[i];
-  const double* c = terms.c.ofClass(i) + k0;
   if constexpr (kFirst % 2 == 1 && kFirst < 2 * kPairs) {  // the upper lane of a pair alone
     block.pairs[kFirst / 2][1] = block.pairs[kFirst / 2][1] + Terms::term(f, c[kFirst]);
   }
@@ -93,9 +112,16 @@ template <std::size_t kFirst, std::size_t kWidth, typename Terms>
   if constexpr (kWidth % 2 == 1) block.tail = block.tail + Terms::term(f, c[kWidth - 1]);
 }
 
-// The sums of orders k0 .. k0 + kWidth - 1, in registers.
+// The last class that an order of the block k0 .. k0 + kWidth - 1 takes.
 template <std::size_t kWidth, typename Terms>
-[[gnu::always_inline]] inline void sumBlock(const Terms& terms, int k0, double* out) {
+int lastClassOfBlock(const Terms& terms, int k0) {
+  return Terms::kAllClasses ? terms.classes : k0 + static_cast<int>(kWidth) - 1 + Terms::kLag;
+}
+
+// The sums of orders k0 .. k0 + kWidth - 1 over the classes each takes, up
+// to class `last` at most.
+template <std::size_t kWidth, typename Terms>
+[[gnu::always_inline]] inline Block<kWidth> sumClasses(const Terms& terms, int k0, int last) {
   constexpr std::size_t kPairs = Block<kWidth>::kPairs;
   Block<kWidth> block;
   for (std::size_t q = 0; q < kPairs; ++q) {
@@ -105,33 +131,81 @@ template <std::size_t kWidth, typename Terms>
   if constexpr (kWidth % 2 == 1) block.tail = terms.start(k0 + static_cast<int>(kWidth) - 1);
   // The classes that every order of the block takes...
   const int shared = Terms::kAllClasses ? terms.classes : k0 + Terms::kLag;
-  for (int i = 1; i <= shared; ++i) addClass<0>(terms, i, k0, block);
-  // ...then those that only its later orders take, one order fewer each time.
+  const int sharedTaken = shared < last ? shared : last;
+  for (int i = 1; i <= sharedTaken; ++i) {
+    addClass<0, Terms>(terms.f[i], terms.c.ofClass(i) + k0, block);
+  }
+  // ...then those that only its later orders take, one order fewer each time;
+  // their places from those of class `shared`, at constant distances.
   if constexpr (!Terms::kAllClasses) {
-    [&]<std::size_t... kLater>(std::index_sequence<kLater...>) {
-      (addClass<kLater + 1>(terms, shared + static_cast<int>(kLater) + 1, k0, block), ...);
+    const double* f = terms.f + shared;
+    const double* c = terms.c.ofClass(shared) + k0;
+    [&]<std::size_t... kLater>(std::index_sequence<kLater...>) __attribute__((always_inline)) {
+      ((shared + static_cast<int>(kLater) + 1 <= last
+            ? addClass<kLater + 1, Terms>(f[kLater + 1],
+                                          c + (kLater + 1) * CoefficientMatrix::kRowLength, block)
+            : void()),
+       ...);
     }
     (std::make_index_sequence<kWidth - 1>());
   }
-  for (std::size_t q = 0; q < kPairs; ++q) storePair(block.pairs[q], out + k0 + 2 * q);
-  if constexpr (kWidth % 2 == 1) out[k0 + static_cast<int>(kWidth) - 1] = block.tail;
+  return block;
+}
+
+// Whether a sum of the block is +0 or -0: the lanes compared to zero two at
+// a time.
+template <std::size_t kWidth>
+[[gnu::always_inline]] inline bool holdsZero(const Block<kWidth>& block) {
+  using Mask = decltype(Pair{} == Pair{});
+  Mask zero = {0, 0};
+  for (std::size_t q = 0; q < Block<kWidth>::kPairs; ++q) zero |= block.pairs[q] == Pair{0.0, 0.0};
+  if constexpr (kWidth % 2 == 1) zero |= Pair{block.tail, 1.0} == Pair{0.0, 0.0};
+  return (zero[0] | zero[1]) != 0;
+}
+
+// The block over every class its orders take, zeros and all.
+template <std::size_t kWidth, typename Terms>
+[[gnu::noinline, gnu::cold]] Block<kWidth> sumEveryClass(const Terms& terms, int k0) {
+  return sumClasses<kWidth>(terms, k0, lastClassOfBlock<kWidth>(terms, k0));
+}
+
+// The sums of orders k0 .. k0 + kWidth - 1, in registers; each sum x 0 added
+// to `probe`, which so turns NaN if a sum is not finite and stays zero if not.
+template <std::size_t kWidth, typename Terms>
+[[gnu::always_inline]] inline void sumBlock(const Terms& terms, int k0, double* out, Pair& probe) {
+  constexpr std::size_t kPairs = Block<kWidth>::kPairs;
+  Block<kWidth> block = sumClasses<kWidth>(terms, k0, terms.lastNonzero);
+  if (terms.lastNonzero < lastClassOfBlock<kWidth>(terms, k0) && holdsZero(block)) [[unlikely]] {
+    block = sumEveryClass<kWidth>(terms, k0);
+  }
+  for (std::size_t q = 0; q < kPairs; ++q) {
+    storePair(block.pairs[q], out + k0 + 2 * q);
+    probe = probe + block.pairs[q] * 0.0;
+  }
+  if constexpr (kWidth % 2 == 1) {
+    out[k0 + static_cast<int>(kWidth) - 1] = block.tail;
+    probe = probe + Pair{block.tail, 0.0} * 0.0;
+  }
 }
 
 }  // namespace order_sums_detail
 
 template <typename Terms>
-[[gnu::always_inline]] inline void sumByOrder(const Terms& terms, int orders, double* sums) {
+[[gnu::always_inline]] inline bool sumByOrder(const Terms& terms, int orders, double* sums) {
   using namespace order_sums_detail;
+  Pair probe = {0.0, 0.0};
   int k0 = 1;
   for (; k0 + static_cast<int>(kBlock) - 1 <= orders; k0 += static_cast<int>(kBlock)) {
-    sumBlock<kBlock>(terms, k0, sums);
+    sumBlock<kBlock>(terms, k0, sums, probe);
   }
   // The orders left, fewer than a block, as a block of their own width.
   const int rest = orders - k0 + 1;
-  [&]<std::size_t... kWidth>(std::index_sequence<kWidth...>) {
-    ((rest == static_cast<int>(kWidth) + 1 ? sumBlock<kWidth + 1>(terms, k0, sums) : void()), ...);
+  [&]<std::size_t... kWidth>(std::index_sequence<kWidth...>) __attribute__((always_inline)) {
+    ((rest == static_cast<int>(kWidth) + 1 ? sumBlock<kWidth + 1>(terms, k0, sums, probe) : void()),
+     ...);
   }
   (std::make_index_sequence<kBlock - 1>());
+  return std::isfinite(probe[0] + probe[1]);
 }
 
 }  // namespace jkspecies

@@ -28,9 +28,9 @@ struct OrderTests {
 };
 
 // Computes T_1 .. T_n before anything is written (failures there leave no part
-// of the report), then writes the title block, then for each order computes
-// V_k, P_k and m (the first order whose P_k exceeds `alpha`) and writes its row
-// at once. `table` is what computeEstimates gave for `dataSet`. The result
+// of the report) and P_1 .. P_n with m (the first order whose P_k exceeds
+// `alpha`), then writes the title block, then for each order computes V_k and
+// writes its row at once. `table` is what computeEstimates gave for `dataSet`. The result
 // holds entries 1 .. n.
 OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultWriter& writer,
                     double alpha = kAlpha);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "estimation/jackknife_coefficients.h"
 #include "estimation/jackknife_estimates.h"
@@ -78,6 +79,22 @@ void expectSameSums(const Terms& terms, int orders, int round) {
   }
 }
 
+// The three shapes of sum for every number of orders.
+void expectSameSumsOfEveryShape(const ClassVector& f, const ClassVector& starts, int round) {
+  for (int orders = 0; orders <= kMaxClasses; ++orders) {
+    expectSameSums(TestTerms<false, 0, false>{{orders, f.data(), kSignedWeights}, starts.data()},
+                   orders, round);
+    if (orders < kMaxClasses) {
+      expectSameSums(
+          TestTerms<false, 1, true>{{orders + 1, f.data(), kCoefficientSteps}, starts.data()},
+          orders, round);
+    }
+    expectSameSums(
+        TestTerms<true, 0, false>{{orders, f.data(), kSquaredCoefficients}, starts.data()}, orders,
+        round);
+  }
+}
+
 // Every number of orders, so every block width and every boundary between
 // blocks, against the loops, bit for bit: the sign of a zero sum included.
 TEST(SumByOrderTest, EveryOrderSumsItsOwnClassesInOrder) {
@@ -90,18 +107,53 @@ TEST(SumByOrderTest, EveryOrderSumsItsOwnClassesInOrder) {
     const bool zeros = round % 2 == 0;
     for (double& value : f) value = zeros ? (random() % 8 == 0 ? 0.0 : -0.0) : drawValue(random);
     for (double& value : starts) value = round % 4 < 2 ? -0.0 : drawValue(random);
-    for (int orders = 0; orders <= kMaxClasses; ++orders) {
-      expectSameSums(TestTerms<false, 0, false>{{orders, f.data(), kSignedWeights}, starts.data()},
-                     orders, round);
-      if (orders < kMaxClasses) {
-        expectSameSums(
-            TestTerms<false, 1, true>{{orders + 1, f.data(), kCoefficientSteps}, starts.data()},
-            orders, round);
+    expectSameSumsOfEveryShape(f, starts, round);
+  }
+}
+
+// Frequencies that end in zeros of both signs, the sums left out above the
+// last nonzero class: bit for bit the loops over every class, also where a
+// sum is still zero when the zeros begin (-0 starts, a single nonzero class
+// that cancels, no nonzero class at all).
+TEST(SumByOrderTest, TrailingZerosLeaveTheSumsAsTheLoopsHaveThem) {
+  std::mt19937_64 random(11);
+  for (int round = 0; round < 60; ++round) {
+    for (int nonzero = 0; nonzero <= kMaxClasses; nonzero += 1 + round % 5) {
+      ClassVector f{};
+      ClassVector starts{};
+      for (int i = 1; i <= kMaxClasses; ++i) {
+        const bool zero = i > nonzero || random() % 4 == 0;
+        f[static_cast<std::size_t>(i)] =
+            zero ? (random() % 3 == 0 ? 0.0 : -0.0) : drawValue(random) + 1.0;
       }
-      expectSameSums(
-          TestTerms<true, 0, false>{{orders, f.data(), kSquaredCoefficients}, starts.data()},
-          orders, round);
+      for (double& value : starts) {
+        value = round % 3 == 0 ? -0.0 : (round % 3 == 1 ? 0.0 : drawValue(random));
+      }
+      if (round % 6 == 4 && nonzero >= 1) {
+        // Zeros up to the last nonzero class, whose term 1 x f_i cancels the
+        // start in the variances of the orders below it.
+        for (int i = 1; i < nonzero; ++i) f[static_cast<std::size_t>(i)] = -0.0;
+        for (double& value : starts) value = -f[static_cast<std::size_t>(nonzero)];
+      }
+      expectSameSumsOfEveryShape(f, starts, round);
     }
+  }
+}
+
+TEST(SumByOrderTest, LastNonzeroClassSkipsZerosOfBothSigns) {
+  struct Case {
+    std::vector<double> f;  // f_1 ..
+    int expected;
+  };
+  const Case cases[] = {
+      {{}, 0},        {{0.0, -0.0}, 0},   {{1, 0, -0.0}, 1},
+      {{0, 2, 0}, 2}, {{-3, 0, 0, 4}, 4}, {{std::nan(""), 0}, 1},
+  };
+  for (const Case& c : cases) {
+    ClassVector f{};
+    for (std::size_t i = 0; i < c.f.size(); ++i) f[i + 1] = c.f[i];
+    EXPECT_EQ(lastNonzeroClass(f.data(), static_cast<int>(c.f.size())), c.expected)
+        << c.f.size() << " classes, expected " << c.expected;
   }
 }
 

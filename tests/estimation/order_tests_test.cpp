@@ -25,7 +25,8 @@ void expectClose(double actual, double expected) {
 struct TestsRun {
   OrderTests tests;
   std::string report;
-  std::string tag;  // of the diagnostic, if one ended the run
+  std::string tag;       // of the diagnostic, if one ended the run
+  std::string sentence;  // and its sentence
 };
 
 TestsRun runOn(const DataSet& dataSet) {
@@ -36,6 +37,7 @@ TestsRun runOn(const DataSet& dataSet) {
     e.tests = runTests(dataSet, e.table, e.report);
   } catch (const FatalDiagnostic& diagnostic) {
     run.tag = diagnostic.tag();
+    run.sentence = diagnostic.sentence();
   }
   run.tests = e.tests;
   run.report = e.written();
@@ -123,10 +125,16 @@ TEST(RunTestsTest, FirstOrderAboveTheLevelStaysChosen) {
   EXPECT_EQ(e.tests.m, 1);
 }
 
+const char* const kStepDivision =
+    "division by zero in the variance of the step between orders 1 and 2";
+const char* const kStatisticDivision =
+    "division by zero in the statistic T of the test between orders 1 and 2";
+
 struct FailureCase {
   std::string name;
   DataSet dataSet;
   std::string tag;
+  std::string sentence;
   int rowsWritten;  // -1: not even the title block
 };
 
@@ -138,6 +146,7 @@ TEST_P(RunTestsFailureTest, EndsTheRunAtItsMoment) {
   const FailureCase& c = GetParam();
   const TestsRun run = runOn(c.dataSet);
   EXPECT_EQ(run.tag, c.tag);
+  EXPECT_EQ(run.sentence, c.sentence);
   if (c.rowsWritten < 0) {
     EXPECT_EQ(run.report, "");
   } else {
@@ -150,13 +159,30 @@ TEST_P(RunTestsFailureTest, EndsTheRunAtItsMoment) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, RunTestsFailureTest,
     testing::Values(
-        FailureCase{"SpeciesCountOne", makeDataSet(1, 2, {1, 0}), "KO-01", -1},
-        FailureCase{"SpeciesCountZeroWithAStep", makeDataSet(0, 2, {1, 0}), "KO-01", -1},
-        FailureCase{"ZeroStepVariance", makeDataSet(7, 3, {7, 0, 0}), "KO-01", -1},
-        FailureCase{"ZeroStepVarianceTwoClasses", makeDataSet(5, 2, {5, 0}), "KO-01", -1},
-        FailureCase{"NegativeStepVariance", makeDataSet(5, 2, {10, 0}), "LI-03", -1},
-        FailureCase{"NegativeVarianceOfAnOrder", makeDataSet(1000, 3, {0, 1, -3.5}), "LI-03", 2},
-        FailureCase{"StepBeyondRange", makeDataSet(1e300, 2, {0, 1e300}), "KO-02", -1}));
+        FailureCase{"SpeciesCountOne", makeDataSet(1, 2, {1, 0}), "KO-01", kStepDivision, -1},
+        FailureCase{"SpeciesCountZeroWithAStep", makeDataSet(0, 2, {1, 0}), "KO-01", kStepDivision,
+                    -1},
+        FailureCase{"ZeroStepVariance", makeDataSet(7, 3, {7, 0, 0}), "KO-01", kStatisticDivision,
+                    -1},
+        FailureCase{"ZeroStepVarianceTwoClasses", makeDataSet(5, 2, {5, 0}), "KO-01",
+                    kStatisticDivision, -1},
+        FailureCase{"NegativeStepVariance", makeDataSet(5, 2, {10, 0}), "LI-03",
+                    "square root of a negative number (-12.5) in the variance of the step between "
+                    "orders 1 and 2",
+                    -1},
+        FailureCase{"NegativeVarianceOfAnOrder", makeDataSet(1000, 3, {0, 1, -3.5}), "LI-03",
+                    "square root of a negative number (-1) in the variance of the estimate of "
+                    "order 3",
+                    2},
+        FailureCase{"StepBeyondRange", makeDataSet(1e300, 2, {0, 1e300}), "KO-02",
+                    "the variance of the step between orders 1 and 2 exceeds the range of double "
+                    "precision",
+                    -1},
+        // The first step passes its checks, the second does not.
+        FailureCase{"SecondStepBeyondRange", makeDataSet(1e300, 3, {1e300, 1e300, 0}), "KO-02",
+                    "the variance of the step between orders 2 and 3 exceeds the range of double "
+                    "precision",
+                    -1}));
 
 }  // namespace
 }  // namespace jkspecies
