@@ -57,9 +57,10 @@ void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
                                      onInputLine(lineNumber));
 }
 
-[[gnu::always_inline]] inline double convert(const ValueToken& value, std::int64_t lineNumber) {
-  const NumberReading reading = convertNumber(value.number);
-  if (reading.status != NumberStatus::kOk) rejectNumber(value.text, reading.status, lineNumber);
+[[gnu::always_inline]] inline double convert(const NumberScan& number, std::string_view text,
+                                             std::int64_t lineNumber) {
+  const NumberReading reading = convertNumber(number);
+  if (reading.status != NumberStatus::kOk) rejectNumber(text, reading.status, lineNumber);
   return reading.value;
 }
 
@@ -126,7 +127,7 @@ class PairReader {
     const ValueToken number = values_.number();
     if (number.runsToLineEnd) requireWholeLine(*line_);
     if (number.text.empty()) malformed();
-    convert(number, line_->number);
+    convert(number.number, number.text, line_->number);
   }
 
   void skipBlanksAllowingLineEnd() {
@@ -161,45 +162,42 @@ bool FreeFormReader::readNumbers(std::span<double* const> targets) {
   const InputLine* line = &nextLine(lines_);
   ValueTokenizer values(line->text());
   std::size_t served = 0;
-  while (served < targets.size()) {
-    // Never more values than targets left: each but the last read serves
-    // exactly one (ValueTokenizer::read), so none is read past the last one
-    // wanted, and the rest of the line is still there to look at.
-    const std::size_t wanted = std::min(values_.size(), targets.size() - served);
-    const std::size_t count = values.read(std::span(values_).first(wanted));
-    for (const ValueToken& value : std::span(values_).first(count)) {
-      if (value.repeat != 1) checkRepeatCount(value, line->number);
-      if (value.runsToLineEnd) requireWholeLine(*line);
-      if (value.kind == ValueKind::kNumber) {
-        const double number = convert(value, line->number);
-        if (value.repeat == 1) {
-          *targets[served++] = number;
-        } else {
-          const std::size_t end =
-              std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
-          for (; served < end; ++served) *targets[served] = number;
-        }
-        continue;
+  // The usual value, a number without "r*", goes straight to its target. The
+  // tokenizer stops right after the last one wanted, so that the rest of the
+  // line is still there to look at.
+  const auto serveNumber = [&](const NumberScan& number, std::string_view text,
+                               bool runsToLineEnd) {
+    if (runsToLineEnd) requireWholeLine(*line);
+    *targets[served++] = convert(number, text, line->number);
+    return served != targets.size();
+  };
+  ValueToken value;
+  while (served < targets.size() && values.read(serveNumber, value)) {
+    if (value.repeat != 1) checkRepeatCount(value, line->number);
+    if (value.runsToLineEnd) requireWholeLine(*line);
+    switch (value.kind) {
+      case ValueKind::kNumber: {
+        const double number = convert(value.number, value.text, line->number);
+        const std::size_t end =
+            std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
+        for (; served < end; ++served) *targets[served] = number;
+        break;
       }
-      switch (value.kind) {
-        case ValueKind::kNumber:
-          break;
-        case ValueKind::kNull:
-          served = std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
-          break;
-        case ValueKind::kEnd:
-          line = &nextLine(lines_);
-          values = ValueTokenizer(line->text());
-          break;
-        case ValueKind::kSlash:
-          return false;
-        case ValueKind::kPair:
-          rejectPair(lines_, *line, values, value.text);
-        case ValueKind::kTruthValue:
-        case ValueKind::kText:
-        case ValueKind::kOther:
-          rejectValue(value, line->number);
-      }
+      case ValueKind::kNull:
+        served = std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
+        break;
+      case ValueKind::kEnd:
+        line = &nextLine(lines_);
+        values = ValueTokenizer(line->text());
+        break;
+      case ValueKind::kSlash:
+        return false;
+      case ValueKind::kPair:
+        rejectPair(lines_, *line, values, value.text);
+      case ValueKind::kTruthValue:
+      case ValueKind::kText:
+      case ValueKind::kOther:
+        rejectValue(value, line->number);
     }
   }
   return values.holdsMoreValues();

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
-#include "console_io/short_copy.h"
 
 namespace jkspecies {
 
@@ -84,7 +83,7 @@ const InputLine* LineReader::readLineAcrossReads() {
     if (count != 0) {
       if (rawLength < kRecordCapacity) {
         const std::size_t kept = std::min(count, kRecordCapacity - rawLength);
-        copyShort(first, kept, carry_.data() + rawLength);
+        std::memcpy(carry_.data() + rawLength, first, kept);
       }
       rawLength += count;
       // The carriage return that counts is the last character of the line,
@@ -111,9 +110,9 @@ const InputLine* LineReader::readLineAcrossReads() {
 bool LineReader::readTitle(Title& title) {
   const InputLine* line = readLine();
   if (line == nullptr) return false;
-  // Blanks first, in a few fixed moves, then the title's characters over them.
+  // Blanks first, then the title's characters over them.
   title.fill(' ');
-  copyShort(line->chars, std::min(line->length, kTitleLength), title.data());
+  std::memcpy(title.data(), line->chars, std::min(line->length, kTitleLength));
   return true;
 }
 

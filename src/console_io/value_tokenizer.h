@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -52,13 +53,23 @@ class ValueTokenizer {
   explicit ValueTokenizer(std::string_view line = {})
       : position_(line.data()), end_(line.data() + line.size()) {}
 
+  // Reads values on, one at a time: each number without "r*" goes to
+  // `number(const NumberScan&, std::string_view text, bool runsToLineEnd)`,
+  // which returns whether to read on; the first value of any other kind (a
+  // repeat count, a null, a slash, the line end, ...) is made into `other`
+  // and ends the run. Returns true where `other` was made, false where
+  // `number` said to stop. A number takes the blanks and the one comma after
+  // it along; a pair leaves the position right after its "(". Inline, so that
+  // the usual number goes from the line to its target without a record.
+  template <class NumberSink>
+  bool read(NumberSink&& number, ValueToken& other);
+
   // Reads the next values of the line, one record each, into the front of
   // `values` and returns their count: as many as `values` holds, but none
   // after a value that serves other than one target of a list (a repeat
   // count, a slash, the line end, a value of another kind), so that nothing
-  // is read past a value that a list may stop at. A number takes the blanks
-  // and the one comma after it along; a pair leaves the position right after
-  // its "(". Requires a nonempty `values`.
+  // is read past a value that a list may stop at. Requires a nonempty
+  // `values`.
   std::size_t read(std::span<ValueToken> values);
 
   // The next value alone.
@@ -85,5 +96,183 @@ class ValueTokenizer {
 // length of that text: up to the first blank, comma, slash or ")", or all of
 // `text`.
 std::size_t scanNumber(std::string_view text, NumberScan& number);
+
+// The scan itself, inline for read() above; nothing else uses it.
+namespace value_scanning {
+
+constexpr bool isBlank(char c) {
+  // One test of a bit mask: a space or a tab.
+  constexpr std::uint64_t kBlanks = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t');
+  const auto code = static_cast<unsigned char>(c);
+  return code <= ' ' && ((kBlanks >> code) & 1) != 0;
+}
+
+// Where a number's text ends; the line end ends it too.
+constexpr bool endsNumber(char c) { return isBlank(c) || c == ',' || c == '/' || c == ')'; }
+
+inline const char* afterBlanks(const char* p, const char* end) {
+  while (p != end && isBlank(*p)) ++p;
+  return p;
+}
+
+// Digits read so far: the first 17 significant ones as an integer, and a
+// count of those after them.
+struct Digits {
+  std::uint64_t mantissa = 0;
+  std::int64_t dropped = 0;
+};
+
+// Below this the mantissa has at most 16 digits, so one more is still among
+// the first 17 significant ones; leading zeros leave it at 0 and cost none.
+inline constexpr std::uint64_t kRoomForADigit = kIntegerPowersOfTen[kSignificantDigits - 1];
+
+// The one digit loop, for a number's integer and fraction digits, its
+// exponent's and a repeat count's. Reads the digits from `p` on into `digits`
+// and returns where they end.
+[[gnu::always_inline]] inline const char* readDigits(const char* p, const char* end,
+                                                     Digits& digits) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    if (digits.mantissa < kRoomForADigit) {
+      digits.mantissa = digits.mantissa * 10 + digit;
+    } else {
+      ++digits.dropped;
+    }
+  }
+  return p;
+}
+
+// A sign and digits: how both a number and a repeat count begin, read once
+// for whichever it turns out to be.
+struct Opening {
+  bool negative = false;
+  const char* digitsBegin = nullptr;  // after the sign
+  const char* digitsEnd = nullptr;
+  Digits digits;
+};
+
+[[gnu::always_inline]] inline Opening readOpening(const char* p, const char* end) {
+  Opening opening;
+  opening.negative = p != end && *p == '-';
+  if (p != end && isSign(*p)) ++p;
+  opening.digitsBegin = p;
+  opening.digitsEnd = readDigits(p, end, opening.digits);
+  return opening;
+}
+
+// The exponent part that begins at `first` (a letter or a sign): its value,
+// or kMalformedExponent, and where it ends.
+inline constexpr std::int64_t kMalformedExponent = std::numeric_limits<std::int64_t>::min();
+struct ExponentPart {
+  const char* end;
+  std::int64_t value;
+};
+ExponentPart readExponent(const char* first, const char* end);
+
+constexpr bool beginsExponent(char c) {
+  switch (c) {
+    case 'E':
+    case 'e':
+    case 'D':
+    case 'd':
+    case 'Q':
+    case 'q':
+    case '+':
+    case '-':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The rest of a number after its opening, into `number`. Returns where its
+// text ends: the one place that decides it.
+[[gnu::always_inline]] inline const char* readNumberRest(const Opening& opening, const char* end,
+                                                         NumberScan& number) {
+  Digits digits = opening.digits;
+  const char* p = opening.digitsEnd;
+  // Each integer digit dropped is a factor of ten; each fraction digit kept,
+  // leading zeros included, a tenth.
+  std::int64_t exponent = digits.dropped;
+  bool wellFormed = p != opening.digitsBegin;
+  if (p != end && !endsNumber(*p)) {  // more than a sign and digits
+    if (*p == '.') {
+      const char* const fraction = ++p;
+      const std::int64_t droppedBefore = digits.dropped;
+      p = readDigits(p, end, digits);
+      wellFormed = wellFormed || p != fraction;
+      exponent -= (p - fraction) - (digits.dropped - droppedBefore);
+    }
+    if (p != end && !endsNumber(*p)) {
+      if (wellFormed && beginsExponent(*p)) {
+        const ExponentPart part = readExponent(p, end);
+        p = part.end;
+        if (part.value == kMalformedExponent) {
+          wellFormed = false;
+        } else {
+          exponent += part.value;
+        }
+      }
+      // The text goes on to where a number ends; a shape that stops short
+      // of there is malformed.
+      while (p != end && !endsNumber(*p)) {
+        wellFormed = false;
+        ++p;
+      }
+    }
+  }
+  number.mantissa = digits.mantissa;
+  number.exponent = exponent;
+  number.negative = opening.negative;
+  number.wellFormed = wellFormed;
+  return p;
+}
+
+// The values that begin otherwise than a number without "r*" does, out of
+// line: each makes `value` from `first` on and returns the position after it.
+// "r*value" from `first`, where the opening ends at the "*".
+const char* readRepeatedValue(const char* first, const char* end, ValueToken& value);
+// A value that is neither a number nor "r*value".
+const char* readValueOfAnotherKind(const char* first, const char* end, ValueToken& value);
+// The line end: nothing but blanks was left.
+void makeLineEnd(ValueToken& value);
+
+}  // namespace value_scanning
+
+template <class NumberSink>
+bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
+  using namespace value_scanning;
+  const char* p = position_;
+  const char* const end = end_;
+  for (;;) {
+    p = afterBlanks(p, end);
+    if (p == end) {
+      position_ = p;
+      makeLineEnd(other);
+      return true;
+    }
+    const char* const first = p;
+    if (!isDigit(*first) && !isSign(*first) && *first != '*') {
+      position_ = readValueOfAnotherKind(first, end, other);
+      return true;
+    }
+    const Opening opening = readOpening(first, end);
+    if (opening.digitsEnd != end && *opening.digitsEnd == '*') {
+      position_ = readRepeatedValue(first, end, other);
+      return true;
+    }
+    NumberScan scan;
+    const char* const last = readNumberRest(opening, end, scan);
+    // The separator: the blanks and the one comma after the number.
+    p = afterBlanks(last, end);
+    if (p != end && *p == ',') ++p;
+    if (!number(scan, std::string_view(first, static_cast<std::size_t>(last - first)),
+                last == end)) {
+      position_ = p;
+      return false;
+    }
+  }
+}
 
 }  // namespace jkspecies
