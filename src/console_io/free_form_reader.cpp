@@ -171,7 +171,7 @@ bool FreeFormReader::readNumbers(std::span<double* const> targets) {
     *targets[served++] = convert(number, text, line->number);
     return served != targets.size();
   };
-  ValueToken value;
+  ValueToken& value = other_;
   while (served < targets.size() && values.read(serveNumber, value)) {
     if (value.repeat != 1) checkRepeatCount(value, line->number);
     if (value.runsToLineEnd) requireWholeLine(*line);

@@ -107,8 +107,15 @@ constexpr bool isBlank(char c) {
   return code <= ' ' && ((kBlanks >> code) & 1) != 0;
 }
 
-// Where a number's text ends; the line end ends it too.
-constexpr bool endsNumber(char c) { return isBlank(c) || c == ',' || c == '/' || c == ')'; }
+// Where a number's text ends; the line end ends it too. One test of a bit
+// mask, as in isBlank: all of them lie below '0'.
+constexpr bool endsNumber(char c) {
+  constexpr std::uint64_t kEnds = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
+                                  (std::uint64_t{1} << ',') | (std::uint64_t{1} << '/') |
+                                  (std::uint64_t{1} << ')');
+  const auto code = static_cast<unsigned char>(c);
+  return code < 64 && ((kEnds >> code) & 1) != 0;
+}
 
 inline const char* afterBlanks(const char* p, const char* end) {
   while (p != end && isBlank(*p)) ++p;
