@@ -14,9 +14,10 @@ namespace {
 
 // The diagnostics take copies of what they name, never the reader's state,
 // so that the loop's state (the line, the targets served) never needs an
-// address and stays in registers.
+// address and stays in registers; and they stay out of line, so that their
+// strings take no room in the reader's frame.
 
-[[noreturn, gnu::cold]] void rejectCutLine(std::int64_t lineNumber) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectCutLine(std::int64_t lineNumber) {
   throw FatalDiagnostic("IO-07", "input line " + std::to_string(lineNumber) + " is longer than " +
                                      std::to_string(kRecordCapacity) +
                                      " characters and a value is needed from beyond its end");
@@ -28,8 +29,9 @@ void requireWholeLine(const InputLine& line) {
   if (line.truncated) rejectCutLine(line.number);
 }
 
-[[noreturn, gnu::cold]] void rejectRepeatCount(std::int64_t repeat, std::string_view repeatText,
-                                               std::int64_t lineNumber) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectRepeatCount(std::int64_t repeat,
+                                                              std::string_view repeatText,
+                                                              std::int64_t lineNumber) {
   if (repeat < 1) {
     throw FatalDiagnostic("IO-07", "repeat count below 1 in " + quoteForDiagnostic(repeatText) +
                                        onInputLine(lineNumber));
@@ -45,8 +47,8 @@ void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
   }
 }
 
-[[noreturn, gnu::cold]] void rejectNumber(std::string_view text, NumberStatus status,
-                                          std::int64_t lineNumber) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectNumber(std::string_view text, NumberStatus status,
+                                                         std::int64_t lineNumber) {
   if (status == NumberStatus::kMalformed) {
     throw FatalDiagnostic("IO-07",
                           "malformed number " + quoteForDiagnostic(text) + onInputLine(lineNumber));
@@ -57,15 +59,17 @@ void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
                                      onInputLine(lineNumber));
 }
 
+// The number's value; `line` is where its text lies, named only where the
+// number is rejected, so that the usual number never reads the line number.
 [[gnu::always_inline]] inline double convert(const NumberScan& number, std::string_view text,
-                                             std::int64_t lineNumber) {
+                                             const InputLine& line) {
   const NumberReading reading = convertNumber(number);
-  if (reading.status != NumberStatus::kOk) rejectNumber(text, reading.status, lineNumber);
+  if (reading.status != NumberStatus::kOk) rejectNumber(text, reading.status, line.number);
   return reading.value;
 }
 
 // A value that is not a number: say what it is, and stop.
-[[noreturn, gnu::cold]] void rejectValue(ValueToken value, std::int64_t lineNumber) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectValue(ValueToken value, std::int64_t lineNumber) {
   if (value.kind == ValueKind::kTruthValue) {
     throw FatalDiagnostic("IO-11", "truth value " + quoteForDiagnostic(value.text) +
                                        " where a number is wanted" + onInputLine(lineNumber));
@@ -78,7 +82,7 @@ void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
                                      " cannot begin a value" + onInputLine(lineNumber));
 }
 
-[[noreturn, gnu::cold]] void rejectEndOfInput(std::int64_t lastLine) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectEndOfInput(std::int64_t lastLine) {
   throw FatalDiagnostic("IO-09", "end of input while numbers are still wanted (after input line " +
                                      std::to_string(lastLine) + ")");
 }
@@ -127,7 +131,7 @@ class PairReader {
     const ValueToken number = values_.number();
     if (number.runsToLineEnd) requireWholeLine(*line_);
     if (number.text.empty()) malformed();
-    convert(number.number, number.text, line_->number);
+    convert(number.number, number.text, *line_);
   }
 
   void skipBlanksAllowingLineEnd() {
@@ -151,8 +155,9 @@ class PairReader {
   std::string shown_;
 };
 
-[[noreturn, gnu::cold]] void rejectPair(LineReader& lines, const InputLine& line,
-                                        ValueTokenizer values, std::string_view text) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectPair(LineReader& lines, const InputLine& line,
+                                                       ValueTokenizer values,
+                                                       std::string_view text) {
   PairReader(lines, line, values, text).reject();
 }
 
@@ -168,7 +173,7 @@ bool FreeFormReader::readNumbers(std::span<double* const> targets) {
   const auto serveNumber = [&](const NumberScan& number, std::string_view text,
                                bool runsToLineEnd) {
     if (runsToLineEnd) requireWholeLine(*line);
-    *targets[served++] = convert(number, text, line->number);
+    *targets[served++] = convert(number, text, *line);
     return served != targets.size();
   };
   ValueToken& value = other_;
@@ -177,7 +182,7 @@ bool FreeFormReader::readNumbers(std::span<double* const> targets) {
     if (value.runsToLineEnd) requireWholeLine(*line);
     switch (value.kind) {
       case ValueKind::kNumber: {
-        const double number = convert(value.number, value.text, line->number);
+        const double number = convert(value.number, value.text, *line);
         const std::size_t end =
             std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
         for (; served < end; ++served) *targets[served] = number;

@@ -69,8 +69,9 @@ const InputLine* LineReader::readLine() {
 }
 
 // The rest of the buffer holds no line feed: keep what the line keeps of it in
-// carry_, and read on, until a line feed, 0x1A or the end of the input.
-const InputLine* LineReader::readLineAcrossReads() {
+// carry_, and read on, until a line feed, 0x1A or the end of the input. Out of
+// line, so that the usual line's call needs no frame for this one's work.
+[[gnu::noinline]] const InputLine* LineReader::readLineAcrossReads() {
   std::size_t rawLength = 0;  // every character, beyond the cut too
   bool lastIsCarriageReturn = false;
   for (;;) {
