@@ -6,8 +6,10 @@
 // and notes whether it had more.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,5 +66,34 @@ class LineReader {
   // The kept start of a line that straddles reads.
   std::array<char, kRecordCapacity> carry_;
 };
+
+// The usual line, inline: the readers call for one on every line.
+
+// The line's characters are `rawLength` bytes from `chars`. A carriage return
+// right before the line feed is the line end's, not the line's: "AB\r\n" is
+// "AB". Any other carriage return is text, one before another ("AB\r\r\n" is
+// "AB\r"), one alone inside a line, and one at the end of the input or before
+// 0x1A, where no line feed follows it. The cut at kRecordCapacity comes after
+// that, so that a line of exactly kRecordCapacity characters and "\r\n" is
+// whole.
+inline const InputLine* LineReader::deliver(const char* chars, std::size_t rawLength,
+                                            bool endsWithLineFeed, bool lastIsCarriageReturn) {
+  if (endsWithLineFeed && lastIsCarriageReturn) --rawLength;
+  line_.chars = chars;
+  line_.length = std::min(rawLength, kRecordCapacity);
+  line_.truncated = rawLength > kRecordCapacity;
+  ++line_.number;
+  return &line_;
+}
+
+inline const InputLine* LineReader::readLine() {
+  const char* const first = buffer_.get() + position_;
+  const auto* newline = static_cast<const char*>(std::memchr(first, '\n', stop_ - position_));
+  if (newline == nullptr) return readLineAcrossReads();
+  // The usual line: whole in the buffer, handed out where it lies.
+  position_ += static_cast<std::size_t>(newline - first) + 1;
+  const auto rawLength = static_cast<std::size_t>(newline - first);
+  return deliver(first, rawLength, true, rawLength != 0 && newline[-1] == '\r');
+}
 
 }  // namespace jkspecies

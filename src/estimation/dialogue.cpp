@@ -17,19 +17,19 @@ bool Dialogue::next(DataSet& dataSet) {
   prompt("TITLE:");
   if (!lines_.readTitle(dataSet.title)) return false;
   titleRead_ = true;
-  prompt("INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
-  const std::array<double*, 2> counts = {&dataSet.S, &dataSet.t};
-  readAnswer(counts);
-  if (exceedsClassLimit(dataSet.t)) rejectClassCount(dataSet.t);
-  prompt("INPUT FREQUENCIES:");
-  // The targets are the data set's frequencies: made once for each data set
-  // object, which the loop keeps from one data set to the next.
+  // The targets are the data set's S and t and its frequencies: made once for
+  // each data set object, which the loop keeps from one data set to the next.
   if (targetsOf_ != &dataSet) {
+    countTargets_ = {&dataSet.S, &dataSet.t};
     for (std::size_t i = 0; i < frequencyTargets_.size(); ++i) {
       frequencyTargets_[i] = &dataSet.f[i + 1];
     }
     targetsOf_ = &dataSet;
   }
+  prompt("INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
+  readAnswer(countTargets_);
+  if (exceedsClassLimit(dataSet.t)) rejectClassCount(dataSet.t);
+  prompt("INPUT FREQUENCIES:");
   const auto n = static_cast<std::size_t>(classCount(dataSet.t));
   readAnswer(std::span(frequencyTargets_).first(n));
   return true;

@@ -38,6 +38,7 @@ class Dialogue : public DataSetSource {
   FreeFormReader numbers_;
   RecordWriter* prompts_;
   Warnings& warnings_;
+  std::array<double*, 2> countTargets_{};                // &S, &t
   std::array<double*, kMaxClasses> frequencyTargets_{};  // &f[1] ... &f[kMaxClasses]
   const DataSet* targetsOf_ = nullptr;                   // whose frequencies they are
   bool titleRead_ = false;
