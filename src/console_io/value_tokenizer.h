@@ -265,20 +265,34 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
       return true;
     }
     const Opening opening = readOpening(first, end);
-    if (opening.digitsEnd != end && *opening.digitsEnd == '*') {
+    const char* last = opening.digitsEnd;
+    // The separator: the blanks and the one comma after the number. Then the
+    // number to the sink; the position is kept where it says to stop.
+    const auto hand = [&](const NumberScan& scan) {
+      p = afterBlanks(last, end);
+      if (p != end && *p == ',') ++p;
+      if (number(scan, std::string_view(first, static_cast<std::size_t>(last - first)),
+                 last == end)) {
+        return true;
+      }
+      position_ = p;
+      return false;
+    };
+    if ((last == end || endsNumber(*last)) && last != opening.digitsBegin &&
+        opening.digits.dropped == 0) {
+      // The usual number: digits, and perhaps a sign, up to where a number
+      // ends. The rest of the scan has nothing to add: a whole number, with
+      // every digit kept.
+      if (!hand({opening.digits.mantissa, 0, opening.negative, true})) return false;
+      continue;
+    }
+    if (last != end && *last == '*') {
       position_ = readRepeatedValue(first, end, other);
       return true;
     }
     NumberScan scan;
-    const char* const last = readNumberRest(opening, end, scan);
-    // The separator: the blanks and the one comma after the number.
-    p = afterBlanks(last, end);
-    if (p != end && *p == ',') ++p;
-    if (!number(scan, std::string_view(first, static_cast<std::size_t>(last - first)),
-                last == end)) {
-      position_ = p;
-      return false;
-    }
+    last = readNumberRest(opening, end, scan);
+    if (!hand(scan)) return false;
   }
 }
 
