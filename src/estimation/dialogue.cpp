@@ -40,8 +40,10 @@ void Dialogue::prompt(std::string_view text) {
 }
 
 void Dialogue::readAnswer(std::span<double* const> targets) {
-  if (numbers_.readNumbers(targets)) warnings_.moreValuesThanAskedFor(lines_.lineNumber());
+  if (numbers_.readNumbers(targets)) warnOfMoreValues();
 }
+
+void Dialogue::warnOfMoreValues() { warnings_.moreValuesThanAskedFor(lines_.lineNumber()); }
 
 void Dialogue::rejectClassCount(double t) const {
   char text[32];

@@ -32,7 +32,11 @@ class Dialogue : public DataSetSource {
  private:
   void prompt(std::string_view text);
   void readAnswer(std::span<double* const> targets);
-  [[noreturn]] void rejectClassCount(double t) const;
+  // Out of line, as rejectClassCount: the warning's text takes no room in
+  // next()'s frame.
+  [[gnu::cold, gnu::noinline]] void warnOfMoreValues();
+  // Out of line, so that its buffer takes no room in next()'s frame.
+  [[noreturn, gnu::cold, gnu::noinline]] void rejectClassCount(double t) const;
 
   LineReader& lines_;
   FreeFormReader numbers_;
