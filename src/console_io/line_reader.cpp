@@ -19,7 +19,7 @@ constexpr char kEndOfInput = 0x1A;
 LineReader::LineReader(ByteSource& source, std::string_view inputName)
     : source_(source),
       inputName_(inputName),
-      buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kReadSize + kBlockSlack)) {}
 
 bool LineReader::refill() {
   if (ended_) return false;
@@ -34,6 +34,8 @@ bool LineReader::refill() {
   }
   position_ = 0;
   end_ = count;
+  // The slack after what was read, for findLineFeed's last block.
+  std::memset(buffer_.get() + count, 0, kBlockSlack);
   if (count == 0) ended_ = true;
   // One search for 0x1A per read, so that lines need only look for their end.
   const auto* marker = static_cast<const char*>(std::memchr(buffer_.get(), kEndOfInput, count));
@@ -50,8 +52,7 @@ bool LineReader::refill() {
   for (;;) {
     const char* const first = buffer_.get() + position_;
     const char* const stop = buffer_.get() + stop_;
-    const auto* newline =
-        static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(stop - first)));
+    const char* const newline = findLineFeed(first, stop);
     const char* const last = newline != nullptr ? newline : stop;
     const auto count = static_cast<std::size_t>(last - first);
     if (count != 0) {
