@@ -41,10 +41,8 @@ void requireWholeLine(const InputLine& line) {
                                      onInputLine(lineNumber));
 }
 
-void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
-  if (value.repeat < 1 || value.repeat > kLargestRepeatCount) {
-    rejectRepeatCount(value.repeat, value.repeatText, lineNumber);
-  }
+void checkRepeatCount(std::int64_t repeat, std::string_view repeatText, std::int64_t lineNumber) {
+  if (repeat < 1 || repeat > kLargestRepeatCount) rejectRepeatCount(repeat, repeatText, lineNumber);
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void rejectNumber(std::string_view text, NumberStatus status,
@@ -170,15 +168,22 @@ bool FreeFormReader::readNumbers(std::span<double* const> targets) {
   // The usual value, a number without "r*", goes straight to its target. The
   // tokenizer stops right after the last one wanted, so that the rest of the
   // line is still there to look at.
-  const auto serveNumber = [&](const NumberScan& number, std::string_view text,
-                               bool runsToLineEnd) {
+  const auto serveNumber = [&](const NumberScan& number, std::string_view text, bool runsToLineEnd,
+                               std::int64_t repeat, std::string_view repeatText) {
+    if (repeat != 1) checkRepeatCount(repeat, repeatText, line->number);
     if (runsToLineEnd) requireWholeLine(*line);
-    *targets[served++] = convert(number, text, *line);
+    const double value = convert(number, text, *line);
+    if (repeat == 1) {
+      *targets[served++] = value;
+    } else {
+      const std::size_t end = std::min(targets.size(), served + static_cast<std::size_t>(repeat));
+      for (; served < end; ++served) *targets[served] = value;
+    }
     return served != targets.size();
   };
   ValueToken& value = other_;
   while (served < targets.size() && values.read(serveNumber, value)) {
-    if (value.repeat != 1) checkRepeatCount(value, line->number);
+    if (value.repeat != 1) checkRepeatCount(value.repeat, value.repeatText, line->number);
     if (value.runsToLineEnd) requireWholeLine(*line);
     switch (value.kind) {
       case ValueKind::kNumber: {

@@ -20,17 +20,6 @@ std::string_view textBetween(const char* first, const char* last) {
   return {first, static_cast<std::size_t>(last - first)};
 }
 
-// The count of "r*": 0 for one that is negative or has no digits, and
-// kLargestRepeatCount + 1 for any above kLargestRepeatCount.
-std::int64_t repeatCount(const Opening& opening) {
-  if (opening.negative || opening.digitsBegin == opening.digitsEnd) return 0;
-  const Digits& digits = opening.digits;
-  if (digits.dropped != 0 || digits.mantissa > std::uint64_t{kLargestRepeatCount}) {
-    return kLargestRepeatCount + 1;
-  }
-  return static_cast<std::int64_t>(digits.mantissa);
-}
-
 // The record of the number from `first` to `last`, its scan in `number`, and
 // the position after its separator (the blanks and the one comma after it).
 const char* recordNumber(const char* first, const char* last, const char* end,
@@ -61,6 +50,10 @@ const char* recordNumber(const char* first, const char* last, const char* end,
   }
   const auto magnitude = static_cast<std::int64_t>(digits.mantissa);
   return {p, negative ? -magnitude : magnitude};
+}
+
+const char* readNumberText(const char* first, const char* end, NumberScan& number) {
+  return readNumberRest(readOpening(first, end), end, number);
 }
 
 const char* readValueOfAnotherKind(const char* first, const char* end, ValueToken& value) {
@@ -129,16 +122,18 @@ void makeLineEnd(ValueToken& value) {
 
 std::size_t ValueTokenizer::read(std::span<ValueToken> values) {
   std::size_t count = 0;
+  // A number with "r*" serves more than one target: none is read after it.
   const auto record = [&values, &count](const NumberScan& number, std::string_view text,
-                                        bool runsToLineEnd) {
+                                        bool runsToLineEnd, std::int64_t repeat,
+                                        std::string_view repeatText) {
     ValueToken& value = values[count++];
     value.kind = ValueKind::kNumber;
     value.runsToLineEnd = runsToLineEnd;
-    value.repeat = 1;
-    value.repeatText = {};
+    value.repeat = repeat;
+    value.repeatText = repeatText;
     value.text = text;
     value.number = number;
-    return count != values.size();
+    return count != values.size() && repeatText.empty();
   };
   ValueToken other;
   while (read(record, other)) {

@@ -53,11 +53,12 @@ class ValueTokenizer {
   explicit ValueTokenizer(std::string_view line = {})
       : position_(line.data()), end_(line.data() + line.size()) {}
 
-  // Reads values on, one at a time: each number without "r*" goes to
-  // `number(const NumberScan&, std::string_view text, bool runsToLineEnd)`,
-  // which returns whether to read on; the first value of any other kind (a
-  // repeat count, a null, a slash, the line end, ...) is made into `other`
-  // and ends the run. Returns true where `other` was made, false where
+  // Reads values on, one at a time: each number, with or without "r*", goes
+  // to `number(const NumberScan&, std::string_view text, bool runsToLineEnd,
+  // std::int64_t repeat, std::string_view repeatText)` (repeat and
+  // repeatText as in ValueToken), which returns whether to read on; the
+  // first value of any other kind (a null, a slash, the line end, ...) is
+  // made into `other` and ends the run. Returns true where `other` was made, false where
   // `number` said to stop. A number takes the blanks and the one comma after
   // it along; a pair leaves the position right after its "(". Inline, so that
   // the usual number goes from the line to its target without a record.
@@ -236,8 +237,23 @@ constexpr bool beginsExponent(char c) {
   return p;
 }
 
-// The values that begin otherwise than a number without "r*" does, out of
-// line: each makes `value` from `first` on and returns the position after it.
+// The count of "r*" that `opening` read: 0 for one that is negative or has
+// no digits, and kLargestRepeatCount + 1 for any above kLargestRepeatCount.
+inline std::int64_t repeatCount(const Opening& opening) {
+  if (opening.negative || opening.digitsBegin == opening.digitsEnd) return 0;
+  const Digits& digits = opening.digits;
+  if (digits.dropped != 0 || digits.mantissa > std::uint64_t{kLargestRepeatCount}) {
+    return kLargestRepeatCount + 1;
+  }
+  return static_cast<std::int64_t>(digits.mantissa);
+}
+
+// The number text from `first` (a digit or a sign) into `number`; returns
+// where it ends. Out of line: for the number after "r*".
+const char* readNumberText(const char* first, const char* end, NumberScan& number);
+
+// The values that begin otherwise than a number does, out of line: each
+// makes `value` from `first` on and returns the position after it.
 // "r*value" from `first`, where the opening ends at the "*".
 const char* readRepeatedValue(const char* first, const char* end, ValueToken& value);
 // A value that is neither a number nor "r*value".
@@ -266,13 +282,14 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
     }
     const Opening opening = readOpening(first, end);
     const char* last = opening.digitsEnd;
-    // The separator: the blanks and the one comma after the number. Then the
-    // number to the sink; the position is kept where it says to stop.
-    const auto hand = [&](const NumberScan& scan) {
+    // The separator: the blanks and the one comma after the number, which
+    // begins at `text`. Then the number to the sink; the position is kept
+    // where it says to stop.
+    const auto hand = [&](const NumberScan& scan, const char* text, std::int64_t repeat) {
       p = afterBlanks(last, end);
       if (p != end && *p == ',') ++p;
-      if (number(scan, std::string_view(first, static_cast<std::size_t>(last - first)),
-                 last == end)) {
+      if (number(scan, std::string_view(text, static_cast<std::size_t>(last - text)), last == end,
+                 repeat, std::string_view(first, static_cast<std::size_t>(text - first)))) {
         return true;
       }
       position_ = p;
@@ -283,16 +300,24 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
       // The usual number: digits, and perhaps a sign, up to where a number
       // ends. The rest of the scan has nothing to add: a whole number, with
       // every digit kept.
-      if (!hand({opening.digits.mantissa, 0, opening.negative, true})) return false;
+      if (!hand({opening.digits.mantissa, 0, opening.negative, true}, first, 1)) return false;
       continue;
     }
-    if (last != end && *last == '*') {
-      position_ = readRepeatedValue(first, end, other);
-      return true;
-    }
     NumberScan scan;
+    if (last != end && *last == '*') {
+      // "r*value": a number after it goes to the sink with its count, as a
+      // number alone does; anything else is a record.
+      const char* const text = last + 1;
+      if (text == end || (!isDigit(*text) && !isSign(*text))) {
+        position_ = readRepeatedValue(first, end, other);
+        return true;
+      }
+      last = readNumberText(text, end, scan);
+      if (!hand(scan, text, repeatCount(opening))) return false;
+      continue;
+    }
     last = readNumberRest(opening, end, scan);
-    if (!hand(scan)) return false;
+    if (!hand(scan, first, 1)) return false;
   }
 }
 
