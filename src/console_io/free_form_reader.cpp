@@ -164,37 +164,40 @@ class PairReader {
 bool FreeFormReader::readNumbers(std::span<double* const> targets) {
   const InputLine* line = &nextLine(lines_);
   ValueTokenizer values(line->text());
-  std::size_t served = 0;
-  // The usual value, a number without "r*", goes straight to its target. The
-  // tokenizer stops right after the last one wanted, so that the rest of the
-  // line is still there to look at.
+  // The targets not yet served: from `next` to `last`.
+  double* const* next = targets.data();
+  double* const* const last = next + targets.size();
+  // Where serving `repeat` more targets ends.
+  const auto after = [&next, last](std::int64_t repeat) {
+    return next + std::min(static_cast<std::size_t>(last - next), static_cast<std::size_t>(repeat));
+  };
+  // The usual value, a number, goes straight to its targets. The tokenizer
+  // stops right after the last one wanted, so that the rest of the line is
+  // still there to look at.
   const auto serveNumber = [&](const NumberScan& number, std::string_view text, bool runsToLineEnd,
                                std::int64_t repeat, std::string_view repeatText) {
     if (repeat != 1) checkRepeatCount(repeat, repeatText, line->number);
     if (runsToLineEnd) requireWholeLine(*line);
     const double value = convert(number, text, *line);
     if (repeat == 1) {
-      *targets[served++] = value;
+      **next++ = value;
     } else {
-      const std::size_t end = std::min(targets.size(), served + static_cast<std::size_t>(repeat));
-      for (; served < end; ++served) *targets[served] = value;
+      for (double* const* const end = after(repeat); next != end; ++next) **next = value;
     }
-    return served != targets.size();
+    return next != last;
   };
   ValueToken& value = other_;
-  while (served < targets.size() && values.read(serveNumber, value)) {
+  while (next != last && values.read(serveNumber, value)) {
     if (value.repeat != 1) checkRepeatCount(value.repeat, value.repeatText, line->number);
     if (value.runsToLineEnd) requireWholeLine(*line);
     switch (value.kind) {
       case ValueKind::kNumber: {
         const double number = convert(value.number, value.text, *line);
-        const std::size_t end =
-            std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
-        for (; served < end; ++served) *targets[served] = number;
+        for (double* const* const end = after(value.repeat); next != end; ++next) **next = number;
         break;
       }
       case ValueKind::kNull:
-        served = std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
+        next = after(value.repeat);
         break;
       case ValueKind::kEnd:
         line = &nextLine(lines_);
