@@ -11,10 +11,13 @@ Dialogue::Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings)
     : lines_(lines), numbers_(lines), prompts_(prompts), warnings_(warnings) {}
 
 bool Dialogue::next(DataSet& dataSet) {
+  // Read once: the prompts' writes, bytes stored through a char pointer,
+  // would have it read again before each.
+  RecordWriter* const prompts = prompts_;
   dataSet.t = kDefaultClassCount;
   titleRead_ = false;
-  prompt(" ");
-  prompt("TITLE:");
+  prompt(prompts, " ");
+  prompt(prompts, "TITLE:");
   if (!lines_.readTitle(dataSet.title)) return false;
   titleRead_ = true;
   // The targets are the data set's S and t and its frequencies: made once for
@@ -26,17 +29,17 @@ bool Dialogue::next(DataSet& dataSet) {
     }
     targetsOf_ = &dataSet;
   }
-  prompt("INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
+  prompt(prompts, "INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
   readAnswer(countTargets_);
   if (exceedsClassLimit(dataSet.t)) rejectClassCount(dataSet.t);
-  prompt("INPUT FREQUENCIES:");
+  prompt(prompts, "INPUT FREQUENCIES:");
   const auto n = static_cast<std::size_t>(classCount(dataSet.t));
   readAnswer(std::span(frequencyTargets_).first(n));
   return true;
 }
 
-void Dialogue::prompt(std::string_view text) {
-  if (prompts_ != nullptr) prompts_->writeText(text);
+void Dialogue::prompt(RecordWriter* prompts, std::string_view text) {
+  if (prompts != nullptr) prompts->writeText(text);
 }
 
 void Dialogue::readAnswer(std::span<double* const> targets) {

@@ -30,7 +30,7 @@ class Dialogue : public DataSetSource {
   std::optional<std::int64_t> lastLine() const override { return lines_.lineNumber(); }
 
  private:
-  void prompt(std::string_view text);
+  static void prompt(RecordWriter* prompts, std::string_view text);
   void readAnswer(std::span<double* const> targets);
   // Out of line, as rejectClassCount: the warning's text takes no room in
   // next()'s frame.
