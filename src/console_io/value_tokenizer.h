@@ -295,11 +295,11 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
       position_ = p;
       return false;
     };
-    if ((last == end || endsNumber(*last)) && last != opening.digitsBegin &&
-        opening.digits.dropped == 0) {
+    const auto digitCount = last - opening.digitsBegin;
+    if ((last == end || endsNumber(*last)) && digitCount != 0 && digitCount <= kSignificantDigits) {
       // The usual number: digits, and perhaps a sign, up to where a number
       // ends. The rest of the scan has nothing to add: a whole number, with
-      // every digit kept.
+      // every digit kept (there are 17 at most).
       if (!hand({opening.digits.mantissa, 0, opening.negative, true}, first, 1)) return false;
       continue;
     }
