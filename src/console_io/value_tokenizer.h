@@ -295,8 +295,9 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
       position_ = p;
       return false;
     };
-    const auto digitCount = last - opening.digitsBegin;
-    if ((last == end || endsNumber(*last)) && digitCount != 0 && digitCount <= kSignificantDigits) {
+    // 1 to 17 digits, in one unsigned comparison.
+    const auto digitsLess1 = static_cast<std::size_t>(last - opening.digitsBegin - 1);
+    if ((last == end || endsNumber(*last)) && digitsLess1 < std::size_t{kSignificantDigits}) {
       // The usual number: digits, and perhaps a sign, up to where a number
       // ends. The rest of the scan has nothing to add: a whole number, with
       // every digit kept (there are 17 at most).
