@@ -14,9 +14,10 @@ namespace {
 
 // The diagnostics take copies of what they name, never the reader's state,
 // so that the loop's state (the line, the targets served) never needs an
-// address and stays in registers.
+// address and stays in registers; and they stay out of line, so that their
+// strings take no room in the reader's frame.
 
-[[noreturn, gnu::cold]] void rejectCutLine(std::int64_t lineNumber) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectCutLine(std::int64_t lineNumber) {
   throw FatalDiagnostic("IO-07", "input line " + std::to_string(lineNumber) + " is longer than " +
                                      std::to_string(kRecordCapacity) +
                                      " characters and a value is needed from beyond its end");
@@ -28,8 +29,9 @@ void requireWholeLine(const InputLine& line) {
   if (line.truncated) rejectCutLine(line.number);
 }
 
-[[noreturn, gnu::cold]] void rejectRepeatCount(std::int64_t repeat, std::string_view repeatText,
-                                               std::int64_t lineNumber) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectRepeatCount(std::int64_t repeat,
+                                                              std::string_view repeatText,
+                                                              std::int64_t lineNumber) {
   if (repeat < 1) {
     throw FatalDiagnostic("IO-07", "repeat count below 1 in " + quoteForDiagnostic(repeatText) +
                                        onInputLine(lineNumber));
@@ -39,14 +41,12 @@ void requireWholeLine(const InputLine& line) {
                                      onInputLine(lineNumber));
 }
 
-void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
-  if (value.repeat < 1 || value.repeat > kLargestRepeatCount) {
-    rejectRepeatCount(value.repeat, value.repeatText, lineNumber);
-  }
+void checkRepeatCount(std::int64_t repeat, std::string_view repeatText, std::int64_t lineNumber) {
+  if (repeat < 1 || repeat > kLargestRepeatCount) rejectRepeatCount(repeat, repeatText, lineNumber);
 }
 
-[[noreturn, gnu::cold]] void rejectNumber(std::string_view text, NumberStatus status,
-                                          std::int64_t lineNumber) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectNumber(std::string_view text, NumberStatus status,
+                                                         std::int64_t lineNumber) {
   if (status == NumberStatus::kMalformed) {
     throw FatalDiagnostic("IO-07",
                           "malformed number " + quoteForDiagnostic(text) + onInputLine(lineNumber));
@@ -57,14 +57,17 @@ void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
                                      onInputLine(lineNumber));
 }
 
-[[gnu::always_inline]] inline double convert(const ValueToken& value, std::int64_t lineNumber) {
-  const NumberReading reading = convertNumber(value.number);
-  if (reading.status != NumberStatus::kOk) rejectNumber(value.text, reading.status, lineNumber);
+// The number's value; `line` is where its text lies, named only where the
+// number is rejected, so that the usual number never reads the line number.
+[[gnu::always_inline]] inline double convert(const NumberScan& number, std::string_view text,
+                                             const InputLine& line) {
+  const NumberReading reading = convertNumber(number);
+  if (reading.status != NumberStatus::kOk) rejectNumber(text, reading.status, line.number);
   return reading.value;
 }
 
 // A value that is not a number: say what it is, and stop.
-[[noreturn, gnu::cold]] void rejectValue(ValueToken value, std::int64_t lineNumber) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectValue(ValueToken value, std::int64_t lineNumber) {
   if (value.kind == ValueKind::kTruthValue) {
     throw FatalDiagnostic("IO-11", "truth value " + quoteForDiagnostic(value.text) +
                                        " where a number is wanted" + onInputLine(lineNumber));
@@ -77,7 +80,7 @@ void checkRepeatCount(const ValueToken& value, std::int64_t lineNumber) {
                                      " cannot begin a value" + onInputLine(lineNumber));
 }
 
-[[noreturn, gnu::cold]] void rejectEndOfInput(std::int64_t lastLine) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectEndOfInput(std::int64_t lastLine) {
   throw FatalDiagnostic("IO-09", "end of input while numbers are still wanted (after input line " +
                                      std::to_string(lastLine) + ")");
 }
@@ -126,7 +129,7 @@ class PairReader {
     const ValueToken number = values_.number();
     if (number.runsToLineEnd) requireWholeLine(*line_);
     if (number.text.empty()) malformed();
-    convert(number, line_->number);
+    convert(number.number, number.text, *line_);
   }
 
   void skipBlanksAllowingLineEnd() {
@@ -150,8 +153,9 @@ class PairReader {
   std::string shown_;
 };
 
-[[noreturn, gnu::cold]] void rejectPair(LineReader& lines, const InputLine& line,
-                                        ValueTokenizer values, std::string_view text) {
+[[noreturn, gnu::cold, gnu::noinline]] void rejectPair(LineReader& lines, const InputLine& line,
+                                                       ValueTokenizer values,
+                                                       std::string_view text) {
   PairReader(lines, line, values, text).reject();
 }
 
@@ -160,46 +164,53 @@ class PairReader {
 bool FreeFormReader::readNumbers(std::span<double* const> targets) {
   const InputLine* line = &nextLine(lines_);
   ValueTokenizer values(line->text());
-  std::size_t served = 0;
-  while (served < targets.size()) {
-    // Never more values than targets left: each but the last read serves
-    // exactly one (ValueTokenizer::read), so none is read past the last one
-    // wanted, and the rest of the line is still there to look at.
-    const std::size_t wanted = std::min(values_.size(), targets.size() - served);
-    const std::size_t count = values.read(std::span(values_).first(wanted));
-    for (const ValueToken& value : std::span(values_).first(count)) {
-      if (value.repeat != 1) checkRepeatCount(value, line->number);
-      if (value.runsToLineEnd) requireWholeLine(*line);
-      if (value.kind == ValueKind::kNumber) {
-        const double number = convert(value, line->number);
-        if (value.repeat == 1) {
-          *targets[served++] = number;
-        } else {
-          const std::size_t end =
-              std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
-          for (; served < end; ++served) *targets[served] = number;
-        }
-        continue;
+  // The targets not yet served: from `next` to `last`.
+  double* const* next = targets.data();
+  double* const* const last = next + targets.size();
+  // Where serving `repeat` more targets ends.
+  const auto after = [&next, last](std::int64_t repeat) {
+    return next + std::min(static_cast<std::size_t>(last - next), static_cast<std::size_t>(repeat));
+  };
+  // The usual value, a number, goes straight to its targets. The tokenizer
+  // stops right after the last one wanted, so that the rest of the line is
+  // still there to look at.
+  const auto serveNumber = [&](const NumberScan& number, std::string_view text, bool runsToLineEnd,
+                               std::int64_t repeat, std::string_view repeatText) {
+    if (repeat != 1) checkRepeatCount(repeat, repeatText, line->number);
+    if (runsToLineEnd) requireWholeLine(*line);
+    const double value = convert(number, text, *line);
+    if (repeat == 1) {
+      **next++ = value;
+    } else {
+      for (double* const* const end = after(repeat); next != end; ++next) **next = value;
+    }
+    return next != last;
+  };
+  ValueToken& value = other_;
+  while (next != last && values.read(serveNumber, value)) {
+    if (value.repeat != 1) checkRepeatCount(value.repeat, value.repeatText, line->number);
+    if (value.runsToLineEnd) requireWholeLine(*line);
+    switch (value.kind) {
+      case ValueKind::kNumber: {
+        const double number = convert(value.number, value.text, *line);
+        for (double* const* const end = after(value.repeat); next != end; ++next) **next = number;
+        break;
       }
-      switch (value.kind) {
-        case ValueKind::kNumber:
-          break;
-        case ValueKind::kNull:
-          served = std::min(targets.size(), served + static_cast<std::size_t>(value.repeat));
-          break;
-        case ValueKind::kEnd:
-          line = &nextLine(lines_);
-          values = ValueTokenizer(line->text());
-          break;
-        case ValueKind::kSlash:
-          return false;
-        case ValueKind::kPair:
-          rejectPair(lines_, *line, values, value.text);
-        case ValueKind::kTruthValue:
-        case ValueKind::kText:
-        case ValueKind::kOther:
-          rejectValue(value, line->number);
-      }
+      case ValueKind::kNull:
+        next = after(value.repeat);
+        break;
+      case ValueKind::kEnd:
+        line = &nextLine(lines_);
+        values = ValueTokenizer(line->text());
+        break;
+      case ValueKind::kSlash:
+        return false;
+      case ValueKind::kPair:
+        rejectPair(lines_, *line, values, value.text);
+      case ValueKind::kTruthValue:
+      case ValueKind::kText:
+      case ValueKind::kOther:
+        rejectValue(value, line->number);
     }
   }
   return values.holdsMoreValues();

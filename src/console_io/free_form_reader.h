@@ -7,8 +7,6 @@
 // another kind), "IO-38" (out of range).
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <span>
 
 #include "console_io/line_reader.h"
@@ -28,12 +26,10 @@ class FreeFormReader {
   bool readNumbers(std::span<double* const> targets);
 
  private:
-  // Values read from a line in one pass, at the most.
-  static constexpr std::size_t kValuesAtOnce = 16;
-
   LineReader& lines_;
-  // Room for the records of one pass; each pass makes those it hands out.
-  std::array<ValueToken, kValuesAtOnce> values_;
+  // The record of a value other than a number without "r*", kept here so
+  // that a call need not make one.
+  ValueToken other_;
 };
 
 }  // namespace jkspecies

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
-#include "console_io/short_copy.h"
 
 namespace jkspecies {
 
@@ -20,7 +19,7 @@ constexpr char kEndOfInput = 0x1A;
 LineReader::LineReader(ByteSource& source, std::string_view inputName)
     : source_(source),
       inputName_(inputName),
-      buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kReadSize + kBlockSlack)) {}
 
 bool LineReader::refill() {
   if (ended_) return false;
@@ -35,6 +34,8 @@ bool LineReader::refill() {
   }
   position_ = 0;
   end_ = count;
+  // The slack after what was read, for findLineFeed's last block.
+  std::memset(buffer_.get() + count, 0, kBlockSlack);
   if (count == 0) ended_ = true;
   // One search for 0x1A per read, so that lines need only look for their end.
   const auto* marker = static_cast<const char*>(std::memchr(buffer_.get(), kEndOfInput, count));
@@ -42,49 +43,22 @@ bool LineReader::refill() {
   return count != 0;
 }
 
-// The line's characters are `rawLength` bytes from `chars`. A carriage return
-// right before the line feed is the line end's, not the line's: "AB\r\n" is
-// "AB". Any other carriage return is text, one before another ("AB\r\r\n" is
-// "AB\r"), one alone inside a line, and one at the end of the input or before
-// 0x1A, where no line feed follows it. The cut at kRecordCapacity comes after
-// that, so that a line of exactly kRecordCapacity characters and "\r\n" is
-// whole.
-const InputLine* LineReader::deliver(const char* chars, std::size_t rawLength,
-                                     bool endsWithLineFeed, bool lastIsCarriageReturn) {
-  if (endsWithLineFeed && lastIsCarriageReturn) --rawLength;
-  line_.chars = chars;
-  line_.length = std::min(rawLength, kRecordCapacity);
-  line_.truncated = rawLength > kRecordCapacity;
-  ++line_.number;
-  return &line_;
-}
-
-const InputLine* LineReader::readLine() {
-  const char* const first = buffer_.get() + position_;
-  const auto* newline = static_cast<const char*>(std::memchr(first, '\n', stop_ - position_));
-  if (newline == nullptr) return readLineAcrossReads();
-  // The usual line: whole in the buffer, handed out where it lies.
-  position_ += static_cast<std::size_t>(newline - first) + 1;
-  const auto rawLength = static_cast<std::size_t>(newline - first);
-  return deliver(first, rawLength, true, rawLength != 0 && newline[-1] == '\r');
-}
-
 // The rest of the buffer holds no line feed: keep what the line keeps of it in
-// carry_, and read on, until a line feed, 0x1A or the end of the input.
-const InputLine* LineReader::readLineAcrossReads() {
+// carry_, and read on, until a line feed, 0x1A or the end of the input. Out of
+// line, so that the usual line's call needs no frame for this one's work.
+[[gnu::noinline]] const InputLine* LineReader::readLineAcrossReads() {
   std::size_t rawLength = 0;  // every character, beyond the cut too
   bool lastIsCarriageReturn = false;
   for (;;) {
     const char* const first = buffer_.get() + position_;
     const char* const stop = buffer_.get() + stop_;
-    const auto* newline =
-        static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(stop - first)));
+    const char* const newline = findLineFeed(first, stop);
     const char* const last = newline != nullptr ? newline : stop;
     const auto count = static_cast<std::size_t>(last - first);
     if (count != 0) {
       if (rawLength < kRecordCapacity) {
         const std::size_t kept = std::min(count, kRecordCapacity - rawLength);
-        copyShort(first, kept, carry_.data() + rawLength);
+        std::memcpy(carry_.data() + rawLength, first, kept);
       }
       rawLength += count;
       // The carriage return that counts is the last character of the line,
@@ -111,9 +85,9 @@ const InputLine* LineReader::readLineAcrossReads() {
 bool LineReader::readTitle(Title& title) {
   const InputLine* line = readLine();
   if (line == nullptr) return false;
-  // Blanks first, in a few fixed moves, then the title's characters over them.
+  // Blanks first, then the title's characters over them.
   title.fill(' ');
-  copyShort(line->chars, std::min(line->length, kTitleLength), title.data());
+  std::memcpy(title.data(), line->chars, std::min(line->length, kTitleLength));
   return true;
 }
 

@@ -6,8 +6,14 @@
 // and notes whether it had more.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,7 +60,8 @@ class LineReader {
 
   ByteSource& source_;
   std::string inputName_;
-  // Left uninitialized: only what the source delivers is ever read.
+  // Left uninitialized: only what the source delivers is ever read, and the
+  // kBlockSlack bytes after it, which refill() sets.
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;  // the next byte of the buffer to hand out
   std::size_t end_ = 0;       // the end of what the source delivered
@@ -64,5 +71,57 @@ class LineReader {
   // The kept start of a line that straddles reads.
   std::array<char, kRecordCapacity> carry_;
 };
+
+// The first line feed from `first` on, before `stop`, or nullptr. With SSE2,
+// in 16-byte blocks, inline: a line is a few dozen characters, fewer than a
+// call to memchr costs. A block may run on past `stop`, into what the buffer
+// holds beyond: what the source delivered, or the kBlockSlack bytes after it,
+// which the reader sets. A line feed there is not taken.
+inline constexpr std::size_t kBlockSlack = 16;
+inline const char* findLineFeed(const char* first, const char* stop) {
+#if defined(__SSE2__)
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  for (const char* block = first; block < stop; block += kBlockSlack) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)));
+    if (hits != 0) {
+      const char* const found = block + std::countr_zero(hits);
+      return found < stop ? found : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(stop - first)));
+#endif
+}
+
+// The usual line, inline: the readers call for one on every line.
+
+// The line's characters are `rawLength` bytes from `chars`. A carriage return
+// right before the line feed is the line end's, not the line's: "AB\r\n" is
+// "AB". Any other carriage return is text, one before another ("AB\r\r\n" is
+// "AB\r"), one alone inside a line, and one at the end of the input or before
+// 0x1A, where no line feed follows it. The cut at kRecordCapacity comes after
+// that, so that a line of exactly kRecordCapacity characters and "\r\n" is
+// whole.
+inline const InputLine* LineReader::deliver(const char* chars, std::size_t rawLength,
+                                            bool endsWithLineFeed, bool lastIsCarriageReturn) {
+  if (endsWithLineFeed && lastIsCarriageReturn) --rawLength;
+  line_.chars = chars;
+  line_.length = std::min(rawLength, kRecordCapacity);
+  line_.truncated = rawLength > kRecordCapacity;
+  ++line_.number;
+  return &line_;
+}
+
+inline const InputLine* LineReader::readLine() {
+  const char* const first = buffer_.get() + position_;
+  const char* const newline = findLineFeed(first, buffer_.get() + stop_);
+  if (newline == nullptr) return readLineAcrossReads();
+  // The usual line: whole in the buffer, handed out where it lies.
+  position_ += static_cast<std::size_t>(newline - first) + 1;
+  const auto rawLength = static_cast<std::size_t>(newline - first);
+  return deliver(first, rawLength, true, rawLength != 0 && newline[-1] == '\r');
+}
 
 }  // namespace jkspecies

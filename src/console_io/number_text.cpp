@@ -23,30 +23,30 @@ std::int64_t digitCount(std::uint64_t mantissa) {
   return static_cast<std::int64_t>(count);
 }
 
-bool isInRange(const NumberScan& number) {
-  const std::int64_t digits = digitCount(number.mantissa);
+bool isInRange(std::uint64_t mantissa, std::int64_t exponent) {
+  const std::int64_t digits = digitCount(mantissa);
   // The exponent of the first digit: the value is d1.d2... x 10^this.
-  const std::int64_t scientific = number.exponent + digits - 1;
+  const std::int64_t scientific = exponent + digits - 1;
   if (scientific < kSmallestExponent || scientific > kLargestExponent) return false;
   if (scientific < kLargestExponent) return true;
   const auto padding = static_cast<std::size_t>(kSignificantDigits - digits);
-  return number.mantissa * kIntegerPowersOfTen[padding] <= kLargestDigits;
+  return mantissa * kIntegerPowersOfTen[padding] <= kLargestDigits;
 }
 
 }  // namespace
 
 // The range rules, then mantissa x 10^exponent rounded once, as
 // std::from_chars rounds, through "<mantissa>e<exponent>".
-NumberReading convertBeyondExactStep(NumberScan number) {
-  if (!isInRange(number)) return {NumberStatus::kOutOfRange, 0.0};
+NumberReading convertBeyondExactStep(std::uint64_t mantissa, std::int64_t exponent, bool negative) {
+  if (!isInRange(mantissa, exponent)) return {NumberStatus::kOutOfRange, 0.0};
   // 20 characters hold every 64-bit mantissa, 20 more the 'e' and any exponent.
   std::array<char, 40> text;
-  char* out = std::to_chars(text.data(), text.data() + 20, number.mantissa).ptr;
+  char* out = std::to_chars(text.data(), text.data() + 20, mantissa).ptr;
   *out++ = 'e';
-  out = std::to_chars(out, text.data() + text.size(), number.exponent).ptr;
+  out = std::to_chars(out, text.data() + text.size(), exponent).ptr;
   double value = 0.0;
   std::from_chars(text.data(), out, value);
-  return {NumberStatus::kOk, number.negative ? -value : value};
+  return {NumberStatus::kOk, negative ? -value : value};
 }
 
 NumberReading readNumberText(std::string_view text) {

@@ -48,8 +48,9 @@ struct NumberReading {
 NumberReading convertNumber(const NumberScan& number);
 
 // convertNumber for a nonzero number beyond Clinger's step: the range rules
-// and std::from_chars. Only convertNumber calls it.
-NumberReading convertBeyondExactStep(NumberScan number);
+// and std::from_chars. Only convertNumber calls it; the scan's parts come
+// apart, in registers, so that the scan never needs to be in memory.
+NumberReading convertBeyondExactStep(std::uint64_t mantissa, std::int64_t exponent, bool negative);
 
 // Reads a whole number text, such as "1.5D-3", "+7" or "2-3": the tokenizer's
 // scan of it, then convertNumber. Malformed unless the number's text is all of
@@ -67,12 +68,15 @@ inline constexpr std::int64_t kLargestExactPower = 22;
 
 inline NumberReading convertNumber(const NumberScan& number) {
   using namespace number_conversion;
-  if (!number.wellFormed) return {NumberStatus::kMalformed, 0.0};
-  if (number.mantissa == 0) return {NumberStatus::kOk, 0.0};  // -0 too: a zero is +0
-  // -22 <= exponent <= 22, in one unsigned comparison.
+  // 1 <= mantissa <= 2^53 and -22 <= exponent <= 22, each in one unsigned
+  // comparison: the usual number passes three tests.
+  const std::uint64_t mantissaLess1 = number.mantissa - 1;
   const auto exponentOffset = static_cast<std::uint64_t>(number.exponent + kLargestExactPower);
-  if (number.mantissa > kLargestExactMantissa || exponentOffset > 2 * kLargestExactPower) {
-    return convertBeyondExactStep(number);
+  if (!number.wellFormed || mantissaLess1 >= kLargestExactMantissa ||
+      exponentOffset > 2 * kLargestExactPower) {
+    if (!number.wellFormed) return {NumberStatus::kMalformed, 0.0};
+    if (number.mantissa == 0) return {NumberStatus::kOk, 0.0};  // -0 too: a zero is +0
+    return convertBeyondExactStep(number.mantissa, number.exponent, number.negative);
   }
   // Clinger: both operands are exact, so the one operation rounds the exact
   // value once, correctly, to the double std::from_chars gives. Such a value

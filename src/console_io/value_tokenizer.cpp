@@ -7,112 +7,34 @@
 
 namespace jkspecies {
 
+namespace value_scanning {
+
 namespace {
-
-constexpr bool isBlank(char c) {
-  // One test of a bit mask: a space or a tab.
-  constexpr std::uint64_t kBlanks = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t');
-  const auto code = static_cast<unsigned char>(c);
-  return code <= ' ' && ((kBlanks >> code) & 1) != 0;
-}
-
-// Where a number's text ends; the line end ends it too.
-constexpr bool endsNumber(char c) { return isBlank(c) || c == ',' || c == '/' || c == ')'; }
 
 // Where the text of another value ends, for its diagnostic.
 constexpr bool endsOtherValue(char c) { return isBlank(c) || c == ',' || c == '/'; }
 
 constexpr bool isTruthLetter(char c) { return c == 'T' || c == 'F' || c == 't' || c == 'f'; }
 
-constexpr bool beginsExponent(char c) {
-  switch (c) {
-    case 'E':
-    case 'e':
-    case 'D':
-    case 'd':
-    case 'Q':
-    case 'q':
-    case '+':
-    case '-':
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string_view textBetween(const char* first, const char* last) {
   return {first, static_cast<std::size_t>(last - first)};
 }
 
-const char* afterBlanks(const char* p, const char* end) {
-  while (p != end && isBlank(*p)) ++p;
-  return p;
+// The record of the number from `first` to `last`, its scan in `number`, and
+// the position after its separator (the blanks and the one comma after it).
+const char* recordNumber(const char* first, const char* last, const char* end,
+                         const NumberScan& number, ValueToken& value) {
+  value.kind = ValueKind::kNumber;
+  value.runsToLineEnd = last == end;
+  value.repeat = 1;
+  value.repeatText = {};
+  value.text = textBetween(first, last);
+  value.number = number;
+  const char* p = afterBlanks(last, end);
+  return p != end && *p == ',' ? p + 1 : p;
 }
 
-// Digits read so far: the first 17 significant ones as an integer, and a
-// count of those after them.
-struct Digits {
-  std::uint64_t mantissa = 0;
-  std::int64_t dropped = 0;
-};
-
-// Below this the mantissa has at most 16 digits, so one more is still among
-// the first 17 significant ones; leading zeros leave it at 0 and cost none.
-constexpr std::uint64_t kRoomForADigit = kIntegerPowersOfTen[kSignificantDigits - 1];
-
-// The one digit loop, for a number's integer and fraction digits, its
-// exponent's and a repeat count's. Reads the digits from `p` on into `digits`
-// and returns where they end.
-[[gnu::always_inline]] inline const char* readDigits(const char* p, const char* end,
-                                                     Digits& digits) {
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (digit > 9) break;
-    if (digits.mantissa < kRoomForADigit) {
-      digits.mantissa = digits.mantissa * 10 + digit;
-    } else {
-      ++digits.dropped;
-    }
-  }
-  return p;
-}
-
-// A sign and digits: how both a number and a repeat count begin, read once
-// for whichever it turns out to be.
-struct Opening {
-  bool negative = false;
-  const char* digitsBegin = nullptr;  // after the sign
-  const char* digitsEnd = nullptr;
-  Digits digits;
-};
-
-[[gnu::always_inline]] inline Opening readOpening(const char* p, const char* end) {
-  Opening opening;
-  opening.negative = p != end && *p == '-';
-  if (p != end && isSign(*p)) ++p;
-  opening.digitsBegin = p;
-  opening.digitsEnd = readDigits(p, end, opening.digits);
-  return opening;
-}
-
-// The count of "r*": 0 for one that is negative or has no digits, and
-// kLargestRepeatCount + 1 for any above kLargestRepeatCount.
-std::int64_t repeatCount(const Opening& opening) {
-  if (opening.negative || opening.digitsBegin == opening.digitsEnd) return 0;
-  const Digits& digits = opening.digits;
-  if (digits.dropped != 0 || digits.mantissa > std::uint64_t{kLargestRepeatCount}) {
-    return kLargestRepeatCount + 1;
-  }
-  return static_cast<std::int64_t>(digits.mantissa);
-}
-
-// The exponent part that begins at `first` (a letter or a sign): its value,
-// or kMalformedExponent, and where it ends.
-constexpr std::int64_t kMalformedExponent = std::numeric_limits<std::int64_t>::min();
-struct ExponentPart {
-  const char* end;
-  std::int64_t value;
-};
+}  // namespace
 
 [[gnu::noinline]] ExponentPart readExponent(const char* first, const char* end) {
   const char* p = first + 1;  // past the letter, or the sign alone
@@ -130,66 +52,10 @@ struct ExponentPart {
   return {p, negative ? -magnitude : magnitude};
 }
 
-// The rest of a number after its opening, into `number`. Returns where its
-// text ends: the one place that decides it.
-[[gnu::always_inline]] inline const char* readNumberRest(const Opening& opening, const char* end,
-                                                         NumberScan& number) {
-  Digits digits = opening.digits;
-  const char* p = opening.digitsEnd;
-  // Each integer digit dropped is a factor of ten; each fraction digit kept,
-  // leading zeros included, a tenth.
-  std::int64_t exponent = digits.dropped;
-  bool wellFormed = p != opening.digitsBegin;
-  if (p != end && !endsNumber(*p)) {  // more than a sign and digits
-    if (*p == '.') {
-      const char* const fraction = ++p;
-      const std::int64_t droppedBefore = digits.dropped;
-      p = readDigits(p, end, digits);
-      wellFormed = wellFormed || p != fraction;
-      exponent -= (p - fraction) - (digits.dropped - droppedBefore);
-    }
-    if (p != end && !endsNumber(*p)) {
-      if (wellFormed && beginsExponent(*p)) {
-        const ExponentPart part = readExponent(p, end);
-        p = part.end;
-        if (part.value == kMalformedExponent) {
-          wellFormed = false;
-        } else {
-          exponent += part.value;
-        }
-      }
-      // The text goes on to where a number ends; a shape that stops short
-      // of there is malformed.
-      while (p != end && !endsNumber(*p)) {
-        wellFormed = false;
-        ++p;
-      }
-    }
-  }
-  number.mantissa = digits.mantissa;
-  number.exponent = exponent;
-  number.negative = opening.negative;
-  number.wellFormed = wellFormed;
-  return p;
+const char* readNumberText(const char* first, const char* end, NumberScan& number) {
+  return readNumberRest(readOpening(first, end), end, number);
 }
 
-// The number from `first` to `last`, its scan in `number`: the record, and
-// the position after its separator (the blanks and the one comma after it).
-[[gnu::always_inline]] inline const char* recordNumber(const char* first, const char* last,
-                                                       const char* end, const NumberScan& number,
-                                                       ValueToken& value) {
-  value.kind = ValueKind::kNumber;
-  value.runsToLineEnd = last == end;
-  value.repeat = 1;
-  value.repeatText = {};
-  value.text = textBetween(first, last);
-  value.number = number;
-  const char* p = afterBlanks(last, end);
-  return p != end && *p == ',' ? p + 1 : p;
-}
-
-// A value that is neither a number nor "r*value", at `first`: its record, and
-// the position after it.
 const char* readValueOfAnotherKind(const char* first, const char* end, ValueToken& value) {
   value.runsToLineEnd = false;
   value.repeat = 1;
@@ -224,11 +90,10 @@ const char* readValueOfAnotherKind(const char* first, const char* end, ValueToke
   return last;
 }
 
-// "r*value" from `first`: right after "r*", a space, a comma or the line end
-// make it r nulls; a value after it is not read for a repeat count again.
-// Reads "r*" again, so that the usual number's opening never needs an address.
-[[gnu::noinline]] const char* readRepeatedValue(const char* first, const char* end,
-                                                ValueToken& value) {
+// Right after "r*", a space, a comma or the line end make it r nulls; a value
+// after it is not read for a repeat count again. Reads "r*" again, so that the
+// usual number's opening never needs an address.
+const char* readRepeatedValue(const char* first, const char* end, ValueToken& value) {
   const Opening opening = readOpening(first, end);
   const char* const p = opening.digitsEnd + 1;
   const char* next = p;
@@ -245,41 +110,41 @@ const char* readValueOfAnotherKind(const char* first, const char* end, ValueToke
   return next;
 }
 
-}  // namespace
+void makeLineEnd(ValueToken& value) {
+  value.kind = ValueKind::kEnd;
+  value.runsToLineEnd = true;
+  value.repeat = 1;
+  value.repeatText = {};
+  value.text = {};
+}
+
+}  // namespace value_scanning
 
 std::size_t ValueTokenizer::read(std::span<ValueToken> values) {
-  const char* p = position_;
-  const char* const end = end_;
-  ValueToken* value = values.data();
-  ValueToken* const last = value + values.size();
-  for (;; ++value) {
-    p = afterBlanks(p, end);
-    if (p == end) {
-      value->kind = ValueKind::kEnd;
-      value->runsToLineEnd = true;
-      value->repeat = 1;
-      value->repeatText = {};
-      value->text = {};
-      break;
-    }
-    const char* const first = p;
-    if (isDigit(*first) || isSign(*first) || *first == '*') {
-      const Opening opening = readOpening(first, end);
-      if (opening.digitsEnd != end && *opening.digitsEnd == '*') {
-        p = readRepeatedValue(first, end, *value);
-        break;
-      }
-      NumberScan number;
-      const char* const numberEnd = readNumberRest(opening, end, number);
-      p = recordNumber(first, numberEnd, end, number, *value);
-    } else {
-      p = readValueOfAnotherKind(first, end, *value);
-      if (value->kind != ValueKind::kNull && value->kind != ValueKind::kNumber) break;
-    }
-    if (value + 1 == last) break;
+  std::size_t count = 0;
+  // A number with "r*" serves more than one target: none is read after it.
+  const auto record = [&values, &count](const NumberScan& number, std::string_view text,
+                                        bool runsToLineEnd, std::int64_t repeat,
+                                        std::string_view repeatText) {
+    ValueToken& value = values[count++];
+    value.kind = ValueKind::kNumber;
+    value.runsToLineEnd = runsToLineEnd;
+    value.repeat = repeat;
+    value.repeatText = repeatText;
+    value.text = text;
+    value.number = number;
+    return count != values.size() && repeatText.empty();
+  };
+  ValueToken other;
+  while (read(record, other)) {
+    values[count++] = other;
+    // A null or a number that serves one target each; anything else may end
+    // the list, or serve more than one.
+    const bool servesOne = (other.kind == ValueKind::kNull || other.kind == ValueKind::kNumber) &&
+                           other.repeatText.empty();
+    if (!servesOne || count == values.size()) break;
   }
-  position_ = p;
-  return static_cast<std::size_t>(value + 1 - values.data());
+  return count;
 }
 
 ValueToken ValueTokenizer::next() {
@@ -289,16 +154,17 @@ ValueToken ValueTokenizer::next() {
 }
 
 ValueToken ValueTokenizer::number() {
+  using namespace value_scanning;
   ValueToken value;
   const char* const first = position_;
   position_ = readNumberRest(readOpening(first, end_), end_, value.number);
   value.kind = ValueKind::kNumber;
-  value.text = textBetween(first, position_);
+  value.text = {first, static_cast<std::size_t>(position_ - first)};
   value.runsToLineEnd = position_ == end_;
   return value;
 }
 
-void ValueTokenizer::skipBlanks() { position_ = afterBlanks(position_, end_); }
+void ValueTokenizer::skipBlanks() { position_ = value_scanning::afterBlanks(position_, end_); }
 
 bool ValueTokenizer::take(char c) {
   if (position_ == end_ || *position_ != c) return false;
@@ -312,6 +178,7 @@ bool ValueTokenizer::holdsMoreValues() {
 }
 
 std::size_t scanNumber(std::string_view text, NumberScan& number) {
+  using namespace value_scanning;
   const char* const end = text.data() + text.size();
   const char* const last = readNumberRest(readOpening(text.data(), end), end, number);
   return static_cast<std::size_t>(last - text.data());

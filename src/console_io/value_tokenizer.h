@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -52,13 +53,24 @@ class ValueTokenizer {
   explicit ValueTokenizer(std::string_view line = {})
       : position_(line.data()), end_(line.data() + line.size()) {}
 
+  // Reads values on, one at a time: each number, with or without "r*", goes
+  // to `number(const NumberScan&, std::string_view text, bool runsToLineEnd,
+  // std::int64_t repeat, std::string_view repeatText)` (repeat and
+  // repeatText as in ValueToken), which returns whether to read on; the
+  // first value of any other kind (a null, a slash, the line end, ...) is
+  // made into `other` and ends the run. Returns true where `other` was made, false where
+  // `number` said to stop. A number takes the blanks and the one comma after
+  // it along; a pair leaves the position right after its "(". Inline, so that
+  // the usual number goes from the line to its target without a record.
+  template <class NumberSink>
+  bool read(NumberSink&& number, ValueToken& other);
+
   // Reads the next values of the line, one record each, into the front of
   // `values` and returns their count: as many as `values` holds, but none
   // after a value that serves other than one target of a list (a repeat
   // count, a slash, the line end, a value of another kind), so that nothing
-  // is read past a value that a list may stop at. A number takes the blanks
-  // and the one comma after it along; a pair leaves the position right after
-  // its "(". Requires a nonempty `values`.
+  // is read past a value that a list may stop at. Requires a nonempty
+  // `values`.
   std::size_t read(std::span<ValueToken> values);
 
   // The next value alone.
@@ -85,5 +97,229 @@ class ValueTokenizer {
 // length of that text: up to the first blank, comma, slash or ")", or all of
 // `text`.
 std::size_t scanNumber(std::string_view text, NumberScan& number);
+
+// The scan itself, inline for read() above; nothing else uses it.
+namespace value_scanning {
+
+constexpr bool isBlank(char c) {
+  // One test of a bit mask: a space or a tab.
+  constexpr std::uint64_t kBlanks = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t');
+  const auto code = static_cast<unsigned char>(c);
+  return code <= ' ' && ((kBlanks >> code) & 1) != 0;
+}
+
+// Where a number's text ends; the line end ends it too. One test of a bit
+// mask, as in isBlank: all of them lie below '0'.
+constexpr bool endsNumber(char c) {
+  constexpr std::uint64_t kEnds = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
+                                  (std::uint64_t{1} << ',') | (std::uint64_t{1} << '/') |
+                                  (std::uint64_t{1} << ')');
+  const auto code = static_cast<unsigned char>(c);
+  return code < 64 && ((kEnds >> code) & 1) != 0;
+}
+
+inline const char* afterBlanks(const char* p, const char* end) {
+  while (p != end && isBlank(*p)) ++p;
+  return p;
+}
+
+// Digits read so far: the first 17 significant ones as an integer, and a
+// count of those after them.
+struct Digits {
+  std::uint64_t mantissa = 0;
+  std::int64_t dropped = 0;
+};
+
+// Below this the mantissa has at most 16 digits, so one more is still among
+// the first 17 significant ones; leading zeros leave it at 0 and cost none.
+inline constexpr std::uint64_t kRoomForADigit = kIntegerPowersOfTen[kSignificantDigits - 1];
+
+// The one digit loop, for a number's integer and fraction digits, its
+// exponent's and a repeat count's. Reads the digits from `p` on into `digits`
+// and returns where they end.
+[[gnu::always_inline]] inline const char* readDigits(const char* p, const char* end,
+                                                     Digits& digits) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    if (digits.mantissa < kRoomForADigit) {
+      digits.mantissa = digits.mantissa * 10 + digit;
+    } else {
+      ++digits.dropped;
+    }
+  }
+  return p;
+}
+
+// A sign and digits: how both a number and a repeat count begin, read once
+// for whichever it turns out to be.
+struct Opening {
+  bool negative = false;
+  const char* digitsBegin = nullptr;  // after the sign
+  const char* digitsEnd = nullptr;
+  Digits digits;
+};
+
+[[gnu::always_inline]] inline Opening readOpening(const char* p, const char* end) {
+  Opening opening;
+  opening.negative = p != end && *p == '-';
+  if (p != end && isSign(*p)) ++p;
+  opening.digitsBegin = p;
+  opening.digitsEnd = readDigits(p, end, opening.digits);
+  return opening;
+}
+
+// The exponent part that begins at `first` (a letter or a sign): its value,
+// or kMalformedExponent, and where it ends.
+inline constexpr std::int64_t kMalformedExponent = std::numeric_limits<std::int64_t>::min();
+struct ExponentPart {
+  const char* end;
+  std::int64_t value;
+};
+ExponentPart readExponent(const char* first, const char* end);
+
+constexpr bool beginsExponent(char c) {
+  switch (c) {
+    case 'E':
+    case 'e':
+    case 'D':
+    case 'd':
+    case 'Q':
+    case 'q':
+    case '+':
+    case '-':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The rest of a number after its opening, into `number`. Returns where its
+// text ends: the one place that decides it.
+[[gnu::always_inline]] inline const char* readNumberRest(const Opening& opening, const char* end,
+                                                         NumberScan& number) {
+  Digits digits = opening.digits;
+  const char* p = opening.digitsEnd;
+  // Each integer digit dropped is a factor of ten; each fraction digit kept,
+  // leading zeros included, a tenth.
+  std::int64_t exponent = digits.dropped;
+  bool wellFormed = p != opening.digitsBegin;
+  if (p != end && !endsNumber(*p)) {  // more than a sign and digits
+    if (*p == '.') {
+      const char* const fraction = ++p;
+      const std::int64_t droppedBefore = digits.dropped;
+      p = readDigits(p, end, digits);
+      wellFormed = wellFormed || p != fraction;
+      exponent -= (p - fraction) - (digits.dropped - droppedBefore);
+    }
+    if (p != end && !endsNumber(*p)) {
+      if (wellFormed && beginsExponent(*p)) {
+        const ExponentPart part = readExponent(p, end);
+        p = part.end;
+        if (part.value == kMalformedExponent) {
+          wellFormed = false;
+        } else {
+          exponent += part.value;
+        }
+      }
+      // The text goes on to where a number ends; a shape that stops short
+      // of there is malformed.
+      while (p != end && !endsNumber(*p)) {
+        wellFormed = false;
+        ++p;
+      }
+    }
+  }
+  number.mantissa = digits.mantissa;
+  number.exponent = exponent;
+  number.negative = opening.negative;
+  number.wellFormed = wellFormed;
+  return p;
+}
+
+// The count of "r*" that `opening` read: 0 for one that is negative or has
+// no digits, and kLargestRepeatCount + 1 for any above kLargestRepeatCount.
+inline std::int64_t repeatCount(const Opening& opening) {
+  if (opening.negative || opening.digitsBegin == opening.digitsEnd) return 0;
+  const Digits& digits = opening.digits;
+  if (digits.dropped != 0 || digits.mantissa > std::uint64_t{kLargestRepeatCount}) {
+    return kLargestRepeatCount + 1;
+  }
+  return static_cast<std::int64_t>(digits.mantissa);
+}
+
+// The number text from `first` (a digit or a sign) into `number`; returns
+// where it ends. Out of line: for the number after "r*".
+const char* readNumberText(const char* first, const char* end, NumberScan& number);
+
+// The values that begin otherwise than a number does, out of line: each
+// makes `value` from `first` on and returns the position after it.
+// "r*value" from `first`, where the opening ends at the "*".
+const char* readRepeatedValue(const char* first, const char* end, ValueToken& value);
+// A value that is neither a number nor "r*value".
+const char* readValueOfAnotherKind(const char* first, const char* end, ValueToken& value);
+// The line end: nothing but blanks was left.
+void makeLineEnd(ValueToken& value);
+
+}  // namespace value_scanning
+
+template <class NumberSink>
+bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
+  using namespace value_scanning;
+  const char* p = position_;
+  const char* const end = end_;
+  for (;;) {
+    p = afterBlanks(p, end);
+    if (p == end) {
+      position_ = p;
+      makeLineEnd(other);
+      return true;
+    }
+    const char* const first = p;
+    if (!isDigit(*first) && !isSign(*first) && *first != '*') {
+      position_ = readValueOfAnotherKind(first, end, other);
+      return true;
+    }
+    const Opening opening = readOpening(first, end);
+    const char* last = opening.digitsEnd;
+    // The separator: the blanks and the one comma after the number, which
+    // begins at `text`. Then the number to the sink; the position is kept
+    // where it says to stop.
+    const auto hand = [&](const NumberScan& scan, const char* text, std::int64_t repeat) {
+      p = afterBlanks(last, end);
+      if (p != end && *p == ',') ++p;
+      if (number(scan, std::string_view(text, static_cast<std::size_t>(last - text)), last == end,
+                 repeat, std::string_view(first, static_cast<std::size_t>(text - first)))) {
+        return true;
+      }
+      position_ = p;
+      return false;
+    };
+    // 1 to 17 digits, in one unsigned comparison.
+    const auto digitsLess1 = static_cast<std::size_t>(last - opening.digitsBegin - 1);
+    if ((last == end || endsNumber(*last)) && digitsLess1 < std::size_t{kSignificantDigits}) {
+      // The usual number: digits, and perhaps a sign, up to where a number
+      // ends. The rest of the scan has nothing to add: a whole number, with
+      // every digit kept (there are 17 at most).
+      if (!hand({opening.digits.mantissa, 0, opening.negative, true}, first, 1)) return false;
+      continue;
+    }
+    NumberScan scan;
+    if (last != end && *last == '*') {
+      // "r*value": a number after it goes to the sink with its count, as a
+      // number alone does; anything else is a record.
+      const char* const text = last + 1;
+      if (text == end || (!isDigit(*text) && !isSign(*text))) {
+        position_ = readRepeatedValue(first, end, other);
+        return true;
+      }
+      last = readNumberText(text, end, scan);
+      if (!hand(scan, text, repeatCount(opening))) return false;
+      continue;
+    }
+    last = readNumberRest(opening, end, scan);
+    if (!hand(scan, first, 1)) return false;
+  }
+}
 
 }  // namespace jkspecies

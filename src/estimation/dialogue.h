@@ -30,14 +30,19 @@ class Dialogue : public DataSetSource {
   std::optional<std::int64_t> lastLine() const override { return lines_.lineNumber(); }
 
  private:
-  void prompt(std::string_view text);
+  static void prompt(RecordWriter* prompts, std::string_view text);
   void readAnswer(std::span<double* const> targets);
-  [[noreturn]] void rejectClassCount(double t) const;
+  // Out of line, as rejectClassCount: the warning's text takes no room in
+  // next()'s frame.
+  [[gnu::cold, gnu::noinline]] void warnOfMoreValues();
+  // Out of line, so that its buffer takes no room in next()'s frame.
+  [[noreturn, gnu::cold, gnu::noinline]] void rejectClassCount(double t) const;
 
   LineReader& lines_;
   FreeFormReader numbers_;
   RecordWriter* prompts_;
   Warnings& warnings_;
+  std::array<double*, 2> countTargets_{};                // &S, &t
   std::array<double*, kMaxClasses> frequencyTargets_{};  // &f[1] ... &f[kMaxClasses]
   const DataSet* targetsOf_ = nullptr;                   // whose frequencies they are
   bool titleRead_ = false;
