@@ -11,9 +11,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,27 +69,31 @@ class LineReader {
   std::array<char, kRecordCapacity> carry_;
 };
 
-// The first line feed from `first` on, before `stop`, or nullptr. With SSE2,
-// in 16-byte blocks, inline: a line is a few dozen characters, fewer than a
-// call to memchr costs. A block may run on past `stop`, into what the buffer
+// The first line feed from `first` on, before `stop`, or nullptr; inline, a
+// word of 8 bytes at a time: a line is a few dozen characters, fewer than a
+// call to memchr costs. A word may run on past `stop`, into what the buffer
 // holds beyond: what the source delivered, or the kBlockSlack bytes after it,
 // which the reader sets. A line feed there is not taken.
-inline constexpr std::size_t kBlockSlack = 16;
+inline constexpr std::size_t kBlockSlack = sizeof(std::uint64_t);
 inline const char* findLineFeed(const char* first, const char* stop) {
-#if defined(__SSE2__)
-  const __m128i lineFeeds = _mm_set1_epi8('\n');
-  for (const char* block = first; block < stop; block += kBlockSlack) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)));
+  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FU;
+  constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AU;
+  for (const char* word = first; word < stop; word += kBlockSlack) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, word, sizeof bytes);
+    const std::uint64_t zeroIfLineFeed = bytes ^ kLineFeeds;
+    // The high bit of each byte that is zero, and of no other: no carry
+    // crosses a byte, so the first such bit is the first line feed whichever
+    // the byte order.
+    const std::uint64_t hits = ~(((zeroIfLineFeed & kLows) + kLows) | zeroIfLineFeed | kLows);
     if (hits != 0) {
-      const char* const found = block + std::countr_zero(hits);
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(hits)
+                                                                 : std::countl_zero(hits);
+      const char* const found = word + bit / 8;
       return found < stop ? found : nullptr;
     }
   }
   return nullptr;
-#else
-  return static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(stop - first)));
-#endif
 }
 
 // The usual line, inline: the readers call for one on every line.

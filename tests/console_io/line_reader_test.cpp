@@ -42,10 +42,26 @@ LinesCase manyLines() {
   return c;
 }
 
+// Lines of every length up to a few words, of the bytes that differ from a
+// line feed in one bit (0x8A only in the high one), so that a line feed is
+// found at every place in a word and no other byte is taken for one.
+LinesCase linesOfEveryLength() {
+  LinesCase c{"LinesOfEveryLengthOfBytesNearALineFeed", "", {}};
+  const std::string nearLineFeeds = "\x8A\x0B\x08\x0E\x02\x1A";
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += nearLineFeeds[(length + i) % 5];
+    c.input += line + "\n";
+    c.lines.push_back(line);
+  }
+  return c;
+}
+
 TEST_P(LineSplittingTest, SplitsTheSameWhateverTheReadSize) {
   const LinesCase& c = GetParam();
   for (const std::size_t chunk :
-       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}, std::size_t{1} << 20}) {
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{8},
+        std::size_t{9}, std::size_t{4096}, std::size_t{1} << 20}) {
     EXPECT_EQ(readAllLines(c.input, chunk), c.lines) << "reads of " << chunk << " bytes";
   }
 }
@@ -84,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"Exactly1025WithCarriageReturnIsCut",
                   std::string(1025, 'x') + "\r\nB\n",
                   {std::string(1024, 'x'), "B"}},
-        manyLines()));
+        manyLines(), linesOfEveryLength()));
 
 TEST(LineReaderTest, NotesLineNumbersAndCuts) {
   MemorySource source(std::string(1024, 'a') + "\n" + std::string(1025, 'b') + "\n" +
