@@ -60,11 +60,22 @@ struct SumOverClasses {
 template <typename Terms>
 bool sumByOrder(const Terms& terms, int orders, double* sums);
 
-namespace order_sums_detail {
-
 // Two doubles, one order each (GCC and clang vector extension: SSE2 on x86-64,
 // NEON on arm64, pairs of scalars elsewhere).
-using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+using OrderPair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// Orders k and k + 1 of a vector indexed by order, at any alignment.
+inline OrderPair loadOrders(const double* at) {
+  OrderPair pair;
+  std::memcpy(&pair, at, sizeof pair);
+  return pair;
+}
+
+inline void storeOrders(OrderPair pair, double* at) { std::memcpy(at, &pair, sizeof pair); }
+
+namespace order_sums_detail {
+
+using Pair = OrderPair;
 
 // Orders taken together; even, so that every block starts at an odd order,
 // where the pairs of the coefficient rows are aligned. Ten measured best on
@@ -78,10 +89,6 @@ static_assert(kBlock % 2 == 0);
   Pair pair;
   std::memcpy(&pair, __builtin_assume_aligned(at, CoefficientMatrix::kPairAlignment), sizeof pair);
   return pair;
-}
-
-[[gnu::always_inline]] inline void storePair(Pair pair, double* at) {
-  std::memcpy(at, &pair, sizeof pair);
 }
 
 // The sums of kWidth orders k0 .. k0 + kWidth - 1: lanes 2q and 2q + 1 in
@@ -179,7 +186,7 @@ template <std::size_t kWidth, typename Terms>
     block = sumEveryClass<kWidth>(terms, k0);
   }
   for (std::size_t q = 0; q < kPairs; ++q) {
-    storePair(block.pairs[q], out + k0 + 2 * q);
+    storeOrders(block.pairs[q], out + k0 + 2 * q);
     probe = probe + block.pairs[q] * 0.0;
   }
   if constexpr (kWidth % 2 == 1) {

@@ -26,17 +26,24 @@ struct StepVarianceTerms : SumOverClasses<false, 1> {
 
 // The values of the checks below, as they are computed: with kChecked each
 // one where it is computed (a failure ends the run, 0 / 0 gives 0), without
-// it as they fall, checks and all left to the caller.
+// it as they fall, checks and all left to the caller, for one order (a
+// double) or two side by side (an OrderPair, each lane as a double).
 template <bool kChecked>
 struct StepChecks {
-  static double value(double value, FailureSite site) {
-    return kChecked ? checkedValue(value, site) : value;
+  template <typename V>
+  static V value(V value, FailureSite site) {
+    if constexpr (kChecked) return checkedValue(value, site);
+    return value;
   }
-  static double divide(double numerator, double denominator, FailureSite site) {
-    return kChecked ? checkedDivide(numerator, denominator, site) : numerator / denominator;
+  template <typename V, typename Divisor>
+  static V divide(V numerator, Divisor denominator, FailureSite site) {
+    if constexpr (kChecked) return checkedDivide(numerator, denominator, site);
+    return numerator / denominator;
   }
-  static double sqrt(double value, FailureSite site) {
-    return kChecked ? checkedSqrt(value, site) : std::sqrt(value);
+  template <typename V>
+  static V sqrt(V value, FailureSite site) {
+    if constexpr (kChecked) return checkedSqrt(value, site);
+    return rootOf(value);
   }
   // VD, the variance of the step, whose factor S / (S - 1) was divided before.
   static void stepVariance(double VD, double S, FailureSite site) {
@@ -45,26 +52,46 @@ struct StepChecks {
       failBeyondRange(site);
     }
   }
+  static void stepVariance(OrderPair, double, FailureSite) { static_assert(!kChecked); }
 };
 
+template <typename V>
 struct Step {
-  double VD;  // its variance
-  double T;   // its statistic
+  V VD;  // its variance
+  V T;   // its statistic
 };
 
-// The step from N_k to N_k+1, its variance from Q2_k, and its statistic.
-template <bool kChecked>
-Step stepBetween(double below, double above, double Q2Sum, double S, double inflation, int k) {
+// The step from N_k to N_k+1, its variance from Q2_k, and its statistic; or
+// those of k and k + 1 side by side.
+template <bool kChecked, typename V>
+Step<V> stepBetween(V below, V above, V Q2Sum, double S, double inflation, int k) {
   using Checks = StepChecks<kChecked>;
   const FailureSite site{Quantity::kStepVariance, k};
-  const double D = Checks::value(above - below, {Quantity::kStep, k});
-  const double Q2 = Checks::value(Q2Sum, site);
-  const double shrink = Checks::divide(D * D, S, site);
-  const double VD = (Q2 - shrink) * inflation;
+  const V D = Checks::value(above - below, {Quantity::kStep, k});
+  const V Q2 = Checks::value(Q2Sum, site);
+  const V shrink = Checks::divide(D * D, S, site);
+  const V VD = (Q2 - shrink) * inflation;
   Checks::stepVariance(VD, S, site);
-  const double root = Checks::sqrt(VD, site);
+  const V root = Checks::sqrt(VD, site);
   const FailureSite statistic{Quantity::kStatistic, k};
   return {VD, Checks::value(Checks::divide(D, root, statistic), statistic)};
+}
+
+// T_k, from the estimates and Q2_k.
+double statisticOf(const JackknifeTable& table, const ClassVector& stepVariances, double S,
+                   double inflation, int k) {
+  const double below = table.N[at(k)];
+  const double above = table.N[at(k + 1)];
+  Step step = stepBetween<false>(below, above, stepVariances[at(k)], S, inflation, k);
+  // The estimates are finite. Whatever a check would stop (D or Q2 out of
+  // range, a zero divisor, a negative VD) and each 0 / 0, which the checks
+  // take as 0, leaves VD or T infinite or NaN, and so their product: only
+  // then is the step taken again, check by check. (A product that is merely
+  // too large for a double costs that second pass and nothing else.)
+  if (!std::isfinite(step.VD * step.T)) [[unlikely]] {
+    step = stepBetween<true>(below, above, stepVariances[at(k)], S, inflation, k);
+  }
+  return step.T;
 }
 
 // T_k for k = 1 .. n - 1, and T_n = 0.
@@ -78,28 +105,24 @@ void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& tabl
   // infinite, and so is every VD: the check of VD tells that failure apart,
   // at the point of the first order as before.
   const double inflation = S / (S - 1.0);
-  for (int k = 1; k < n; ++k) {
-    const double below = table.N[at(k)];
-    const double above = table.N[at(k + 1)];
-    Step step = stepBetween<false>(below, above, stepVariances[at(k)], S, inflation, k);
-    // The estimates are finite. Whatever a check would stop (D or Q2 out of
-    // range, a zero divisor, a negative VD) and each 0 / 0, which the checks
-    // take as 0, leaves VD or T infinite or NaN, and so their product: only
-    // then is the step taken again, check by check. (A product that is merely
-    // too large for a double costs that second pass and nothing else.)
-    if (!std::isfinite(step.VD * step.T)) [[unlikely]] {
-      step = stepBetween<true>(below, above, stepVariances[at(k)], S, inflation, k);
+  // Two orders side by side: their divisions and roots, two chains that do
+  // not wait on each other, each go in one instruction. A pair with a lane
+  // not finite is taken again one order at a time, checks and all.
+  int k = 1;
+  for (; k + 1 < n; k += 2) {
+    const Step step =
+        stepBetween<false>(loadOrders(&table.N[at(k)]), loadOrders(&table.N[at(k + 1)]),
+                           loadOrders(&stepVariances[at(k)]), S, inflation, k);
+    const OrderPair probe = step.VD * step.T * 0.0;  // NaN where VD x T is not finite
+    if (std::isfinite(probe[0] + probe[1])) [[likely]] {
+      storeOrders(step.T, &tests.T[at(k)]);
+    } else {
+      tests.T[at(k)] = statisticOf(table, stepVariances, S, inflation, k);
+      tests.T[at(k + 1)] = statisticOf(table, stepVariances, S, inflation, k + 1);
     }
-    tests.T[at(k)] = step.T;
   }
+  if (k < n) tests.T[at(k)] = statisticOf(table, stepVariances, S, inflation, k);
   if (n >= 1) tests.T[at(n)] = 0.0;
-}
-
-// 2 Q(0). T = 0 comes in every data set, as the last order's statistic: its
-// probability is taken once in the run.
-double probabilityOfZero() {
-  static const double kProbability = upperNormalTail(0.0) * 2.0;
-  return kProbability;
 }
 
 // -N_k + a(1, k)^2 f_1 + ... + a(n, k)^2 f_n for k = 1 .. n, each term
@@ -114,12 +137,30 @@ struct VarianceTerms : SumOverClasses<true> {
   }
 };
 
+// exp(y^2) for the tail of |T| = y, or what gives the probability without
+// it: exp(0) = 1 exactly, so that T = 0 takes no call; beyond the cut-off,
+// where the probability is 0, infinity, which turns the tail's quotient into
+// +0 (its numerator is positive and finite).
+double exponentialFor(double y) {
+  if (y == 0.0) return 1.0;
+  return y > kTailCutOff ? std::numeric_limits<double>::infinity() : std::exp(y * y);
+}
+
 // 2 Q(|T_k|) for k = 1 .. n, and the chosen order.
 void computeProbabilities(int n, double alpha, OrderTests& tests) {
-  const double probabilityOfNoStep = probabilityOfZero();
-  for (int k = 1; k <= n; ++k) {
-    const double T = tests.T[at(k)];
-    tests.P[at(k)] = T == 0.0 ? probabilityOfNoStep : upperNormalTail(std::fabs(T)) * 2.0;
+  // The exponentials first, in a loop of their own: a library call keeps no
+  // value in a vector register, and the tails after it take two orders side
+  // by side, with no call and no branch.
+  ClassVector exponentials;
+  for (int k = 1; k <= n; ++k) exponentials[at(k)] = exponentialFor(std::fabs(tests.T[at(k)]));
+  int k = 1;
+  for (; k + 1 <= n; k += 2) {
+    const OrderPair T = loadOrders(&tests.T[at(k)]);
+    const OrderPair y = {std::fabs(T[0]), std::fabs(T[1])};
+    storeOrders(upperNormalTailWithin(y, loadOrders(&exponentials[at(k)])) * 2.0, &tests.P[at(k)]);
+  }
+  if (k == n) {
+    tests.P[at(k)] = upperNormalTailWithin(std::fabs(tests.T[at(k)]), exponentials[at(k)]) * 2.0;
   }
   int m = 1;
   while (m <= n && !(tests.P[at(m)] > alpha)) ++m;

@@ -18,18 +18,35 @@ inline constexpr double kTailTwoPi = static_cast<double>(6.283185307f);
 // Beyond this the tail is taken as 0.
 inline constexpr double kTailCutOff = 5.0;
 
+// The square root of each lane: std::sqrt for a double, lane by lane for a
+// vector of doubles (the GCC and clang vector extension), which the compiler
+// may take in one instruction; either way each lane is the correctly rounded
+// root.
+inline double rootOf(double value) { return std::sqrt(value); }
+template <typename V>
+requires requires(V v) { v[0] + v[1]; }
+inline V rootOf(V value) { return V{std::sqrt(value[0]), std::sqrt(value[1])}; }
+
+// Q(y) for 0 <= y <= the cut-off, given exp(y^2): the formula below, lane by
+// lane for a vector of doubles (two orders' tails side by side, each as the
+// scalar formula computes it).
+template <typename V>
+inline V upperNormalTailWithin(V y, V expOfSquare) {
+  const V u = 1.0 / (1.0 + kTailP * y);
+  // Each term coefficient first, the terms added from left to right.
+  const V poly = (u * kTailB1) + ((u * kTailB2) * u) + (((u * kTailB3) * u) * u) +
+                 ((((u * kTailB4) * u) * u) * u) + (((((u * kTailB5) * u) * u) * u) * u);
+  // poly x exp(-x^2/2) / sqrt(2 pi), with one exponential and one root.
+  return poly / rootOf(expOfSquare * kTailTwoPi);
+}
+
 // Q(x); 0 for x above the cut-off, 1 - Q(-x) for negative x. Pure. Inline:
 // the tests between orders take it once per order.
 inline double upperNormalTail(double x) {
   double r = 0.0;
   const double y = std::fabs(x);
   if (!(y > kTailCutOff)) {  // a NaN takes the polynomial too
-    const double u = 1.0 / (1.0 + kTailP * y);
-    // Each term coefficient first, the terms added from left to right.
-    const double poly = (u * kTailB1) + ((u * kTailB2) * u) + (((u * kTailB3) * u) * u) +
-                        ((((u * kTailB4) * u) * u) * u) + (((((u * kTailB5) * u) * u) * u) * u);
-    // poly x exp(-x^2/2) / sqrt(2 pi), with one exponential and one root.
-    r = poly / std::sqrt(std::exp(x * x) * kTailTwoPi);
+    r = upperNormalTailWithin(y, std::exp(x * x));
   }
   if (x < 0.0) r = 1.0 - r;
   return r;
