@@ -78,8 +78,9 @@ Step<V> stepBetween(V below, V above, V Q2Sum, double S, double inflation, int k
 }
 
 // T_k, from the estimates and Q2_k.
-double statisticOf(const JackknifeTable& table, const ClassVector& stepVariances, double S,
-                   double inflation, int k) {
+[[gnu::always_inline]] inline double statisticOf(const JackknifeTable& table,
+                                                 const ClassVector& stepVariances, double S,
+                                                 double inflation, int k) {
   const double below = table.N[at(k)];
   const double above = table.N[at(k + 1)];
   Step step = stepBetween<false>(below, above, stepVariances[at(k)], S, inflation, k);
@@ -137,12 +138,10 @@ struct VarianceTerms : SumOverClasses<true> {
   }
 };
 
-// exp(y^2) for the tail of |T| = y, or what gives the probability without
-// it: exp(0) = 1 exactly, so that T = 0 takes no call; beyond the cut-off,
-// where the probability is 0, infinity, which turns the tail's quotient into
-// +0 (its numerator is positive and finite).
+// exp(y^2) for the tail of |T| = y; beyond the cut-off, where the
+// probability is 0, infinity, which turns the tail's quotient into +0 (its
+// numerator is positive and finite).
 double exponentialFor(double y) {
-  if (y == 0.0) return 1.0;
   return y > kTailCutOff ? std::numeric_limits<double>::infinity() : std::exp(y * y);
 }
 
@@ -151,8 +150,10 @@ void computeProbabilities(int n, double alpha, OrderTests& tests) {
   // The exponentials first, in a loop of their own: a library call keeps no
   // value in a vector register, and the tails after it take two orders side
   // by side, with no call and no branch.
+  // T_n = 0, whose exp(0) = 1 exactly is known without a call.
   ClassVector exponentials;
-  for (int k = 1; k <= n; ++k) exponentials[at(k)] = exponentialFor(std::fabs(tests.T[at(k)]));
+  for (int k = 1; k < n; ++k) exponentials[at(k)] = exponentialFor(std::fabs(tests.T[at(k)]));
+  if (n >= 1) exponentials[at(n)] = 1.0;
   int k = 1;
   for (; k + 1 <= n; k += 2) {
     const OrderPair T = loadOrders(&tests.T[at(k)]);
