@@ -138,11 +138,16 @@ struct VarianceTerms : SumOverClasses<true> {
   }
 };
 
-// exp(y^2) for the tail of |T| = y; beyond the cut-off, where the
-// probability is 0, infinity, which turns the tail's quotient into +0 (its
-// numerator is positive and finite).
-double exponentialFor(double y) {
-  return y > kTailCutOff ? std::numeric_limits<double>::infinity() : std::exp(y * y);
+// exp(T^2) for the tail of |T| (T x T is |T| x |T|, bit for bit); beyond the
+// cut-off, where the probability is 0, infinity, which turns the tail's
+// quotient into +0 (its numerator is positive and finite). |T| > 5 exactly
+// when T^2 as rounded is above 25: 25 is exact, rounding is monotonic, and
+// the double just above 5 has a square that rounds above 25.
+double exponentialFor(double T) {
+  constexpr double kCutOffSquared = kTailCutOff * kTailCutOff;
+  static_assert(kCutOffSquared == 25.0);
+  const double square = T * T;
+  return square > kCutOffSquared ? std::numeric_limits<double>::infinity() : std::exp(square);
 }
 
 // 2 Q(|T_k|) for k = 1 .. n, and the chosen order.
@@ -152,7 +157,7 @@ void computeProbabilities(int n, double alpha, OrderTests& tests) {
   // by side, with no call and no branch.
   // T_n = 0, whose exp(0) = 1 exactly is known without a call.
   ClassVector exponentials;
-  for (int k = 1; k < n; ++k) exponentials[at(k)] = exponentialFor(std::fabs(tests.T[at(k)]));
+  for (int k = 1; k < n; ++k) exponentials[at(k)] = exponentialFor(tests.T[at(k)]);
   if (n >= 1) exponentials[at(n)] = 1.0;
   int k = 1;
   for (; k + 1 <= n; k += 2) {

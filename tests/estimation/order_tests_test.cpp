@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
+#include "estimation/upper_normal_tail.h"
 #include "estimation_fixture.h"
 #include "support/dialogue_text.h"
 
@@ -123,6 +124,31 @@ TEST(RunTestsTest, FirstOrderAboveTheLevelStaysChosen) {
   e.tests = runTests(second, e.table, e.report);
   EXPECT_EQ(e.tests.T[2], 0.0);
   EXPECT_EQ(e.tests.m, 1);
+}
+
+TEST(RunTestsTest, EachProbabilityIsTheTailOfItsStatistic) {
+  // Orders go two at a time and one alone: odd and even n, statistics at 0,
+  // inside the cut-off and beyond it.
+  const std::vector<DataSet> cases = {
+      makeDataSet(30, 5, {10, 6, 4, 3, 2}),
+      makeDataSet(31, 5, {20, 5, 3, 2, 1}),
+      makeDataSet(46, 5, {40, 5, 1, 0, 0}),
+      makeDataSet(10, 3, {0, 0, 0}),
+      makeDataSet(12, 2, {5, 2}),
+      makeDataSet(80, 6, {30, 12, 7, 3, 1, 1}),
+      makeDataSet(200, 7, {90, 40, 20, 9, 4, 2, 1}),
+      makeDataSet(9, 1, {3}),
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const TestsRun run = runOn(cases[c]);
+    ASSERT_EQ(run.tag, "") << "case " << c;
+    const int n = classCount(cases[c].t);
+    for (int k = 1; k <= n; ++k) {
+      const std::size_t i = static_cast<std::size_t>(k);
+      EXPECT_EQ(run.tests.P[i], upperNormalTail(std::fabs(run.tests.T[i])) * 2.0)
+          << "case " << c << ", order " << k << ", T = " << run.tests.T[i];
+    }
+  }
 }
 
 const char* const kStepDivision =
