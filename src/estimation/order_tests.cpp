@@ -187,14 +187,25 @@ OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultW
   ClassVector variances;
   sumByOrder(VarianceTerms{{n, dataSet.f.data(), kSquaredCoefficients, table.lastNonzero}, table.N},
              n, variances.data());
-  for (int k = 1; k <= n; ++k) {
-    const double V = (dataSet.S + variances[at(k)]) - table.sumF;
-    tests.V[at(k)] = V;
+  // V_k and its root two orders at a time, before the rows.
+  ClassVector standardErrors;
+  int k = 1;
+  for (; k + 1 <= n; k += 2) {
+    const OrderPair V = (dataSet.S + loadOrders(&variances[at(k)])) - table.sumF;
+    storeOrders(V, &tests.V[at(k)]);
+    storeOrders(rootOf(V), &standardErrors[at(k)]);
+  }
+  if (k == n) {
+    tests.V[at(k)] = (dataSet.S + variances[at(k)]) - table.sumF;
+    standardErrors[at(k)] = std::sqrt(tests.V[at(k)]);
+  }
+  for (k = 1; k <= n; ++k) {
     // sqrt(V) is finite exactly when V is finite and not negative: the
     // checks run only when it is not, and then they fail. (A root is never
     // below -0: no bound below is needed.)
-    const double standardError = std::sqrt(V);
+    const double standardError = standardErrors[at(k)];
     if (!(standardError <= std::numeric_limits<double>::max())) [[unlikely]] {
+      const double V = tests.V[at(k)];
       checkedSqrt(checkedValue(V, {Quantity::kVariance, k}), {Quantity::kVariance, k});
     }
     writer.writeRow(k, table.N[at(k)], standardError, tests.T[at(k)], tests.P[at(k)]);
