@@ -136,13 +136,17 @@ inline constexpr std::uint64_t kRoomForADigit = kIntegerPowersOfTen[kSignificant
 
 // The one digit loop, for a number's integer and fraction digits, its
 // exponent's and a repeat count's. Reads the digits from `p` on into `digits`
-// and returns where they end.
+// and returns where they end. Capped, it keeps the first 17 significant
+// digits and counts the rest; uncapped, it keeps them all, which is exact for
+// up to 17 digits and leaves the count to be tested once, after the loop,
+// instead of at each digit.
+template <bool kCapped = true>
 [[gnu::always_inline]] inline const char* readDigits(const char* p, const char* end,
                                                      Digits& digits) {
   for (; p != end; ++p) {
     const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (digit > 9) break;
-    if (digits.mantissa < kRoomForADigit) {
+    if (!kCapped || digits.mantissa < kRoomForADigit) {
       digits.mantissa = digits.mantissa * 10 + digit;
     } else {
       ++digits.dropped;
@@ -152,12 +156,16 @@ inline constexpr std::uint64_t kRoomForADigit = kIntegerPowersOfTen[kSignificant
 }
 
 // A sign and digits: how both a number and a repeat count begin, read once
-// for whichever it turns out to be.
+// for whichever it turns out to be. Its digits are read uncapped: the usual
+// number has few, and keptDigits() below gives them capped.
 struct Opening {
   bool negative = false;
   const char* digitsBegin = nullptr;  // after the sign
   const char* digitsEnd = nullptr;
-  Digits digits;
+  Digits digits;  // every digit, exact only for up to kSignificantDigits of them
+
+  // Whether `digits` holds them all exactly.
+  bool digitsExact() const { return digitsEnd - digitsBegin <= std::ptrdiff_t{kSignificantDigits}; }
 };
 
 [[gnu::always_inline]] inline Opening readOpening(const char* p, const char* end) {
@@ -165,8 +173,17 @@ struct Opening {
   opening.negative = p != end && *p == '-';
   if (p != end && isSign(*p)) ++p;
   opening.digitsBegin = p;
-  opening.digitsEnd = readDigits(p, end, opening.digits);
+  opening.digitsEnd = readDigits<false>(p, end, opening.digits);
   return opening;
+}
+
+// The opening's digits as the capped loop keeps them: read again where there
+// are more than it holds exactly.
+inline Digits keptDigits(const Opening& opening) {
+  if (opening.digitsExact()) return opening.digits;
+  Digits digits;
+  readDigits(opening.digitsBegin, opening.digitsEnd, digits);
+  return digits;
 }
 
 // The exponent part that begins at `first` (a letter or a sign): its value,
@@ -198,7 +215,7 @@ constexpr bool beginsExponent(char c) {
 // text ends: the one place that decides it.
 [[gnu::always_inline]] inline const char* readNumberRest(const Opening& opening, const char* end,
                                                          NumberScan& number) {
-  Digits digits = opening.digits;
+  Digits digits = keptDigits(opening);
   const char* p = opening.digitsEnd;
   // Each integer digit dropped is a factor of ten; each fraction digit kept,
   // leading zeros included, a tenth.
@@ -241,7 +258,7 @@ constexpr bool beginsExponent(char c) {
 // no digits, and kLargestRepeatCount + 1 for any above kLargestRepeatCount.
 inline std::int64_t repeatCount(const Opening& opening) {
   if (opening.negative || opening.digitsBegin == opening.digitsEnd) return 0;
-  const Digits& digits = opening.digits;
+  const Digits digits = keptDigits(opening);
   if (digits.dropped != 0 || digits.mantissa > std::uint64_t{kLargestRepeatCount}) {
     return kLargestRepeatCount + 1;
   }
