@@ -299,11 +299,12 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
     }
     const Opening opening = readOpening(first, end);
     const char* last = opening.digitsEnd;
-    // The separator: the blanks and the one comma after the number, which
-    // begins at `text`. Then the number to the sink; the position is kept
-    // where it says to stop.
-    const auto hand = [&](const NumberScan& scan, const char* text, std::int64_t repeat) {
-      p = afterBlanks(last, end);
+    // The separator: the blanks after the number, which begins at `text`,
+    // up to `blanksEnd`, and the one comma there. Then the number to the
+    // sink; the position is kept where it says to stop.
+    const auto hand = [&](const NumberScan& scan, const char* text, std::int64_t repeat,
+                          const char* blanksEnd) {
+      p = blanksEnd;
       if (p != end && *p == ',') ++p;
       if (number(scan, std::string_view(text, static_cast<std::size_t>(last - text)), last == end,
                  repeat, std::string_view(first, static_cast<std::size_t>(text - first)))) {
@@ -314,12 +315,20 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
     };
     // 1 to 17 digits, in one unsigned comparison.
     const auto digitsLess1 = static_cast<std::size_t>(last - opening.digitsBegin - 1);
-    if ((last == end || endsNumber(*last)) && digitsLess1 < std::size_t{kSignificantDigits}) {
-      // The usual number: digits, and perhaps a sign, up to where a number
-      // ends. The rest of the scan has nothing to add: a whole number, with
-      // every digit kept (there are 17 at most).
-      if (!hand({opening.digits.mantissa, 0, opening.negative, true}, first, 1)) return false;
-      continue;
+    if (digitsLess1 < std::size_t{kSignificantDigits}) {
+      // The blanks after the digits, which the separator skips anyway, are
+      // looked for first: blanks end a number, and otherwise endsNumber()
+      // decides, so the usual number's next character is read once.
+      const char* const blanksEnd = afterBlanks(last, end);
+      if (blanksEnd != last || last == end || endsNumber(*last)) {
+        // The usual number: digits, and perhaps a sign, up to where a number
+        // ends. The rest of the scan has nothing to add: a whole number, with
+        // every digit kept (there are 17 at most).
+        if (!hand({opening.digits.mantissa, 0, opening.negative, true}, first, 1, blanksEnd)) {
+          return false;
+        }
+        continue;
+      }
     }
     NumberScan scan;
     if (last != end && *last == '*') {
@@ -331,11 +340,11 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
         return true;
       }
       last = readNumberText(text, end, scan);
-      if (!hand(scan, text, repeatCount(opening))) return false;
+      if (!hand(scan, text, repeatCount(opening), afterBlanks(last, end))) return false;
       continue;
     }
     last = readNumberRest(opening, end, scan);
-    if (!hand(scan, first, 1)) return false;
+    if (!hand(scan, first, 1, afterBlanks(last, end))) return false;
   }
 }
 
