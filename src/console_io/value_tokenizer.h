@@ -178,8 +178,9 @@ struct Opening {
 }
 
 // The opening's digits as the capped loop keeps them: read again where there
-// are more than it holds exactly.
-inline Digits keptDigits(const Opening& opening) {
+// are more than it holds exactly. Always inline: a call would take the
+// opening's address, and with it a stack protector on every reader's call.
+[[gnu::always_inline]] inline Digits keptDigits(const Opening& opening) {
   if (opening.digitsExact()) return opening.digits;
   Digits digits;
   readDigits(opening.digitsBegin, opening.digitsEnd, digits);
