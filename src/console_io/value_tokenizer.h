@@ -173,6 +173,12 @@ struct Opening {
   opening.negative = p != end && *p == '-';
   if (p != end && isSign(*p)) ++p;
   opening.digitsBegin = p;
+  // The first digit apart: where the caller has seen a digit, it is known
+  // here too, and takes no turn of the loop.
+  if (p != end && isDigit(*p)) {
+    opening.digits.mantissa = static_cast<unsigned char>(*p) - unsigned{'0'};
+    ++p;
+  }
   opening.digitsEnd = readDigits<false>(p, end, opening.digits);
   return opening;
 }
