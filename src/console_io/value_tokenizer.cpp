@@ -172,11 +172,6 @@ bool ValueTokenizer::take(char c) {
   return true;
 }
 
-bool ValueTokenizer::holdsMoreValues() {
-  skipBlanks();
-  return position_ != end_ && *position_ != '/';
-}
-
 std::size_t scanNumber(std::string_view text, NumberScan& number) {
   using namespace value_scanning;
   const char* const end = text.data() + text.size();

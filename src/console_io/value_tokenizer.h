@@ -85,7 +85,8 @@ class ValueTokenizer {
   // Passes over `c` where it is the next character, and says whether it was.
   bool take(char c);
   // Whether the rest of the line holds more than blanks and a slash that ends
-  // the list: what is left after the last value wanted.
+  // the list: what is left after the last value wanted. Inline: the reader
+  // asks it once for each answer.
   bool holdsMoreValues();
 
  private:
@@ -286,6 +287,12 @@ const char* readValueOfAnotherKind(const char* first, const char* end, ValueToke
 void makeLineEnd(ValueToken& value);
 
 }  // namespace value_scanning
+
+inline bool ValueTokenizer::holdsMoreValues() {
+  const char* const p = value_scanning::afterBlanks(position_, end_);
+  position_ = p;
+  return p != end_ && *p != '/';
+}
 
 template <class NumberSink>
 bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
