@@ -52,8 +52,10 @@ const char* recordNumber(const char* first, const char* last, const char* end,
   return {p, negative ? -magnitude : magnitude};
 }
 
-const char* readNumberText(const char* first, const char* end, NumberScan& number) {
-  return readNumberRest(readOpening(first, end), end, number);
+NumberText readNumberText(const char* first, const char* end) {
+  NumberText text;
+  text.end = readNumberRest(readOpening(first, end), end, text.number);
+  return text;
 }
 
 const char* readValueOfAnotherKind(const char* first, const char* end, ValueToken& value) {

@@ -273,9 +273,15 @@ inline std::int64_t repeatCount(const Opening& opening) {
   return static_cast<std::int64_t>(digits.mantissa);
 }
 
-// The number text from `first` (a digit or a sign) into `number`; returns
-// where it ends. Out of line: for the number after "r*".
-const char* readNumberText(const char* first, const char* end, NumberScan& number);
+// The number text from `first` (a digit or a sign): its scan, and where it
+// ends. Out of line: for the number after "r*". Returned by value, so that
+// the reader's loop gives no local's address away (which would cost it a
+// stack protector).
+struct NumberText {
+  const char* end;
+  NumberScan number;
+};
+NumberText readNumberText(const char* first, const char* end);
 
 // The values that begin otherwise than a number does, out of line: each
 // makes `value` from `first` on and returns the position after it.
@@ -353,7 +359,9 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
         position_ = readRepeatedValue(first, end, other);
         return true;
       }
-      last = readNumberText(text, end, scan);
+      const NumberText after = readNumberText(text, end);
+      last = after.end;
+      scan = after.number;
       if (!hand(scan, text, repeatCount(opening), afterBlanks(last, end))) return false;
       continue;
     }
