@@ -80,6 +80,11 @@ void checkRepeatCount(std::int64_t repeat, std::string_view repeatText, std::int
                                      " cannot begin a value" + onInputLine(lineNumber));
 }
 
+// Where serving `repeat` more targets from `next` ends, `last` the end of all.
+double* const* afterServing(double* const* next, double* const* last, std::int64_t repeat) {
+  return next + std::min(static_cast<std::size_t>(last - next), static_cast<std::size_t>(repeat));
+}
+
 [[noreturn, gnu::cold, gnu::noinline]] void rejectEndOfInput(std::int64_t lastLine) {
   throw FatalDiagnostic("IO-09", "end of input while numbers are still wanted (after input line " +
                                      std::to_string(lastLine) + ")");
@@ -167,10 +172,6 @@ bool FreeFormReader::readNumbers(std::span<double* const> targets) {
   // The targets not yet served: from `next` to `last`.
   double* const* next = targets.data();
   double* const* const last = next + targets.size();
-  // Where serving `repeat` more targets ends.
-  const auto after = [&next, last](std::int64_t repeat) {
-    return next + std::min(static_cast<std::size_t>(last - next), static_cast<std::size_t>(repeat));
-  };
   // The usual value, a number, goes straight to its targets. The tokenizer
   // stops right after the last one wanted, so that the rest of the line is
   // still there to look at.
@@ -182,7 +183,8 @@ bool FreeFormReader::readNumbers(std::span<double* const> targets) {
     if (repeat == 1) {
       **next++ = value;
     } else {
-      for (double* const* const end = after(repeat); next != end; ++next) **next = value;
+      for (double* const* const end = afterServing(next, last, repeat); next != end; ++next)
+        **next = value;
     }
     return next != last;
   };
@@ -193,11 +195,12 @@ bool FreeFormReader::readNumbers(std::span<double* const> targets) {
     switch (value.kind) {
       case ValueKind::kNumber: {
         const double number = convert(value.number, value.text, *line);
-        for (double* const* const end = after(value.repeat); next != end; ++next) **next = number;
+        for (double* const* const end = afterServing(next, last, value.repeat); next != end; ++next)
+          **next = number;
         break;
       }
       case ValueKind::kNull:
-        next = after(value.repeat);
+        next = afterServing(next, last, value.repeat);
         break;
       case ValueKind::kEnd:
         line = &nextLine(lines_);

@@ -1,10 +1,11 @@
 // The conversion stage of free-form numbers: a number's scan (its first 17
 // significant digits as an integer and their decimal exponent, which the value
 // tokenizer makes while it finds where the number ends) to a double. The one
-// stage holds every rule and every fast path: the range rules, decided on the
-// 17 digits kept; Clinger's exact step, one multiplication or division where
-// the digits and the power of ten are both exact in a double; std::from_chars,
-// which rounds correctly, for the rest.
+// stage holds every rule and every fast path: a whole number, converted as
+// the integer it is; the range rules, decided on the 17 digits kept;
+// Clinger's exact step, one multiplication or division where the digits and
+// the power of ten are both exact in a double; std::from_chars, which rounds
+// correctly, for the rest.
 //
 // Shape (the scanner's part): optional sign, digits, optional "." and digits
 // (at least one digit in all), optional exponent: a letter E, D or Q in either
@@ -26,7 +27,7 @@ inline constexpr int kSignificantDigits = 17;
 
 // What the conversion needs of a number's text.
 struct NumberScan {
-  std::uint64_t mantissa = 0;  // the significant digits kept, as an integer
+  std::uint64_t mantissa = 0;  // the significant digits kept (17 at most), as an integer
   std::int64_t exponent = 0;   // the value is mantissa x 10^exponent
   bool negative = false;
   bool wellFormed = false;  // false where the text breaks the shape rules
@@ -68,6 +69,13 @@ inline constexpr std::int64_t kLargestExactPower = 22;
 
 inline NumberReading convertNumber(const NumberScan& number) {
   using namespace number_conversion;
+  if (number.wellFormed && number.exponent == 0) {
+    // A whole number: its 17 digits at most lie below 2^63, and the one
+    // conversion of such an integer rounds correctly, to the double
+    // std::from_chars gives; 0.0 - makes a zero +0, "-0" too.
+    const auto magnitude = static_cast<double>(static_cast<std::int64_t>(number.mantissa));
+    return {NumberStatus::kOk, number.negative ? 0.0 - magnitude : magnitude};
+  }
   // 1 <= mantissa <= 2^53 and -22 <= exponent <= 22, each in one unsigned
   // comparison: the usual number passes three tests.
   const std::uint64_t mantissaLess1 = number.mantissa - 1;

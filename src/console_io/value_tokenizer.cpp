@@ -52,8 +52,10 @@ const char* recordNumber(const char* first, const char* last, const char* end,
   return {p, negative ? -magnitude : magnitude};
 }
 
-const char* readNumberText(const char* first, const char* end, NumberScan& number) {
-  return readNumberRest(readOpening(first, end), end, number);
+NumberText readNumberText(const char* first, const char* end) {
+  NumberText text;
+  text.end = readNumberRest(readOpening(first, end), end, text.number);
+  return text;
 }
 
 const char* readValueOfAnotherKind(const char* first, const char* end, ValueToken& value) {
@@ -170,11 +172,6 @@ bool ValueTokenizer::take(char c) {
   if (position_ == end_ || *position_ != c) return false;
   ++position_;
   return true;
-}
-
-bool ValueTokenizer::holdsMoreValues() {
-  skipBlanks();
-  return position_ != end_ && *position_ != '/';
 }
 
 std::size_t scanNumber(std::string_view text, NumberScan& number) {

@@ -85,7 +85,8 @@ class ValueTokenizer {
   // Passes over `c` where it is the next character, and says whether it was.
   bool take(char c);
   // Whether the rest of the line holds more than blanks and a slash that ends
-  // the list: what is left after the last value wanted.
+  // the list: what is left after the last value wanted. Inline: the reader
+  // asks it once for each answer.
   bool holdsMoreValues();
 
  private:
@@ -136,13 +137,17 @@ inline constexpr std::uint64_t kRoomForADigit = kIntegerPowersOfTen[kSignificant
 
 // The one digit loop, for a number's integer and fraction digits, its
 // exponent's and a repeat count's. Reads the digits from `p` on into `digits`
-// and returns where they end.
+// and returns where they end. Capped, it keeps the first 17 significant
+// digits and counts the rest; uncapped, it keeps them all, which is exact for
+// up to 17 digits and leaves the count to be tested once, after the loop,
+// instead of at each digit.
+template <bool kCapped = true>
 [[gnu::always_inline]] inline const char* readDigits(const char* p, const char* end,
                                                      Digits& digits) {
   for (; p != end; ++p) {
     const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (digit > 9) break;
-    if (digits.mantissa < kRoomForADigit) {
+    if (!kCapped || digits.mantissa < kRoomForADigit) {
       digits.mantissa = digits.mantissa * 10 + digit;
     } else {
       ++digits.dropped;
@@ -152,12 +157,16 @@ inline constexpr std::uint64_t kRoomForADigit = kIntegerPowersOfTen[kSignificant
 }
 
 // A sign and digits: how both a number and a repeat count begin, read once
-// for whichever it turns out to be.
+// for whichever it turns out to be. Its digits are read uncapped: the usual
+// number has few, and keptDigits() below gives them capped.
 struct Opening {
   bool negative = false;
   const char* digitsBegin = nullptr;  // after the sign
   const char* digitsEnd = nullptr;
-  Digits digits;
+  Digits digits;  // every digit, exact only for up to kSignificantDigits of them
+
+  // Whether `digits` holds them all exactly.
+  bool digitsExact() const { return digitsEnd - digitsBegin <= std::ptrdiff_t{kSignificantDigits}; }
 };
 
 [[gnu::always_inline]] inline Opening readOpening(const char* p, const char* end) {
@@ -165,8 +174,24 @@ struct Opening {
   opening.negative = p != end && *p == '-';
   if (p != end && isSign(*p)) ++p;
   opening.digitsBegin = p;
-  opening.digitsEnd = readDigits(p, end, opening.digits);
+  // The first digit apart: where the caller has seen a digit, it is known
+  // here too, and takes no turn of the loop.
+  if (p != end && isDigit(*p)) {
+    opening.digits.mantissa = static_cast<unsigned char>(*p) - unsigned{'0'};
+    ++p;
+  }
+  opening.digitsEnd = readDigits<false>(p, end, opening.digits);
   return opening;
+}
+
+// The opening's digits as the capped loop keeps them: read again where there
+// are more than it holds exactly. Always inline: a call would take the
+// opening's address, and with it a stack protector on every reader's call.
+[[gnu::always_inline]] inline Digits keptDigits(const Opening& opening) {
+  if (opening.digitsExact()) return opening.digits;
+  Digits digits;
+  readDigits(opening.digitsBegin, opening.digitsEnd, digits);
+  return digits;
 }
 
 // The exponent part that begins at `first` (a letter or a sign): its value,
@@ -198,7 +223,7 @@ constexpr bool beginsExponent(char c) {
 // text ends: the one place that decides it.
 [[gnu::always_inline]] inline const char* readNumberRest(const Opening& opening, const char* end,
                                                          NumberScan& number) {
-  Digits digits = opening.digits;
+  Digits digits = keptDigits(opening);
   const char* p = opening.digitsEnd;
   // Each integer digit dropped is a factor of ten; each fraction digit kept,
   // leading zeros included, a tenth.
@@ -241,16 +266,22 @@ constexpr bool beginsExponent(char c) {
 // no digits, and kLargestRepeatCount + 1 for any above kLargestRepeatCount.
 inline std::int64_t repeatCount(const Opening& opening) {
   if (opening.negative || opening.digitsBegin == opening.digitsEnd) return 0;
-  const Digits& digits = opening.digits;
+  const Digits digits = keptDigits(opening);
   if (digits.dropped != 0 || digits.mantissa > std::uint64_t{kLargestRepeatCount}) {
     return kLargestRepeatCount + 1;
   }
   return static_cast<std::int64_t>(digits.mantissa);
 }
 
-// The number text from `first` (a digit or a sign) into `number`; returns
-// where it ends. Out of line: for the number after "r*".
-const char* readNumberText(const char* first, const char* end, NumberScan& number);
+// The number text from `first` (a digit or a sign): its scan, and where it
+// ends. Out of line: for the number after "r*". Returned by value, so that
+// the reader's loop gives no local's address away (which would cost it a
+// stack protector).
+struct NumberText {
+  const char* end;
+  NumberScan number;
+};
+NumberText readNumberText(const char* first, const char* end);
 
 // The values that begin otherwise than a number does, out of line: each
 // makes `value` from `first` on and returns the position after it.
@@ -262,6 +293,12 @@ const char* readValueOfAnotherKind(const char* first, const char* end, ValueToke
 void makeLineEnd(ValueToken& value);
 
 }  // namespace value_scanning
+
+inline bool ValueTokenizer::holdsMoreValues() {
+  const char* const p = value_scanning::afterBlanks(position_, end_);
+  position_ = p;
+  return p != end_ && *p != '/';
+}
 
 template <class NumberSink>
 bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
@@ -282,11 +319,12 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
     }
     const Opening opening = readOpening(first, end);
     const char* last = opening.digitsEnd;
-    // The separator: the blanks and the one comma after the number, which
-    // begins at `text`. Then the number to the sink; the position is kept
-    // where it says to stop.
-    const auto hand = [&](const NumberScan& scan, const char* text, std::int64_t repeat) {
-      p = afterBlanks(last, end);
+    // The separator: the blanks after the number, which begins at `text`,
+    // up to `blanksEnd`, and the one comma there. Then the number to the
+    // sink; the position is kept where it says to stop.
+    const auto hand = [&](const NumberScan& scan, const char* text, std::int64_t repeat,
+                          const char* blanksEnd) {
+      p = blanksEnd;
       if (p != end && *p == ',') ++p;
       if (number(scan, std::string_view(text, static_cast<std::size_t>(last - text)), last == end,
                  repeat, std::string_view(first, static_cast<std::size_t>(text - first)))) {
@@ -297,12 +335,20 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
     };
     // 1 to 17 digits, in one unsigned comparison.
     const auto digitsLess1 = static_cast<std::size_t>(last - opening.digitsBegin - 1);
-    if ((last == end || endsNumber(*last)) && digitsLess1 < std::size_t{kSignificantDigits}) {
-      // The usual number: digits, and perhaps a sign, up to where a number
-      // ends. The rest of the scan has nothing to add: a whole number, with
-      // every digit kept (there are 17 at most).
-      if (!hand({opening.digits.mantissa, 0, opening.negative, true}, first, 1)) return false;
-      continue;
+    if (digitsLess1 < std::size_t{kSignificantDigits}) {
+      // The blanks after the digits, which the separator skips anyway, are
+      // looked for first: blanks end a number, and otherwise endsNumber()
+      // decides, so the usual number's next character is read once.
+      const char* const blanksEnd = afterBlanks(last, end);
+      if (blanksEnd != last || last == end || endsNumber(*last)) {
+        // The usual number: digits, and perhaps a sign, up to where a number
+        // ends. The rest of the scan has nothing to add: a whole number, with
+        // every digit kept (there are 17 at most).
+        if (!hand({opening.digits.mantissa, 0, opening.negative, true}, first, 1, blanksEnd)) {
+          return false;
+        }
+        continue;
+      }
     }
     NumberScan scan;
     if (last != end && *last == '*') {
@@ -313,12 +359,14 @@ bool ValueTokenizer::read(NumberSink&& number, ValueToken& other) {
         position_ = readRepeatedValue(first, end, other);
         return true;
       }
-      last = readNumberText(text, end, scan);
-      if (!hand(scan, text, repeatCount(opening))) return false;
+      const NumberText after = readNumberText(text, end);
+      last = after.end;
+      scan = after.number;
+      if (!hand(scan, text, repeatCount(opening), afterBlanks(last, end))) return false;
       continue;
     }
     last = readNumberRest(opening, end, scan);
-    if (!hand(scan, first, 1)) return false;
+    if (!hand(scan, first, 1, afterBlanks(last, end))) return false;
   }
 }
 

@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"123456789012345678901 1.23456789012345678",
                   {"number \"123456789012345678901\" 12345678901234567e4",
                    "number \"1.23456789012345678\" < 12345678901234567e-16", "end <"}},
+        // Leading zeros are digits of the text but not significant ones:
+        // past 17 digits of text the first 17 significant ones still count.
+        TokenCase{"000000000000000000012 123456789012345678 00000000000000000001.5",
+                  {"number \"000000000000000000012\" 12e0",
+                   "number \"123456789012345678\" 12345678901234567e1",
+                   "number \"00000000000000000001.5\" < 15e-1", "end <"}},
         TokenCase{"1E0000000000000000000 0E-2147483648 1E2147483647",
                   {"number \"1E0000000000000000000\" 1e0", "number \"0E-2147483648\" 0e-2147483648",
                    "number \"1E2147483647\" < 1e2147483647", "end <"}},
@@ -116,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{"2*", {"null x2 \"2*\" <"}}, TokenCase{"1*/6", {"slash x1 \"1*\""}},
                     TokenCase{"+2*-7", {"number x2 \"+2*\" \"-7\" < -7e0"}},
                     TokenCase{"002*3", {"number x2 \"002*\" \"3\" < 3e0"}},
+                    TokenCase{"000000000000000000003*7",
+                              {"number x3 \"000000000000000000003*\" \"7\" < 7e0"}},
                     TokenCase{"0*7", {"number x0 \"0*\" \"7\" < 7e0"}},
                     TokenCase{"-1*7", {"number x0 \"-1*\" \"7\" < 7e0"}},
                     TokenCase{"*7", {"number x0 \"*\" \"7\" < 7e0"}},
