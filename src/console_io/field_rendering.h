@@ -281,10 +281,41 @@ template <typename Shape>
   if (negative) *--first = '-';
 }
 
+// "inf" or "nan" with a "-" for a negative sign, right-justified, or asterisks.
+template <typename Shape>
+inline void renderNonFinite(double value, Shape shape, char* out) {
+  const std::string_view word = std::isnan(value) ? "nan" : "inf";
+  const std::size_t length = word.size() + (std::signbit(value) ? 1 : 0);
+  if (length > shape.width) {
+    fillAsterisks(out, shape.width);
+    return;
+  }
+  fillBlanks(out, shape.width);
+  if (std::signbit(value)) out[shape.width - length] = '-';
+  std::memcpy(out + shape.width - word.size(), word.data(), word.size());
+}
+
+// renderDecimal for a finite value rounded to 2^63 or more, whose digits come
+// from std::to_chars: out of line.
+[[gnu::noinline]] void renderWideDecimal(double value, double scaled, DecimalShape shape,
+                                         char* out);
+
 // renderDecimal where |value| x 10^decimals is 2^63 or more, infinite or not
-// a number: out of line, none of them is ever a report column's value.
-[[gnu::noinline]] void renderBeyondIntegerRange(double value, double scaled, DecimalShape shape,
-                                                char* out);
+// a number. A rounded value of 2^63 or more has 19 digits or more, so with at
+// most 18 decimals its integer part has 19 - decimals or more, and fits before
+// the point only from a width of 20 on: a narrower field, as the report's are,
+// shows asterisks without a call, and its caller keeps its registers.
+template <typename Shape>
+[[gnu::always_inline]] inline void renderBeyondIntegerRange(double value, double scaled,
+                                                            Shape shape, char* out) {
+  if (!std::isfinite(value)) {
+    renderNonFinite(value, shape, out);
+  } else if ((shape.width < 20 && shape.decimals <= 18) || !std::isfinite(scaled)) {
+    fillAsterisks(out, shape.width);  // too wide for the field, or for a double
+  } else {
+    renderWideDecimal(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
+  }
+}
 
 }  // namespace rendering_detail
 
@@ -320,7 +351,7 @@ template <typename Shape>
   } else if (scaled < kTwoToThe63) {  // a whole number already
     rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
   } else {
-    renderBeyondIntegerRange(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
+    renderBeyondIntegerRange(value, scaled, shape, out);
     return;
   }
   // The sign decided before the placement, so that a value that is not
