@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +101,17 @@ inline constexpr std::array<std::array<char, 4>, kQuadLimit> kDigitQuads = [] {
   return quads;
 }();
 
+// The blanks before the digits in the text of `quad` (below 10^4): the bits
+// 0x10 of its characters, set in the digits only, in the order of memory.
+[[gnu::always_inline]] inline std::size_t leadingBlanks(std::uint32_t quad) {
+  std::uint32_t text;
+  std::memcpy(&text, kDigitQuads[quad].data(), sizeof text);
+  const std::uint32_t digitBits = text & kBlanksToZeros;  // never 0: the last is a digit
+  const int bitsBefore = std::endian::native == std::endian::little ? std::countr_zero(digitBits)
+                                                                    : std::countl_zero(digitBits);
+  return static_cast<std::size_t>(bitsBefore / 8);
+}
+
 // Writes the four digits of `quad` (below 10^4), zero-padded, ending at `end`;
 // returns the first one's position.
 [[gnu::always_inline]] inline char* writeZeroPaddedQuadBackwards(std::uint32_t quad, char* end) {
@@ -147,9 +159,7 @@ template <int kGroups, typename Unsigned>
   const auto leading = static_cast<std::uint32_t>(value);  // below 10^4, and 10^room
   const std::size_t copied = room < 4 ? room : 4;
   std::memcpy(end - copied, kDigitQuads[leading].data() + (4 - copied), copied);
-  const std::size_t digits =
-      std::size_t{1} + (leading >= 10) + (leading >= 100) + (leading >= 1000);
-  return end - digits;
+  return end - 4 + leadingBlanks(leading);
 }
 
 // The same for any value of the type: 10 digits at most in 32 bits, 20 in 64.
@@ -277,7 +287,10 @@ template <typename Shape>
   char* first = magnitude == 0 && shape.minimumDigits == 0
                     ? end
                     : writeAllDigitsBackwards(magnitude, shape.width, end);
-  while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
+  // A value's digits are at least one.
+  if (shape.minimumDigits > 1) {
+    while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
+  }
   if (negative) *--first = '-';
 }
 
@@ -344,9 +357,20 @@ template <typename Shape>
 template <typename Shape>
 [[gnu::always_inline]] inline void renderDecimal(double value, Shape shape, char* out) {
   using namespace rendering_detail;
-  const double scaled = std::fabs(value) * kExactPowersOfTen[shape.decimals];
+  // The usual value first, in one comparison: the bits of a double whose sign
+  // bit is clear order as its value does, those of a NaN above every number's
+  // and a set sign bit above them all, so bits below those of
+  // 2^52 make a value that is not negative, and rounds below 2^52.
+  const double signedScaled = value * kExactPowersOfTen[shape.decimals];
+  if (std::bit_cast<std::uint64_t>(signedScaled) < std::bit_cast<std::uint64_t>(kTwoToThe52))
+      [[likely]] {
+    placeDecimal(RoundedDigits(roundHalfEven(signedScaled), shape.decimals), false, shape, out);
+    return;
+  }
+  // |value| x 10^decimals: rounding takes no side.
+  const double scaled = std::fabs(signedScaled);
   std::uint64_t rounded;
-  if (scaled < kTwoToThe52) [[likely]] {  // false for a NaN too
+  if (scaled < kTwoToThe52) {  // false for a NaN too
     rounded = roundHalfEven(scaled);
   } else if (scaled < kTwoToThe63) {  // a whole number already
     rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
@@ -357,8 +381,10 @@ template <typename Shape>
   // The sign decided before the placement, so that a value that is not
   // negative takes a placement without a sign in it.
   const RoundedDigits digits(rounded, shape.decimals);
-  if (std::signbit(value)) [[unlikely]] {
-    placeDecimal(digits, rounded != 0, shape, out);
+  // A "-" only when the rounded value is not zero, and then a placement with
+  // one column for it known while compiling.
+  if (std::signbit(value) && rounded != 0) {
+    placeDecimal(digits, true, shape, out);
   } else {
     placeDecimal(digits, false, shape, out);
   }
