@@ -335,15 +335,21 @@ template <typename Shape>
 template <typename Shape>
 [[gnu::always_inline]] inline void renderInteger(std::int32_t value, Shape shape, char* out) {
   using namespace rendering_detail;
-  const bool negative = value < 0;
-  const std::uint32_t magnitude =
-      negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  const std::size_t sign = negative ? 1 : 0;
-  // Below 2^32, so below 10^10: ten columns hold any magnitude's digits.
-  if (shape.width < sign + shape.minimumDigits ||
-      (shape.width - sign < 10 && magnitude >= kIntegerPowersOfTen[shape.width - sign])) {
-    fillAsterisks(out, shape.width);
-    return;
+  // The usual value first, in one comparison: a negative value taken as
+  // unsigned is 2^31 or more, above what a field of fewer than 10 columns holds.
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  bool negative = false;
+  if (!(shape.width < 10 && shape.width >= shape.minimumDigits &&
+        magnitude < kIntegerPowersOfTen[shape.width])) [[unlikely]] {
+    negative = value < 0;
+    if (negative) magnitude = 0U - magnitude;
+    const std::size_t sign = negative ? 1 : 0;
+    // Below 2^32, so below 10^10: ten columns hold any magnitude's digits.
+    if (shape.width < sign + shape.minimumDigits ||
+        (shape.width - sign < 10 && magnitude >= kIntegerPowersOfTen[shape.width - sign])) {
+      fillAsterisks(out, shape.width);
+      return;
+    }
   }
   // The sign decided before the digits, so that a value that is not negative
   // takes code without a sign in it.
@@ -357,33 +363,41 @@ template <typename Shape>
 template <typename Shape>
 [[gnu::always_inline]] inline void renderDecimal(double value, Shape shape, char* out) {
   using namespace rendering_detail;
-  // The usual value first, in one comparison: the bits of a double whose sign
-  // bit is clear order as its value does, those of a NaN above every number's
-  // and a set sign bit above them all, so bits below those of
-  // 2^52 make a value that is not negative, and rounds below 2^52.
+  // The usual value first, rounded and tested in one comparison. Where
+  // value x 10^decimals is x in [-1/4, 2^52), x + 2^52 lies in [2^52, 2^53],
+  // rounded to an integer as roundHalfEven rounds (to 2^52 itself, that is 0,
+  // from [-1/4, 0)), and its bits less those of 2^52 are that integer: these
+  // are the doubles of one exponent, and their bits count up by one from
+  // those of 2^52. Any other x, a NaN included, leaves a difference of 2^52
+  // or more, or one that wraps around. The limit, at most 2^52, is also the
+  // most that fits before the point in the columns but one.
   const double signedScaled = value * kExactPowersOfTen[shape.decimals];
-  if (std::bit_cast<std::uint64_t>(signedScaled) < std::bit_cast<std::uint64_t>(kTwoToThe52))
-      [[likely]] {
-    placeDecimal(RoundedDigits(roundHalfEven(signedScaled), shape.decimals), false, shape, out);
-    return;
-  }
-  // |value| x 10^decimals: rounding takes no side.
-  const double scaled = std::fabs(signedScaled);
-  std::uint64_t rounded;
-  if (scaled < kTwoToThe52) {  // false for a NaN too
-    rounded = roundHalfEven(scaled);
-  } else if (scaled < kTwoToThe63) {  // a whole number already
-    rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
-  } else {
-    renderBeyondIntegerRange(value, scaled, shape, out);
-    return;
+  const std::uint64_t biased = std::bit_cast<std::uint64_t>(signedScaled + kTwoToThe52) -
+                               std::bit_cast<std::uint64_t>(kTwoToThe52);
+  const std::size_t limitDigits =
+      shape.width == 0 ? 0 : (shape.width - 1 < 15 ? shape.width - 1 : 15);  // 10^15 < 2^52
+  const std::uint64_t limit = kIntegerPowersOfTen[limitDigits];
+  std::uint64_t rounded = biased;
+  bool negative = false;
+  if (biased >= limit) [[unlikely]] {
+    // The rest from |value| x 10^decimals.
+    const double scaled = std::fabs(value) * kExactPowersOfTen[shape.decimals];
+    if (scaled < kTwoToThe52) {  // false for a NaN too
+      rounded = roundHalfEven(scaled);
+    } else if (scaled < kTwoToThe63) {  // a whole number already
+      rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
+    } else {
+      renderBeyondIntegerRange(value, scaled, shape, out);
+      return;
+    }
+    // A "-" only when the rounded value is not zero.
+    negative = std::signbit(value) && rounded != 0;
   }
   // The sign decided before the placement, so that a value that is not
-  // negative takes a placement without a sign in it.
+  // negative takes a placement without a sign in it, and a negative one a
+  // placement with one column for it known while compiling.
   const RoundedDigits digits(rounded, shape.decimals);
-  // A "-" only when the rounded value is not zero, and then a placement with
-  // one column for it known while compiling.
-  if (std::signbit(value) && rounded != 0) {
+  if (negative) [[unlikely]] {
     placeDecimal(digits, true, shape, out);
   } else {
     placeDecimal(digits, false, shape, out);
