@@ -90,6 +90,17 @@ constexpr std::size_t widestRecord(FieldLayout layout) {
   return widest;
 }
 
+// The lines `layout` writes: one, and one more for each record break.
+constexpr std::size_t recordCount(FieldLayout layout) {
+  std::size_t records = 1;
+  for (const LayoutElement& element : layout) {
+    if (std::holds_alternative<RecordBreak>(element)) {
+      records += static_cast<std::size_t>(std::get<RecordBreak>(element).count);
+    }
+  }
+  return records;
+}
+
 // Counts of at least 1, widths and digit counts of at least 0, 0 to 22 decimals.
 constexpr bool isWellFormed(FieldLayout layout) {
   for (const LayoutElement& element : layout) {
@@ -159,7 +170,7 @@ constexpr bool takesValues(FieldLayout layout, std::span<const FieldValueKind> k
 // kRecordCapacity.
 template <const auto& kLayout, typename... Values>
 concept LayoutWithValues = isWellFormed(kLayout) && widestRecord(kLayout)
-<= kRecordCapacity&& takesValues(kLayout,
-                                 std::array<FieldValueKind, sizeof...(Values)>{kValueKind<Values>...});
+<= kRecordCapacity&& takesValues(kLayout, std::array<FieldValueKind, sizeof...(Values)>{
+                                              kValueKind<Values>...});
 
 }  // namespace jkspecies

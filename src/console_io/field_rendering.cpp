@@ -7,41 +7,16 @@ namespace jkspecies {
 
 namespace rendering_detail {
 
-namespace {
-
 // Enough for the digits of any finite double rounded to an integer.
 constexpr std::size_t kMaxDigits = 330;
 
-// "inf" or "nan" with a "-" for a negative sign, right-justified, or asterisks.
-void renderNonFinite(double value, DecimalShape shape, char* out) {
-  const std::string_view word = std::isnan(value) ? "nan" : "inf";
-  const std::size_t length = word.size() + (std::signbit(value) ? 1 : 0);
-  if (length > shape.width) {
-    fillAsterisks(out, shape.width);
-    return;
-  }
-  fillBlanks(out, shape.width);
-  char* const first = out + shape.width - length;
-  if (std::signbit(value)) *first = '-';
-  std::memcpy(out + shape.width - word.size(), word.data(), word.size());
-}
-
-}  // namespace
-
-void renderBeyondIntegerRange(double value, double scaled, DecimalShape shape, char* out) {
-  if (!std::isfinite(value)) {
-    renderNonFinite(value, shape, out);
-  } else if (std::isfinite(scaled)) {
-    // An integer already: its digits are the exact ones, with no rounding left.
-    std::array<char, kMaxDigits> digits;
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), scaled,
-                                       std::chars_format::fixed, 0);
-    const std::string_view text(digits.data(),
-                                static_cast<std::size_t>(written.ptr - digits.data()));
-    placeDecimal(TextDigits(text, shape.decimals), std::signbit(value), shape, out);
-  } else {  // the digits pass the double range
-    fillAsterisks(out, shape.width);
-  }
+void renderWideDecimal(double value, double scaled, DecimalShape shape, char* out) {
+  // An integer already: its digits are the exact ones, with no rounding left.
+  std::array<char, kMaxDigits> digits;
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), scaled,
+                                     std::chars_format::fixed, 0);
+  const std::string_view text(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
+  placeDecimal(TextDigits(text, shape.decimals), std::signbit(value), shape, out);
 }
 
 }  // namespace rendering_detail

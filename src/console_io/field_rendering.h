@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +101,17 @@ inline constexpr std::array<std::array<char, 4>, kQuadLimit> kDigitQuads = [] {
   return quads;
 }();
 
+// The blanks before the digits in the text of `quad` (below 10^4): the bits
+// 0x10 of its characters, set in the digits only, in the order of memory.
+[[gnu::always_inline]] inline std::size_t leadingBlanks(std::uint32_t quad) {
+  std::uint32_t text;
+  std::memcpy(&text, kDigitQuads[quad].data(), sizeof text);
+  const std::uint32_t digitBits = text & kBlanksToZeros;  // never 0: the last is a digit
+  const int bitsBefore = std::endian::native == std::endian::little ? std::countr_zero(digitBits)
+                                                                    : std::countl_zero(digitBits);
+  return static_cast<std::size_t>(bitsBefore / 8);
+}
+
 // Writes the four digits of `quad` (below 10^4), zero-padded, ending at `end`;
 // returns the first one's position.
 [[gnu::always_inline]] inline char* writeZeroPaddedQuadBackwards(std::uint32_t quad, char* end) {
@@ -147,9 +159,7 @@ template <int kGroups, typename Unsigned>
   const auto leading = static_cast<std::uint32_t>(value);  // below 10^4, and 10^room
   const std::size_t copied = room < 4 ? room : 4;
   std::memcpy(end - copied, kDigitQuads[leading].data() + (4 - copied), copied);
-  const std::size_t digits =
-      std::size_t{1} + (leading >= 10) + (leading >= 100) + (leading >= 1000);
-  return end - digits;
+  return end - 4 + leadingBlanks(leading);
 }
 
 // The same for any value of the type: 10 digits at most in 32 bits, 20 in 64.
@@ -277,29 +287,69 @@ template <typename Shape>
   char* first = magnitude == 0 && shape.minimumDigits == 0
                     ? end
                     : writeAllDigitsBackwards(magnitude, shape.width, end);
-  while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
+  // A value's digits are at least one.
+  if (shape.minimumDigits > 1) {
+    while (static_cast<std::size_t>(end - first) < shape.minimumDigits) *--first = '0';
+  }
   if (negative) *--first = '-';
 }
 
+// "inf" or "nan" with a "-" for a negative sign, right-justified, or asterisks.
+template <typename Shape>
+inline void renderNonFinite(double value, Shape shape, char* out) {
+  const std::string_view word = std::isnan(value) ? "nan" : "inf";
+  const std::size_t length = word.size() + (std::signbit(value) ? 1 : 0);
+  if (length > shape.width) {
+    fillAsterisks(out, shape.width);
+    return;
+  }
+  fillBlanks(out, shape.width);
+  if (std::signbit(value)) out[shape.width - length] = '-';
+  std::memcpy(out + shape.width - word.size(), word.data(), word.size());
+}
+
+// renderDecimal for a finite value rounded to 2^63 or more, whose digits come
+// from std::to_chars: out of line.
+[[gnu::noinline]] void renderWideDecimal(double value, double scaled, DecimalShape shape,
+                                         char* out);
+
 // renderDecimal where |value| x 10^decimals is 2^63 or more, infinite or not
-// a number: out of line, none of them is ever a report column's value.
-[[gnu::noinline]] void renderBeyondIntegerRange(double value, double scaled, DecimalShape shape,
-                                                char* out);
+// a number. A rounded value of 2^63 or more has 19 digits or more, so with at
+// most 18 decimals its integer part has 19 - decimals or more, and fits before
+// the point only from a width of 20 on: a narrower field, as the report's are,
+// shows asterisks without a call, and its caller keeps its registers.
+template <typename Shape>
+[[gnu::always_inline]] inline void renderBeyondIntegerRange(double value, double scaled,
+                                                            Shape shape, char* out) {
+  if (!std::isfinite(value)) {
+    renderNonFinite(value, shape, out);
+  } else if ((shape.width < 20 && shape.decimals <= 18) || !std::isfinite(scaled)) {
+    fillAsterisks(out, shape.width);  // too wide for the field, or for a double
+  } else {
+    renderWideDecimal(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
+  }
+}
 
 }  // namespace rendering_detail
 
 template <typename Shape>
 [[gnu::always_inline]] inline void renderInteger(std::int32_t value, Shape shape, char* out) {
   using namespace rendering_detail;
-  const bool negative = value < 0;
-  const std::uint32_t magnitude =
-      negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  const std::size_t sign = negative ? 1 : 0;
-  // Below 2^32, so below 10^10: ten columns hold any magnitude's digits.
-  if (shape.width < sign + shape.minimumDigits ||
-      (shape.width - sign < 10 && magnitude >= kIntegerPowersOfTen[shape.width - sign])) {
-    fillAsterisks(out, shape.width);
-    return;
+  // The usual value first, in one comparison: a negative value taken as
+  // unsigned is 2^31 or more, above what a field of fewer than 10 columns holds.
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  bool negative = false;
+  if (!(shape.width < 10 && shape.width >= shape.minimumDigits &&
+        magnitude < kIntegerPowersOfTen[shape.width])) [[unlikely]] {
+    negative = value < 0;
+    if (negative) magnitude = 0U - magnitude;
+    const std::size_t sign = negative ? 1 : 0;
+    // Below 2^32, so below 10^10: ten columns hold any magnitude's digits.
+    if (shape.width < sign + shape.minimumDigits ||
+        (shape.width - sign < 10 && magnitude >= kIntegerPowersOfTen[shape.width - sign])) {
+      fillAsterisks(out, shape.width);
+      return;
+    }
   }
   // The sign decided before the digits, so that a value that is not negative
   // takes code without a sign in it.
@@ -313,21 +363,42 @@ template <typename Shape>
 template <typename Shape>
 [[gnu::always_inline]] inline void renderDecimal(double value, Shape shape, char* out) {
   using namespace rendering_detail;
-  const double scaled = std::fabs(value) * kExactPowersOfTen[shape.decimals];
-  std::uint64_t rounded;
-  if (scaled < kTwoToThe52) [[likely]] {  // false for a NaN too
-    rounded = roundHalfEven(scaled);
-  } else if (scaled < kTwoToThe63) {  // a whole number already
-    rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
-  } else {
-    renderBeyondIntegerRange(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
-    return;
+  // The usual value first, rounded and tested in one comparison. Where
+  // value x 10^decimals is x in [-1/4, 2^52), x + 2^52 lies in [2^52, 2^53],
+  // rounded to an integer as roundHalfEven rounds (to 2^52 itself, that is 0,
+  // from [-1/4, 0)), and its bits less those of 2^52 are that integer: these
+  // are the doubles of one exponent, and their bits count up by one from
+  // those of 2^52. Any other x, a NaN included, leaves a difference of 2^52
+  // or more, or one that wraps around. The limit, at most 2^52, is also the
+  // most that fits before the point in the columns but one.
+  const double signedScaled = value * kExactPowersOfTen[shape.decimals];
+  const std::uint64_t biased = std::bit_cast<std::uint64_t>(signedScaled + kTwoToThe52) -
+                               std::bit_cast<std::uint64_t>(kTwoToThe52);
+  const std::size_t limitDigits =
+      shape.width == 0 ? 0 : (shape.width - 1 < 15 ? shape.width - 1 : 15);  // 10^15 < 2^52
+  const std::uint64_t limit = kIntegerPowersOfTen[limitDigits];
+  std::uint64_t rounded = biased;
+  bool negative = false;
+  if (biased >= limit) [[unlikely]] {
+    // The rest from |value| x 10^decimals.
+    const double scaled = std::fabs(value) * kExactPowersOfTen[shape.decimals];
+    if (scaled < kTwoToThe52) {  // false for a NaN too
+      rounded = roundHalfEven(scaled);
+    } else if (scaled < kTwoToThe63) {  // a whole number already
+      rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
+    } else {
+      renderBeyondIntegerRange(value, scaled, shape, out);
+      return;
+    }
+    // A "-" only when the rounded value is not zero.
+    negative = std::signbit(value) && rounded != 0;
   }
   // The sign decided before the placement, so that a value that is not
-  // negative takes a placement without a sign in it.
+  // negative takes a placement without a sign in it, and a negative one a
+  // placement with one column for it known while compiling.
   const RoundedDigits digits(rounded, shape.decimals);
-  if (std::signbit(value)) [[unlikely]] {
-    placeDecimal(digits, rounded != 0, shape, out);
+  if (negative) [[unlikely]] {
+    placeDecimal(digits, true, shape, out);
   } else {
     placeDecimal(digits, false, shape, out);
   }

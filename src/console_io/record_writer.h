@@ -76,6 +76,14 @@ class RecordWriter {
     }
   };
 
+  // writeFields after a flush: out of line, the values taken by value, so
+  // that the call is a jump with them where they are.
+  template <const auto& kLayout, typename... Values>
+  [[gnu::noinline]] void flushThenWriteFields(Values... values) {
+    flush();
+    writeFields<kLayout>(values...);
+  }
+
   template <const auto& kLayout, typename Values, std::size_t... kIndex>
   [[gnu::always_inline]] void writeElements(LineInProgress& line, const Values& values,
                                             std::index_sequence<kIndex...>);
@@ -99,10 +107,6 @@ class RecordWriter {
   // The same for a line built in place, ended from what the line holds: the
   // bytes stored into it might be the writer's own members for all the
   // compiler knows, which would have it load them again.
-  LineInProgress beginLine() {
-    char* const chars = startLine();
-    return {chars, used_};
-  }
   void endLine(const LineInProgress& line) {
     std::memcpy(line.chars + line.length, kLineEnd.data(), kLineEnd.size());
     used_ = line.start + line.length + kLineEnd.size();
@@ -140,7 +144,16 @@ namespace record_writer_detail {
 template <const auto& kLayout, typename... Values>
 requires LayoutWithValues<kLayout, Values...>
 inline void RecordWriter::writeFields(const Values&... values) {
-  LineInProgress line = beginLine();
+  // Room for all of the layout's lines at once, so that none of them flushes;
+  // when there is too little, a flush and the same call again, as a tail
+  // call: the usual path then calls nothing and keeps its values in the
+  // registers it was given them in, with none to save.
+  constexpr std::size_t kRoomNeeded = recordCount(kLayout) * (kRecordCapacity + kLineEnd.size());
+  static_assert(kRoomNeeded <= kBufferSize);
+  if (used_ > kBufferSize - kRoomNeeded) [[unlikely]] {
+    return flushThenWriteFields<kLayout, Values...>(values...);
+  }
+  LineInProgress line = {buffer_.get() + used_, used_};
   writeElements<kLayout>(line, std::tie(values...), std::make_index_sequence<kLayout.size()>());
   endLine(line);
 }
@@ -164,7 +177,8 @@ inline void RecordWriter::writeElement(LineInProgress& line, const Values& value
   } else if constexpr (std::holds_alternative<RecordBreak>(kElement)) {
     for (int i = 0; i < std::get<RecordBreak>(kElement).count; ++i) {
       endLine(line);
-      line = beginLine();
+      const std::size_t ended = line.length + kLineEnd.size();
+      line = {line.chars + ended, line.start + ended};
     }
   } else {
     const auto& value = std::get<valueIndex(kLayout, kIndex)>(values);
