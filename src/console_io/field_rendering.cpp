@@ -10,7 +10,7 @@ namespace rendering_detail {
 // Enough for the digits of any finite double rounded to an integer.
 constexpr std::size_t kMaxDigits = 330;
 
-void renderWideDecimal(double value, double scaled, DecimalShape shape, char* out) {
+void renderFromExactDigits(double value, double scaled, DecimalShape shape, char* out) {
   // An integer already: its digits are the exact ones, with no rounding left.
   std::array<char, kMaxDigits> digits;
   const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), scaled,

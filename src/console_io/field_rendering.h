@@ -308,10 +308,10 @@ inline void renderNonFinite(double value, Shape shape, char* out) {
   std::memcpy(out + shape.width - word.size(), word.data(), word.size());
 }
 
-// renderDecimal for a finite value rounded to 2^63 or more, whose digits come
+// renderDecimal for a finite value rounded to 2^63 or more, whose exact digits come
 // from std::to_chars: out of line.
-[[gnu::noinline]] void renderWideDecimal(double value, double scaled, DecimalShape shape,
-                                         char* out);
+[[gnu::noinline]] void renderFromExactDigits(double value, double scaled, DecimalShape shape,
+                                             char* out);
 
 // renderDecimal where |value| x 10^decimals is 2^63 or more, infinite or not
 // a number. A rounded value of 2^63 or more has 19 digits or more, so with at
@@ -326,7 +326,7 @@ template <typename Shape>
   } else if ((shape.width < 20 && shape.decimals <= 18) || !std::isfinite(scaled)) {
     fillAsterisks(out, shape.width);  // too wide for the field, or for a double
   } else {
-    renderWideDecimal(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
+    renderFromExactDigits(value, scaled, DecimalShape{shape.width, shape.decimals}, out);
   }
 }
 
