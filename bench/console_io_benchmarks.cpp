@@ -12,7 +12,7 @@
 #include "console_io/number_text.h"
 #include "console_io/record_writer.h"
 #include "console_io/value_tokenizer.h"
-#include "estimation/report_writer.h"
+#include "output/report_writer.h"
 
 namespace jkspecies::bench {
 namespace {

@@ -6,11 +6,11 @@
 
 #include "bench_streams.h"
 #include "console_io/record_writer.h"
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 #include "estimation/interpolation.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
-#include "estimation/report_writer.h"
+#include "output/report_writer.h"
 
 namespace jkspecies::bench {
 namespace {

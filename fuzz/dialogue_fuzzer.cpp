@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "support/memory_streams.h"
-#include "estimation/data_set_loop.h"
+#include "program/data_set_loop.h"
 #include "support/dialogue_properties.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <optional>
 
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
-#include "estimation/result_writer.h"
-#include "estimation/run_options.h"
+#include "output/result_writer.h"
+#include "program/run_options.h"
 
 namespace jkspecies {
 

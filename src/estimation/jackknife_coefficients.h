@@ -10,7 +10,7 @@
 #include <array>
 #include <cstddef>
 
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 
 namespace jkspecies {
 

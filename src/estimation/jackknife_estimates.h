@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 #include "estimation/jackknife_coefficients.h"
 
 namespace jkspecies {

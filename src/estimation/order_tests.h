@@ -7,9 +7,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 #include "estimation/jackknife_estimates.h"
-#include "estimation/result_writer.h"
+#include "output/result_writer.h"
 
 namespace jkspecies {
 

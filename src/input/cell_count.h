@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 
 namespace jkspecies {
 

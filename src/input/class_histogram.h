@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 #include "input/cell_count.h"
 
 namespace jkspecies {

@@ -40,7 +40,7 @@
 #include <string>
 
 #include "console_io/byte_stream.h"
-#include "estimation/data_set_source.h"
+#include "input/data_set_source.h"
 
 namespace jkspecies {
 

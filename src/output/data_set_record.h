@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "estimation/result_writer.h"
+#include "output/result_writer.h"
 
 namespace jkspecies {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "console_io/record_writer.h"
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 #include "estimation/interpolation.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
-#include "estimation/report_writer.h"
+#include "output/report_writer.h"
 #include "support/memory_streams.h"
 
 namespace jkspecies::testing_support {

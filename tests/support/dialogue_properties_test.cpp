@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/memory_streams.h"
-#include "estimation/data_set_loop.h"
+#include "program/data_set_loop.h"
 #include "support/dialogue_text.h"
 
 namespace jkspecies::testing_support {

@@ -1,4 +1,4 @@
-#include "console_io/input_file.h"
+#include "program/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

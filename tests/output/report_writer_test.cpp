@@ -1,11 +1,11 @@
-#include "estimation/report_writer.h"
+#include "output/report_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/memory_streams.h"
-#include "estimation_fixture.h"
+#include "estimation/estimation_fixture.h"
 
 namespace jkspecies {
 namespace {

@@ -1,4 +1,4 @@
-#include "console_io/command_line.h"
+#include "program/command_line.h"
 
 #include <getopt.h>
 

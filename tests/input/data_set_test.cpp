@@ -1,4 +1,4 @@
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console_io/byte_stream.h"
-#include "estimation/run_options.h"
+#include "program/run_options.h"
 
 namespace jkspecies {
 

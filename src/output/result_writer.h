@@ -9,7 +9,7 @@
 
 #include "estimation/checked_arithmetic.h"
 #include "estimation/confidence_interval.h"
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 
 namespace jkspecies {
 

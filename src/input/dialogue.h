@@ -10,8 +10,8 @@
 #include "console_io/free_form_reader.h"
 #include "console_io/line_reader.h"
 #include "console_io/record_writer.h"
-#include "estimation/data_set_source.h"
-#include "estimation/warnings.h"
+#include "input/data_set_source.h"
+#include "input/warnings.h"
 
 namespace jkspecies {
 

@@ -1,4 +1,4 @@
-#include "estimation/warnings.h"
+#include "input/warnings.h"
 
 #include <charconv>
 #include <cmath>

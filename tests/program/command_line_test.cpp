@@ -1,7 +1,7 @@
 // The command line: what each argument list makes of the run's options, the
 // usage errors with their exact messages, and the help and version texts as
 // the user reads them.
-#include "console_io/command_line.h"
+#include "program/command_line.h"
 
 #include <gtest/gtest.h>
 

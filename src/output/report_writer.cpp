@@ -1,4 +1,4 @@
-#include "estimation/report_writer.h"
+#include "output/report_writer.h"
 
 #include <charconv>
 

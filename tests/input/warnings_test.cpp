@@ -1,13 +1,13 @@
 // Warnings of likely mistakes in the data: each condition alone, several at
 // once, and none for sound data or when warnings are off.
-#include "estimation/warnings.h"
+#include "input/warnings.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "estimation_fixture.h"
+#include "estimation/estimation_fixture.h"
 #include "support/memory_streams.h"
 
 namespace jkspecies {

@@ -10,7 +10,7 @@
 
 #include "console_io/field_layout.h"
 #include "console_io/record_writer.h"
-#include "estimation/result_writer.h"
+#include "output/result_writer.h"
 
 namespace jkspecies {
 

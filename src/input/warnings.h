@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console_io/byte_stream.h"
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 
 namespace jkspecies {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "console_io/byte_stream.h"
-#include "estimation/run_options.h"
+#include "program/run_options.h"
 
 namespace jkspecies {
 

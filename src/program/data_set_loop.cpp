@@ -1,4 +1,4 @@
-#include "estimation/data_set_loop.h"
+#include "program/data_set_loop.h"
 
 #include <memory>
 #include <string>
@@ -8,13 +8,13 @@
 #include "console_io/line_reader.h"
 #include "console_io/record_writer.h"
 #include "estimation/confidence_interval.h"
-#include "estimation/data_set.h"
-#include "estimation/dialogue.h"
+#include "input/data_set.h"
+#include "input/dialogue.h"
 #include "estimation/interpolation.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
-#include "estimation/report_writer.h"
-#include "estimation/warnings.h"
+#include "output/report_writer.h"
+#include "input/warnings.h"
 #include "input/table_source.h"
 #include "output/delimited_writer.h"
 #include "output/json_lines_writer.h"

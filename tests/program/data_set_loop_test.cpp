@@ -1,4 +1,4 @@
-#include "estimation/data_set_loop.h"
+#include "program/data_set_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "estimation/dialogue.h"
+#include "input/dialogue.h"
 
 #include <charconv>
 #include <string>

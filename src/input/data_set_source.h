@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "estimation/data_set.h"
+#include "input/data_set.h"
 
 namespace jkspecies {
 
