@@ -2,51 +2,68 @@
 // interpolation, with the report written to a sink that only counts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "bench_streams.h"
 #include "console_io/record_writer.h"
-#include "input/data_set.h"
-#include "estimation/interpolation.h"
+#include "estimation/class_vector.h"
+#include "estimation/failure.h"
 #include "estimation/jackknife_estimates.h"
-#include "estimation/order_tests.h"
+#include "jkspecies/jkspecies.h"
 #include "output/report_writer.h"
 
 namespace jkspecies::bench {
 namespace {
 
-DataSet makeDataSet(double S, const std::vector<double>& frequencies) {
-  DataSet dataSet;
-  dataSet.S = S;
-  dataSet.t = static_cast<double>(frequencies.size());
-  for (std::size_t i = 0; i < frequencies.size(); ++i) dataSet.f[i + 1] = frequencies[i];
-  return dataSet;
-}
+struct DataSet {
+  double S;
+  std::vector<double> f;
+};
 
 // The sample data set: S = 31, f = 20 5 3 2 1.
-DataSet fiveClasses() { return makeDataSet(31, {20, 5, 3, 2, 1}); }
+DataSet fiveClasses() { return {31, {20, 5, 3, 2, 1}}; }
 
 // Fifty classes falling off by 15% from 400, with a full report.
 DataSet fiftyClasses() {
-  return makeDataSet(2666,
+  return DataSet{2666,
                      {400, 340, 289, 246, 209, 177, 151, 128, 109, 93, 79, 67, 57, 48, 41, 35, 30,
                       25,  21,  18,  16,  13,  11,  10,  8,   7,   6,  5,  4,  4,  3,  3,  2,  2,
-                      2,   1,   1,   1,   1,   1,   1,   1,   0,   0,  0,  0,  0,  0,  0,  0});
+                      2,   1,   1,   1,   1,   1,   1,   1,   0,   0,  0,  0,  0,  0,  0,  0}};
 }
 
+// The estimate, then its report, as the program writes it.
 void estimateDataSet(benchmark::State& state, const DataSet& dataSet) {
   CountingSink sink;
   RecordWriter output(sink);
   ReportWriter report(output);
+  const Estimator estimator(Settings{kDefaultAlpha, kDefaultLevel, false});
+  const std::string title(kTitleLength, ' ');
+  const double t = static_cast<double>(dataSet.f.size());
   for (auto _ : state) {
-    const JackknifeTable table = computeEstimates(dataSet);
-    const OrderTests tests = runTests(dataSet, table, report);
-    benchmark::DoNotOptimize(interpolate(dataSet, table, tests, report));
+    const Estimate estimate = estimator(dataSet.S, dataSet.f);
+    report.write({1, title, dataSet.S, t, dataSet.f, estimate});
   }
   output.flush();
   benchmark::DoNotOptimize(sink.count());
   state.SetItemsProcessed(state.iterations());
 }
+
+// The estimate alone, with its interval, as the library gives it.
+void estimateAlone(benchmark::State& state, const DataSet& dataSet) {
+  const Estimator estimator;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(estimator(dataSet.S, dataSet.f));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EstimateAloneFiveClasses(benchmark::State& state) { estimateAlone(state, fiveClasses()); }
+BENCHMARK(BM_EstimateAloneFiveClasses);
+
+void BM_EstimateAloneFiftyClasses(benchmark::State& state) { estimateAlone(state, fiftyClasses()); }
+BENCHMARK(BM_EstimateAloneFiftyClasses);
 
 void BM_EstimateFiveClasses(benchmark::State& state) { estimateDataSet(state, fiveClasses()); }
 BENCHMARK(BM_EstimateFiveClasses);
@@ -56,8 +73,13 @@ BENCHMARK(BM_EstimateFiftyClasses);
 
 // The jackknife table alone, without tests or report.
 void computeTable(benchmark::State& state, const DataSet& dataSet) {
+  Observations data;
+  data.S = dataSet.S;
+  data.n = static_cast<int>(dataSet.f.size());
+  std::copy(dataSet.f.begin(), dataSet.f.end(), data.f.begin() + 1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(computeEstimates(dataSet));
+    Failures failures;
+    benchmark::DoNotOptimize(computeEstimates(data, failures));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -112,16 +112,16 @@ bool isTagAt(const std::string& text, std::size_t at) {
          digit(4);
 }
 
-// The tags the sources can raise: every FatalDiagnostic("XX-NN" and
-// ComputationFailure("XX-NN" (blanks and line ends may stand before the quote)
-// and any "*ERR* XX-NN" written directly. A plain scan: <regex> draws false warnings from
-// g++ 12 under the sanitizers.
+// The tags the sources can raise: every FatalDiagnostic("XX-NN" and every
+// return "XX-NN" (the computation's statuses; blanks and line ends may stand
+// before the quote) and any "*ERR* XX-NN" written directly. A plain scan:
+// <regex> draws false warnings from g++ 12 under the sanitizers.
 std::set<std::string> tagsInText(const std::string& text) {
   std::set<std::string> tags;
   const auto addTagAt = [&](std::size_t at) {
     if (isTagAt(text, at)) tags.insert(text.substr(at, 5));
   };
-  for (const std::string call : {"FatalDiagnostic(", "ComputationFailure("}) {
+  for (const std::string call : {"FatalDiagnostic(", "return "}) {
     for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
       std::size_t quote = at + call.size();
       while (quote < text.size() && std::isspace(static_cast<unsigned char>(text[quote]))) {
@@ -155,7 +155,8 @@ TEST(DiagnosticTagsTest, TheScanFindsTagsWhereTheyAreRaised) {
   const ScanCase cases[] = {
       {R"(throw FatalDiagnostic("IO-07", "x");)", {"IO-07"}},
       {"throw FatalDiagnostic(\n      \"KO-01\", x);", {"KO-01"}},
-      {R"(throw ComputationFailure("LI-03", x);)", {"LI-03"}},
+      {R"(case FailureKind::kNegativeRoot: return "LI-03";)", {"LI-03"}},
+      {R"(return "ok";)", {}},
       {R"(write("*ERR* IO-09 cannot write");)", {"IO-09"}},
       {R"(FatalDiagnostic(std::string_view tag, std::string sentence);)", {}},
       {R"("*ERR* TAG ...")", {}},
@@ -168,8 +169,9 @@ TEST(DiagnosticTagsTest, TheScanFindsTagsWhereTheyAreRaised) {
 
 TEST(DiagnosticTagsTest, TheSourcesRaiseTheKnownTags) {
   // Guards the scan itself: if it found nothing, the checks below would pass.
-  EXPECT_EQ(tagsInSources(), (std::set<std::string>{"DS-01", "IO-07", "IO-09", "IO-11", "IO-38",
-                                                    "KO-01", "KO-02", "LI-03", "TB-01", "TB-02"}));
+  EXPECT_EQ(tagsInSources(),
+            (std::set<std::string>{"DS-01", "DS-02", "DS-03", "IO-07", "IO-09", "IO-11", "IO-38",
+                                   "KO-01", "KO-02", "LI-03", "TB-01", "TB-02"}));
 }
 
 struct DocumentCase {
@@ -298,6 +300,9 @@ TEST(DiagnosticTagsTest, EveryTagHasAnExample) {
   for (const std::string tag : {"IO-07", "IO-09", "IO-11", "IO-38", "DS-01", "TB-01", "TB-02"}) {
     withExamples.insert(tag);  // cases of their own above
   }
+  // The program cannot raise these; the library's tests give each its case
+  // (tests/estimation/estimator_test.cpp).
+  for (const std::string tag : {"DS-02", "DS-03"}) withExamples.insert(tag);
   EXPECT_EQ(withExamples, tagsInSources());
 }
 

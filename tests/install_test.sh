@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # What gets installed. "prefix": `cmake --install` into an empty prefix puts
 # the program, its man page, its copyright file and its changelog there, and
-# nothing else. "debian": `cpack -G DEB` makes a package that holds the same
-# files under /usr, with the section, a maintainer and the dependencies
-# dpkg-shlibdeps computes. "lintian": lintian finds no error and no warning in
-# that package.
-# Usage: install_test.sh prefix|debian|lintian CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION HARDENED
+# the library with its header and package configuration, and nothing else.
+# "consumer": a CMake project of someone else's (tests/consumer) finds the
+# installed library, builds a program and a shared object with it, and the
+# program prints what `jkspecies --format=csv` does for the same data set.
+# "debian": `cpack -G DEB` makes a package that holds the program's files
+# under /usr, with the section, a maintainer and the dependencies
+# dpkg-shlibdeps computes, and a development package with the library's.
+# "lintian": lintian finds no error and no warning in those packages.
+# Usage: install_test.sh prefix|consumer|debian|lintian CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION HARDENED
 # HARDENED is ON when the program is linked as a position-independent
 # executable with relro and now (Debian's hardening; not under the sanitizers).
 set -u
@@ -21,14 +25,19 @@ fail() {
 
 kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspecies/copyright \
 ./share/man/man1/jkspecies.1.gz "
+kLibrary="./include/jkspecies/jkspecies.h ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
+./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-release.cmake \
+./lib/cmake/jkspecies/jkspeciesTargets.cmake ./lib/libjkspecies.a \
+./share/doc/libjkspecies-dev/changelog.gz ./share/doc/libjkspecies-dev/copyright "
 
-# check_tree ROOT: ROOT holds exactly the binary, the man page, the copyright
-# file and the changelog, all good.
+# check_tree ROOT [LIBRARY]: ROOT holds exactly the binary, the man page, the
+# copyright file and the changelog, all good, and the files LIBRARY names.
 check_tree() {
-  local root=$1
-  local files
+  local root=$1 library=${2:-}
+  local files expected
   files=$(cd "$root" && find . -type f -o -type l | sort | tr '\n' ' ')
-  [ "$files" = "$kInstalled" ] || fail "installed files are: $files"
+  expected=$(echo "$kInstalled$library" | tr ' ' '\n' | grep . | sort | tr '\n' ' ')
+  [ "$files" = "$expected" ] || fail "installed files are: $files"
   local binary=$root/bin/jkspecies page=$root/share/man/man1/jkspecies.1.gz
   local doc=$root/share/doc/jkspecies
   [ -x "$binary" ] || fail "$binary is not executable"
@@ -81,7 +90,8 @@ check_binary() {
   fi
 }
 
-# make_package: the .deb cpack makes, in $package; exits 77 without the tools.
+# make_package: the .deb files cpack makes, the program's in $package and the
+# library's in $devpackage; exits 77 without the tools.
 make_package() {
   for tool in dpkg-deb dpkg-shlibdeps; do
     if ! command -v "$tool" > /dev/null; then
@@ -92,17 +102,55 @@ make_package() {
   (cd "$build" && "$cpack" -G DEB -B "$work/package") > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "cpack -G DEB failed"; }
   package=$work/package/jkspecies_${version}_$(dpkg --print-architecture).deb
-  if [ ! -f "$package" ]; then
-    fail "no $(basename "$package"); cpack made: $(ls "$work/package")"
-    exit 1
-  fi
+  devpackage=$work/package/libjkspecies-dev_${version}_$(dpkg --print-architecture).deb
+  for made in "$package" "$devpackage"; do
+    if [ ! -f "$made" ]; then
+      fail "no $(basename "$made"); cpack made: $(ls "$work/package")"
+      exit 1
+    fi
+  done
+}
+
+# same_numbers A B: the two lines hold the same numbers, as doubles.
+same_numbers() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    n = split(a, x, " "); m = split(b, y, " ")
+    if (n != m) exit 1
+    for (i = 1; i <= n; i++) if (x[i] != y[i] && x[i] + 0 != y[i] + 0) exit 1
+  }'
 }
 
 case "$mode" in
   prefix)
     "$cmake" --install "$build" --prefix "$work/prefix" > "$work/log" 2>&1 ||
       { cat "$work/log"; fail "cmake --install failed"; }
-    check_tree "$work/prefix"
+    check_tree "$work/prefix" "$kLibrary"
+    ;;
+  consumer)
+    "$cmake" --install "$build" --prefix "$work/prefix" > "$work/log" 2>&1 ||
+      { cat "$work/log"; fail "cmake --install failed"; exit 1; }
+    "$cmake" -S "$source/tests/consumer" -B "$work/consumer" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_PREFIX_PATH="$work/prefix" > "$work/log" 2>&1 &&
+      "$cmake" --build "$work/consumer" >> "$work/log" 2>&1 ||
+      { cat "$work/log"; fail "the consumer project does not build"; exit 1; }
+    [ -f "$work/consumer/libestimate_module.so" ] || fail "no shared object linking the core"
+    nm -D --defined-only "$work/consumer/libestimate_module.so" | grep -q ' estimateOfOne$' ||
+      fail "the shared object does not export its function"
+    printed=$("$work/consumer/print_estimate") || fail "the consumer program fails"
+    # What the program says of the same data set: status, selected order,
+    # estimate, se, lower, upper; then each order's estimate and p.
+    summary=$(printf 'SAMPLE\n31 5\n20 5 3 2 1\n' | "$build/jkspecies" --format=csv |
+      awk -F, 'NR == 2 { print $13, $6, $8, $9, $10, $11 }')
+    orders=$(printf 'SAMPLE\n31 5\n20 5 3 2 1\n' | "$build/jkspecies" --format=csv --orders |
+      awk -F, 'NR > 1 { print $3, $4, $7 }')
+    [ "$(echo "$printed" | wc -l)" = 6 ] || fail "the consumer printed: $printed"
+    same_numbers "$(echo "$printed" | head -n 1)" "$summary" ||
+      fail "the library gives '$(echo "$printed" | head -n 1)', the program '$summary'"
+    # The CSV shows P at most 1; the library gives it as computed.
+    paste -d '|' <(echo "$printed" | tail -n +2 | awk '{ if ($3 > 1) $3 = 1; print }') \
+      <(echo "$orders") | while IFS='|' read -r a b; do
+      same_numbers "$a" "$b" || { echo "FAIL: order row '$a' against '$b'"; exit 1; }
+    done || fail "an order's row differs"
     ;;
   debian)
     make_package
@@ -127,6 +175,12 @@ case "$mode" in
     if command -v readelf > /dev/null && readelf -S "$work/root/usr/bin/jkspecies" | grep -q '\.symtab'; then
       fail "the packaged binary is not stripped"
     fi
+    # The development package: the library's files and nothing else.
+    listing=$(dpkg-deb -c "$devpackage" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ')
+    [ "$listing" = "$(echo "$kLibrary" | sed 's|\./|./usr/|g')" ] ||
+      fail "the development package holds: $listing"
+    [ "$(dpkg-deb -f "$devpackage" Section)" = libdevel ] ||
+      fail "Section: $(dpkg-deb -f "$devpackage" Section)"
     ;;
   lintian)
     if ! command -v lintian > /dev/null; then
@@ -136,7 +190,8 @@ case "$mode" in
     make_package
     # Errors and warnings fail; the pedantic and informational tags are
     # printed for the record.
-    lintian --pedantic --display-info --fail-on error,warning "$package" > "$work/lintian" 2>&1 ||
+    lintian --pedantic --display-info --fail-on error,warning "$package" "$devpackage" \
+      > "$work/lintian" 2>&1 ||
       fail "lintian finds errors or warnings"
     grep -v '^running with root privileges' "$work/lintian"
     ! grep -q '^[EW]: ' "$work/lintian" || fail "lintian reports errors or warnings (above)"
@@ -152,5 +207,6 @@ if [ "$failures" -ne 0 ]; then
 fi
 case "$mode" in
   lintian) echo "lintian finds no error and no warning in the package" ;;
+  consumer) echo "a CMake project builds with the installed library and prints the program's values" ;;
   *) echo "install ($mode): the program, its man page, copyright file and changelog, all good" ;;
 esac

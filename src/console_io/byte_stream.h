@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace jkspecies {
 
@@ -38,5 +39,9 @@ class ByteSink {
   // Delivers all of `bytes`, or throws OutputError.
   virtual void write(std::span<const char> bytes) = 0;
 };
+
+// Writes `text` to `sink`, ignoring a failure: for messages on the error
+// stream, where nowhere is left to report one (the exit status still tells).
+void writeQuietly(ByteSink& sink, std::string_view text);
 
 }  // namespace jkspecies

@@ -51,10 +51,7 @@ FatalDiagnostic outputFailure(const OutputError& failure) {
 }
 
 void writeDiagnostic(ByteSink& errors, const FatalDiagnostic& diagnostic) {
-  try {
-    errors.write(diagnostic.line() + "\r\n");
-  } catch (const OutputError&) {
-  }
+  writeQuietly(errors, diagnostic.line() + "\r\n");
 }
 
 std::string quoteForDiagnostic(std::string_view text, std::size_t longest) {

@@ -5,6 +5,9 @@
 // interval is N -+ z se.
 #pragma once
 
+#include "estimation/failure.h"
+#include "jkspecies/jkspecies.h"
+
 namespace jkspecies {
 
 // z, the standard normal quantile at (1 + level) / 2. Requires (1 + level) / 2
@@ -12,20 +15,10 @@ namespace jkspecies {
 // that it rounds to 1; elsewhere the result is NaN.
 double intervalQuantile(double level);
 
-enum class IntervalMethod {
-  kLogNormal,  // S + f0 / C to S + f0 C, C = exp(z sqrt(ln(1 + se^2 / f0^2)))
-  kNormal      // N - z se to N + z se
-};
-
-struct ConfidenceInterval {
-  double lower;
-  double upper;
-  IntervalMethod method;
-};
-
 // The interval for S species seen, the estimate N, its standard error se and
 // z from intervalQuantile: log-normal when f0 = N - S > 0 and se != 0, normal
-// otherwise. A bound or factor beyond the double range ends the run ("KO-02").
-ConfidenceInterval confidenceInterval(double S, double estimate, double standardError, double z);
+// otherwise. A bound or factor beyond the double range is "KO-02".
+Interval confidenceInterval(double S, double estimate, double standardError, double z,
+                            Failures& failures);
 
 }  // namespace jkspecies

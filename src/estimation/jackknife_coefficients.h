@@ -10,7 +10,7 @@
 #include <array>
 #include <cstddef>
 
-#include "input/data_set.h"
+#include "estimation/class_vector.h"
 
 namespace jkspecies {
 

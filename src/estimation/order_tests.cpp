@@ -11,8 +11,6 @@ namespace jkspecies {
 
 namespace {
 
-std::size_t at(int index) { return static_cast<std::size_t>(index); }
-
 // Q2_k = f_1 d(1, k)^2 + ... + f_k+1 d(k + 1, k)^2 for k = 1 .. n - 1, with
 // d(i, k) = a(i, k + 1) - a(i, k) and each term (f_i x d) x d. Classes above
 // k + 1 have coefficient 1 in both orders and add nothing.
@@ -25,34 +23,38 @@ struct StepVarianceTerms : SumOverClasses<false, 1> {
 };
 
 // The values of the checks below, as they are computed: with kChecked each
-// one where it is computed (a failure ends the run, 0 / 0 gives 0), without
-// it as they fall, checks and all left to the caller, for one order (a
-// double) or two side by side (an OrderPair, each lane as a double).
+// one where it is computed (a failure is noted, 0 / 0 gives 0), without it as
+// they fall, checks and all left to the caller, for one order (a double) or
+// two side by side (an OrderPair, each lane as a double). Only the checked
+// form notes failures: the unchecked one is never given the record.
 template <bool kChecked>
 struct StepChecks {
+  Failures* failures;
+
   template <typename V>
-  static V value(V value, FailureSite site) {
-    if constexpr (kChecked) return checkedValue(value, site);
+  V value(V value, FailureSite site) const {
+    if constexpr (kChecked) return checkedValue(value, site, *failures);
     return value;
   }
   template <typename V, typename Divisor>
-  static V divide(V numerator, Divisor denominator, FailureSite site) {
-    if constexpr (kChecked) return checkedDivide(numerator, denominator, site);
+  V divide(V numerator, Divisor denominator, FailureSite site) const {
+    if constexpr (kChecked) return checkedDivide(numerator, denominator, site, *failures);
     return numerator / denominator;
   }
   template <typename V>
-  static V sqrt(V value, FailureSite site) {
-    if constexpr (kChecked) return checkedSqrt(value, site);
+  V sqrt(V value, FailureSite site) const {
+    if constexpr (kChecked) return checkedSqrt(value, site, *failures);
     return rootOf(value);
   }
   // VD, the variance of the step, whose factor S / (S - 1) was divided before.
-  static void stepVariance(double VD, double S, FailureSite site) {
+  void stepVariance(double VD, double S, FailureSite site) const {
     if (kChecked && !std::isfinite(VD)) [[unlikely]] {
-      if (S - 1.0 == 0.0) failDivisionByZero(site);  // S / (S - 1)
-      failBeyondRange(site);
+      // S / (S - 1), or VD itself out of range.
+      failures->note(
+          {S - 1.0 == 0.0 ? FailureKind::kDivisionByZero : FailureKind::kBeyondRange, site});
     }
   }
-  static void stepVariance(OrderPair, double, FailureSite) { static_assert(!kChecked); }
+  void stepVariance(OrderPair, double, FailureSite) const { static_assert(!kChecked); }
 };
 
 template <typename V>
@@ -64,23 +66,23 @@ struct Step {
 // The step from N_k to N_k+1, its variance from Q2_k, and its statistic; or
 // those of k and k + 1 side by side.
 template <bool kChecked, typename V>
-Step<V> stepBetween(V below, V above, V Q2Sum, double S, double inflation, int k) {
-  using Checks = StepChecks<kChecked>;
+Step<V> stepBetween(V below, V above, V Q2Sum, double S, double inflation, int k,
+                    StepChecks<kChecked> checks = {}) {
   const FailureSite site{Quantity::kStepVariance, k};
-  const V D = Checks::value(above - below, {Quantity::kStep, k});
-  const V Q2 = Checks::value(Q2Sum, site);
-  const V shrink = Checks::divide(D * D, S, site);
+  const V D = checks.value(above - below, {Quantity::kStep, k});
+  const V Q2 = checks.value(Q2Sum, site);
+  const V shrink = checks.divide(D * D, S, site);
   const V VD = (Q2 - shrink) * inflation;
-  Checks::stepVariance(VD, S, site);
-  const V root = Checks::sqrt(VD, site);
+  checks.stepVariance(VD, S, site);
+  const V root = checks.sqrt(VD, site);
   const FailureSite statistic{Quantity::kStatistic, k};
-  return {VD, Checks::value(Checks::divide(D, root, statistic), statistic)};
+  return {VD, checks.value(checks.divide(D, root, statistic), statistic)};
 }
 
 // T_k, from the estimates and Q2_k.
 [[gnu::always_inline]] inline double statisticOf(const JackknifeTable& table,
                                                  const ClassVector& stepVariances, double S,
-                                                 double inflation, int k) {
+                                                 double inflation, int k, Failures& failures) {
   const double below = table.N[at(k)];
   const double above = table.N[at(k + 1)];
   Step step = stepBetween<false>(below, above, stepVariances[at(k)], S, inflation, k);
@@ -90,17 +92,19 @@ Step<V> stepBetween(V below, V above, V Q2Sum, double S, double inflation, int k
   // then is the step taken again, check by check. (A product that is merely
   // too large for a double costs that second pass and nothing else.)
   if (!std::isfinite(step.VD * step.T)) [[unlikely]] {
-    step = stepBetween<true>(below, above, stepVariances[at(k)], S, inflation, k);
+    step = stepBetween<true>(below, above, stepVariances[at(k)], S, inflation, k,
+                             StepChecks<true>{&failures});
   }
   return step.T;
 }
 
 // T_k for k = 1 .. n - 1, and T_n = 0.
-void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& table,
-                       OrderTests& tests) {
-  const double S = dataSet.S;
+void computeStatistics(const Observations& data, const JackknifeTable& table, OrderTests& tests,
+                       Failures& failures) {
+  const double S = data.S;
+  const int n = data.n;
   ClassVector stepVariances;
-  sumByOrder(StepVarianceTerms{{n, dataSet.f.data(), kCoefficientSteps, table.lastNonzero}}, n - 1,
+  sumByOrder(StepVarianceTerms{{n, data.f.data(), kCoefficientSteps, table.lastNonzero}}, n - 1,
              stepVariances.data());
   // S / (S - 1) is the same for every order: divided once. With S = 1 it is
   // infinite, and so is every VD: the check of VD tells that failure apart,
@@ -118,11 +122,11 @@ void computeStatistics(const DataSet& dataSet, int n, const JackknifeTable& tabl
     if (std::isfinite(probe[0] + probe[1])) [[likely]] {
       storeOrders(step.T, &tests.T[at(k)]);
     } else {
-      tests.T[at(k)] = statisticOf(table, stepVariances, S, inflation, k);
-      tests.T[at(k + 1)] = statisticOf(table, stepVariances, S, inflation, k + 1);
+      tests.T[at(k)] = statisticOf(table, stepVariances, S, inflation, k, failures);
+      tests.T[at(k + 1)] = statisticOf(table, stepVariances, S, inflation, k + 1, failures);
     }
   }
-  if (k < n) tests.T[at(k)] = statisticOf(table, stepVariances, S, inflation, k);
+  if (k < n) tests.T[at(k)] = statisticOf(table, stepVariances, S, inflation, k, failures);
   if (n >= 1) tests.T[at(n)] = 0.0;
 }
 
@@ -175,28 +179,33 @@ void computeProbabilities(int n, double alpha, OrderTests& tests) {
 
 }  // namespace
 
-OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultWriter& writer,
-                    double alpha) {
-  const int n = classCount(dataSet.t);
+OrderTests testOrders(const Observations& data, const JackknifeTable& table, double alpha,
+                      Failures& failures) {
   OrderTests tests;
-  computeStatistics(dataSet, n, table, tests);
-  // The probabilities cannot fail: taken before the rows, in a loop of their
-  // own, their exponentials keep few values waiting.
-  computeProbabilities(n, alpha, tests);
-  writer.writeTitleBlock(dataSet.title);
+  if (failures.any()) return tests;
+  computeStatistics(data, table, tests, failures);
+  // The probabilities cannot fail: taken in a loop of their own, their
+  // exponentials keep few values waiting.
+  if (!failures.any()) computeProbabilities(data.n, alpha, tests);
+  return tests;
+}
+
+int computeVariances(const Observations& data, const JackknifeTable& table, OrderTests& tests,
+                     std::span<OrderRow, kMaxClasses> rows, Failures& failures) {
+  const int n = data.n;
   ClassVector variances;
-  sumByOrder(VarianceTerms{{n, dataSet.f.data(), kSquaredCoefficients, table.lastNonzero}, table.N},
+  sumByOrder(VarianceTerms{{n, data.f.data(), kSquaredCoefficients, table.lastNonzero}, table.N},
              n, variances.data());
-  // V_k and its root two orders at a time, before the rows.
+  // V_k and its root two orders at a time.
   ClassVector standardErrors;
   int k = 1;
   for (; k + 1 <= n; k += 2) {
-    const OrderPair V = (dataSet.S + loadOrders(&variances[at(k)])) - table.sumF;
+    const OrderPair V = (data.S + loadOrders(&variances[at(k)])) - table.sumF;
     storeOrders(V, &tests.V[at(k)]);
     storeOrders(rootOf(V), &standardErrors[at(k)]);
   }
   if (k == n) {
-    tests.V[at(k)] = (dataSet.S + variances[at(k)]) - table.sumF;
+    tests.V[at(k)] = (data.S + variances[at(k)]) - table.sumF;
     standardErrors[at(k)] = std::sqrt(tests.V[at(k)]);
   }
   for (k = 1; k <= n; ++k) {
@@ -205,12 +214,13 @@ OrderTests runTests(const DataSet& dataSet, const JackknifeTable& table, ResultW
     // below -0: no bound below is needed.)
     const double standardError = standardErrors[at(k)];
     if (!(standardError <= std::numeric_limits<double>::max())) [[unlikely]] {
-      const double V = tests.V[at(k)];
-      checkedSqrt(checkedValue(V, {Quantity::kVariance, k}), {Quantity::kVariance, k});
+      const FailureSite site{Quantity::kVariance, k};
+      checkedSqrt(checkedValue(tests.V[at(k)], site, failures), site, failures);
+      return k - 1;
     }
-    writer.writeRow(k, table.N[at(k)], standardError, tests.T[at(k)], tests.P[at(k)]);
+    rows[at(k - 1)] = {k, table.N[at(k)], standardError, tests.T[at(k)], tests.P[at(k)]};
   }
-  return tests;
+  return n;
 }
 
 }  // namespace jkspecies

@@ -7,12 +7,12 @@
 
 #include <string_view>
 
-#include "input/data_set.h"
+#include "jkspecies/jkspecies.h"
 
 namespace jkspecies {
 
 // Every count above kMaxClasses.
-inline constexpr int kMoreThanClasses = kMaxClasses + 1;
+inline constexpr int kMoreThanClasses = static_cast<int>(kBeyondClasses);
 // What cellCount() gives for text that is not such a number ("NA", "-1", "2.5").
 inline constexpr int kNotACount = -1;
 

@@ -1,8 +1,14 @@
 #include "input/data_set.h"
 
+#include <algorithm>
+
 #include "console_io/fatal_diagnostic.h"
 
 namespace jkspecies {
+
+std::span<const double> DataSet::frequencies() const {
+  return {f.data() + 1, static_cast<std::size_t>(classCount(t))};
+}
 
 bool exceedsClassLimit(double t) { return t >= kMaxClasses + 1; }
 
@@ -13,15 +19,21 @@ int classCount(double t) {
   return static_cast<int>(t);
 }
 
-std::string_view trimmedTitle(const Title& title) {
-  std::string_view text(title.data(), title.size());
-  const std::size_t last = text.find_last_not_of(" \t");
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+void setTitle(DataSet& dataSet, std::string_view text) {
+  const std::string_view kept = text.substr(0, kTitleLength);
+  std::fill(std::copy(kept.begin(), kept.end(), dataSet.title.begin()), dataSet.title.end(), ' ');
+}
+
+void setFrequencies(DataSet& dataSet, const Frequencies& frequencies) {
+  dataSet.S = frequencies.S;
+  dataSet.t = frequencies.t;
+  dataSet.f[0] = 0.0;
+  std::copy(frequencies.f.begin(), frequencies.f.end(), dataSet.f.begin() + 1);
 }
 
 std::string describeDataSet(std::int64_t number, const Title& title) {
   return "data set " + std::to_string(number) + " " +
-         quoteForDiagnostic(trimmedTitle(title), kTitleLength);
+         quoteForDiagnostic(trimmedTitle({title.data(), title.size()}), kTitleLength);
 }
 
 }  // namespace jkspecies

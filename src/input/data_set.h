@@ -1,31 +1,35 @@
-// What one pass of the dialogue reads: a title, the species count S, the class
-// count t and the frequencies f_1 .. f_n, with n = trunc(t).
+// What one data set of the input holds: a title, the species count S, the
+// class count t and the frequencies f_1 .. f_n, with n = trunc(t). The
+// dialogue reads one per pass; a table gives one per group, site or file.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "console_io/records.h"
+#include "jkspecies/jkspecies.h"
 
 namespace jkspecies {
 
-// The capacity of every class- or order-indexed vector and of the matrix.
-inline constexpr int kMaxClasses = 50;
-// t before anything is read in each pass.
+// t before anything is read in each pass of the dialogue.
 inline constexpr double kDefaultClassCount = 5.0;
-
-// Indexed from 1 to kMaxClasses, as classes and orders are; element 0 is unused.
-using ClassVector = std::array<double, kMaxClasses + 1>;
 
 struct DataSet {
   Title title;
   double S = 0.0;
   double t = kDefaultClassCount;
-  ClassVector f{};
+  // f_i at f[i], i from 1; element 0 unused. The entries above n keep
+  // whatever an earlier data set gave them: the dialogue's answers may leave
+  // a value out, which keeps the one before.
+  std::array<double, kMaxClasses + 1> f{};
 
   DataSet() { title.fill(' '); }
+
+  // f_1 .. f_n. Requires !exceedsClassLimit(t).
+  std::span<const double> frequencies() const;
 };
 
 // Whether t asks for more than kMaxClasses classes (t >= 51).
@@ -34,8 +38,11 @@ bool exceedsClassLimit(double t);
 // n = trunc(t): 0 for any t below 1. Requires !exceedsClassLimit(t).
 int classCount(double t);
 
-// The title without the blanks that pad it.
-std::string_view trimmedTitle(const Title& title);
+// The title: `text` cut to kTitleLength bytes or padded with blanks.
+void setTitle(DataSet& dataSet, std::string_view text);
+
+// S, t and f_1 .. f_t from `frequencies`, 0 above t.
+void setFrequencies(DataSet& dataSet, const Frequencies& frequencies);
 
 // `data set N "TITLE"`, the title trimmed and quoted whole, its control bytes
 // escaped: how messages name a data set among thousands.

@@ -1,8 +1,8 @@
 #include "input/dialogue.h"
 
-#include <charconv>
 #include <string>
 
+#include "base/shortest_number.h"
 #include "console_io/fatal_diagnostic.h"
 
 namespace jkspecies {
@@ -49,9 +49,7 @@ void Dialogue::readAnswer(std::span<double* const> targets) {
 void Dialogue::warnOfMoreValues() { warnings_.moreValuesThanAskedFor(lines_.lineNumber()); }
 
 void Dialogue::rejectClassCount(double t) const {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, t);
-  throw FatalDiagnostic("DS-01", "the number of frequencies " + std::string(text, result.ptr) +
+  throw FatalDiagnostic("DS-01", "the number of frequencies " + shortestText(t) +
                                      " exceeds the limit of " + std::to_string(kMaxClasses) +
                                      " frequency classes" + onInputLine(lines_.lineNumber()));
 }

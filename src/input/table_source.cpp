@@ -11,7 +11,8 @@
 
 #include "console_io/fatal_diagnostic.h"
 #include "input/cell_count.h"
-#include "input/class_histogram.h"
+#include "input/data_set.h"
+#include "jkspecies/jkspecies.h"
 #include "input/csv_lines.h"
 
 namespace jkspecies {
@@ -141,6 +142,13 @@ class GroupNames {
   std::size_t last_ = 0;
 };
 
+// The data set of a group, site or column: its title, and S, t and the
+// frequencies by the core's rules.
+void fill(DataSet& dataSet, std::string_view title, const Frequencies& frequencies) {
+  setTitle(dataSet, title);
+  setFrequencies(dataSet, frequencies);
+}
+
 // A species' count of samples, held in a byte: past kMaxClasses it stays at
 // kMoreThanClasses.
 void countSample(std::uint8_t& samples) {
@@ -263,7 +271,7 @@ class IncidenceRows final : public TableRows {
     for (std::size_t column = 1; column < columns_; ++column) {
       if (column != groupColumn_) ++histogram[counts_[group][column]];
     }
-    fillDataSet(groups_[group], samples_[group], histogram, dataSet);
+    fill(dataSet, groups_[group], incidenceFrequencies(histogram, samples_[group]));
     return true;
   }
 
@@ -357,7 +365,7 @@ class IncidenceColumns final : public TableRows {
     }
     if (taken_ == groups_.size()) return false;
     const std::size_t group = taken_++;
-    fillDataSet(groups_[group], samples_[group], histograms_[group], dataSet);
+    fill(dataSet, groups_[group], incidenceFrequencies(histograms_[group], samples_[group]));
     return true;
   }
 
@@ -433,7 +441,7 @@ class AbundanceRows final : public TableRows {
       throwIfFailed();
       return false;
     }
-    fillDataSet(name_, highestClass(histogram_), histogram_, dataSet);
+    fill(dataSet, name_, abundanceFrequencies(histogram_));
     return true;
   }
 
@@ -485,7 +493,7 @@ class AbundanceColumns final : public TableRows {
     if (taken_ + 1 >= columns_) return false;
     const std::size_t column = ++taken_;
     const ClassHistogram& histogram = histograms_[column];
-    fillDataSet(header_.names[column], highestClass(histogram), histogram, dataSet);
+    fill(dataSet, header_.names[column], abundanceFrequencies(histogram));
     return true;
   }
 

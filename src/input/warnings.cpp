@@ -1,17 +1,12 @@
 #include "input/warnings.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "base/shortest_number.h"
 
 namespace jkspecies {
 
 namespace {
-
-std::string shortest(double value) {
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  return {text, written.ptr};
-}
 
 std::string frequencyName(int i) { return "f_" + std::to_string(i); }
 
@@ -41,16 +36,16 @@ void Warnings::checkValues(std::optional<std::int64_t> line) {
     const double f = dataSet.f[static_cast<std::size_t>(i)];
     sum = sum + f;
     if (f < 0.0) {
-      warn(line, frequencyName(i) + " = " + shortest(f) +
+      warn(line, frequencyName(i) + " = " + shortestText(f) +
                      " is negative; it enters the estimates as given");
     } else if (f != std::trunc(f)) {
-      warn(line, frequencyName(i) + " = " + shortest(f) +
+      warn(line, frequencyName(i) + " = " + shortestText(f) +
                      " is not a whole number; it enters the estimates as given");
     }
   }
   if (n >= 1 && dataSet.S < sum) {
-    warn(line, "S = " + shortest(dataSet.S) + " is smaller than " + sumOfFrequencies(n) + " = " +
-                   shortest(sum));
+    warn(line, "S = " + shortestText(dataSet.S) + " is smaller than " + sumOfFrequencies(n) + " = " +
+                   shortestText(sum));
   }
   if (n >= 1 && dataSet.f[1] == 0.0) {
     warn(line, "f_1 = 0: no species was seen only once, so the first-order estimate is S itself");
@@ -62,11 +57,8 @@ void Warnings::warn(std::optional<std::int64_t> line, const std::string& text) {
   std::string message = "jkspecies: warning: " + describeDataSet(number_, dataSet_->title);
   if (line) message += ", input line " + std::to_string(*line);
   message += ": " + text + "\n";
-  try {
-    errors_->write(message);
-  } catch (const OutputError&) {
-    // A warning that cannot be shown must not end the run.
-  }
+  // A warning that cannot be shown must not end the run.
+  writeQuietly(*errors_, message);
 }
 
 }  // namespace jkspecies

@@ -1,15 +1,10 @@
 #include "output/delimited_writer.h"
 
-#include "output/shortest_number.h"
+#include "base/shortest_number.h"
 
 namespace jkspecies {
 
 namespace {
-
-constexpr std::string_view kSummaryHeader =
-    "data_set,title,S,t,n,selected_order,theta,estimate,se,lower,upper,level,status,message";
-constexpr std::string_view kOrdersHeader =
-    "data_set,title,order,estimate,se,statistic,p,status,message";
 
 bool needsQuotes(std::string_view text) {
   return text.find_first_of(",\"\r\n") != std::string_view::npos;
@@ -19,92 +14,50 @@ bool needsQuotes(std::string_view text) {
 
 DelimitedWriter::DelimitedWriter(RecordWriter& output, Delimiter delimiter, RowsPer rows,
                                  double level)
-    : RecordingWriter(level),
-      output_(output),
+    : output_(output),
       delimiter_(delimiter == Delimiter::kComma ? ',' : '\t'),
-      rows_(rows) {
-  std::string header(rows == RowsPer::kDataSet ? kSummaryHeader : kOrdersHeader);
-  for (char& c : header) {
-    if (c == ',') c = delimiter_;
+      rows_(rows),
+      level_(level) {
+  std::string header;
+  const auto columns = rows == RowsPer::kDataSet ? std::span<const Column>(kSummaryColumns)
+                                                 : std::span<const Column>(kOrderColumns);
+  for (const Column& column : columns) {
+    if (!header.empty()) header += delimiter_;
+    header += column.name;
   }
   output_.writeBytes(header + "\n");
 }
 
-void DelimitedWriter::write(const DataSetRecord& record) {
+void DelimitedWriter::write(const DataSetResult& result) {
+  const SummaryFields fields = summaryFields(result, level_);
   if (rows_ == RowsPer::kDataSet) {
-    writeSummaryRow(record);
-  } else {
-    writeOrderRows(record);
-  }
-}
-
-void DelimitedWriter::writeSummaryRow(const DataSetRecord& record) {
-  startRow(record);
-  numberCell(record.S);
-  numberCell(record.t);
-  integerCell(record.n);
-  const FinalEstimate* result = record.result ? &*record.result : nullptr;
-  if (result != nullptr && result->m > 0) {
-    integerCell(result->m);
-  } else {
-    emptyCell();
-  }
-  if (result != nullptr && result->m > 1) {
-    numberCell(result->theta);
-  } else {
-    emptyCell();
-  }
-  if (result != nullptr) {
-    numberCell(result->estimate);
-    numberCell(result->standardError);
-  } else {
-    emptyCell();
-    emptyCell();
-  }
-  if (result != nullptr && result->interval) {
-    numberCell(result->interval->lower);
-    numberCell(result->interval->upper);
-  } else {
-    emptyCell();
-    emptyCell();
-  }
-  numberCell(record.level);
-  endRow(record);
-}
-
-void DelimitedWriter::writeOrderRows(const DataSetRecord& record) {
-  if (!record.result) {
-    startRow(record);
-    for (int cell = 0; cell < 5; ++cell) emptyCell();
-    endRow(record);
+    writeRow(summaryCells(fields));
     return;
   }
-  for (const OrderRecord& order : record.orders) {
-    startRow(record);
-    integerCell(order.k);
-    numberCell(order.estimate);
-    numberCell(order.standardError);
-    numberCell(order.statistic);
-    numberCell(order.probability);
-    endRow(record);
+  if (!hasOrderRows(result)) {
+    writeRow(orderCells(fields, std::nullopt));
+    return;
   }
+  for (const OrderRow& row : result.estimate.orders()) writeRow(orderCells(fields, row));
 }
 
-void DelimitedWriter::startRow(const DataSetRecord& record) {
+void DelimitedWriter::writeRow(std::span<const Cell> cells) {
   line_.clear();
-  appendInteger(line_, record.number);
-  textCell(record.title);
-}
-
-void DelimitedWriter::endRow(const DataSetRecord& record) {
-  textCell(record.status);
-  textCell(record.message);
+  for (const Cell& cell : cells) {
+    if (&cell != cells.data()) line_ += delimiter_;
+    if (const auto* integer = std::get_if<std::int64_t>(&cell)) {
+      appendInteger(line_, *integer);
+    } else if (const auto* number = std::get_if<double>(&cell)) {
+      appendShortest(line_, *number);
+    } else if (const auto* text = std::get_if<std::string_view>(&cell)) {
+      textCell(*text);
+    }
+  }
   line_ += '\n';
   output_.writeBytes(line_);
 }
 
 void DelimitedWriter::textCell(std::string_view text) {
-  line_ += delimiter_;
   if (delimiter_ == '\t') {
     for (const char c : text) line_ += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
     return;
@@ -120,17 +73,5 @@ void DelimitedWriter::textCell(std::string_view text) {
   }
   line_ += '"';
 }
-
-void DelimitedWriter::numberCell(double value) {
-  line_ += delimiter_;
-  appendShortest(line_, value);
-}
-
-void DelimitedWriter::integerCell(std::int64_t value) {
-  line_ += delimiter_;
-  appendInteger(line_, value);
-}
-
-void DelimitedWriter::emptyCell() { line_ += delimiter_; }
 
 }  // namespace jkspecies

@@ -3,11 +3,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "output/shortest_number.h"
+#include "base/shortest_number.h"
+#include "output/result_fields.h"
 
 namespace jkspecies {
 
 namespace {
+
+namespace names = field_names;
 
 // Members of one JSON object, appended to `out` in the order they are given.
 class ObjectWriter {
@@ -47,38 +50,36 @@ class ObjectWriter {
   bool first_ = true;
 };
 
-void appendOrders(std::string& out, const DataSetRecord& record) {
-  if (!record.result) {
+void appendOrders(std::string& out, const DataSetResult& result) {
+  if (!hasOrderRows(result)) {
     out += "null";
     return;
   }
   out += '[';
-  for (const OrderRecord& order : record.orders) {
-    if (&order != record.orders.data()) out += ',';
+  bool first = true;
+  for (const OrderRow& row : result.estimate.orders()) {
+    if (!first) out += ',';
+    first = false;
+    const OrderRow shown = orderFields(row);
     ObjectWriter member(out);
-    member.integer("order", order.k);
-    member.number("estimate", order.estimate);
-    member.number("se", order.standardError);
-    member.number("statistic", order.statistic);
-    member.number("p", order.probability);
+    member.integer(names::kOrder, shown.order);
+    member.number(names::kEstimate, shown.estimate);
+    member.number(names::kSe, shown.standardError);
+    member.number(names::kStatistic, shown.statistic);
+    member.number(names::kP, shown.p);
   }
   out += ']';
 }
 
-void appendInterval(std::string& out, const DataSetRecord& record) {
-  const ConfidenceInterval* interval =
-      record.result && record.result->interval ? &*record.result->interval : nullptr;
+void appendInterval(std::string& out, const SummaryFields& fields) {
+  const std::optional<Interval>& interval = fields.interval;
   ObjectWriter ci(out);
-  ci.number("level", record.level);
-  ci.member("method", [&](std::string& value) {
-    if (interval == nullptr) {
-      value += "null";
-    } else {
-      value += interval->method == IntervalMethod::kLogNormal ? "\"log-normal\"" : "\"normal\"";
-    }
+  ci.number(names::kLevel, fields.level);
+  ci.member(names::kMethod, [&](std::string& value) {
+    value += interval ? jsonString(methodName(interval->method)) : std::string("null");
   });
-  ci.number("lower", interval ? std::optional(interval->lower) : std::nullopt);
-  ci.number("upper", interval ? std::optional(interval->upper) : std::nullopt);
+  ci.number(names::kLower, interval ? std::optional(interval->lower) : std::nullopt);
+  ci.number(names::kUpper, interval ? std::optional(interval->upper) : std::nullopt);
 }
 
 }  // namespace
@@ -89,29 +90,26 @@ std::string jsonString(std::string_view text) {
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void JsonLinesWriter::write(const DataSetRecord& record) {
-  const FinalEstimate* result = record.result ? &*record.result : nullptr;
-  const auto when = [](bool present, double value) {
-    return present ? std::optional(value) : std::nullopt;
-  };
+void JsonLinesWriter::write(const DataSetResult& result) {
+  const SummaryFields fields = summaryFields(result, level_);
   line_.clear();
   {
     ObjectWriter object(line_);
-    object.integer("data_set", record.number);
-    object.text("title", record.title);
-    object.number("S", record.S);
-    object.number("t", record.t);
-    object.integer("n", record.n);
-    object.member("orders", [&](std::string& value) { appendOrders(value, record); });
-    object.number("selected_order",
-                  when(result != nullptr && result->m > 0, result ? result->m : 0));
-    object.number("theta", when(result != nullptr && result->m > 1, result ? result->theta : 0));
-    object.number("estimate", when(result != nullptr, result ? result->estimate : 0));
-    object.number("se", when(result != nullptr, result ? result->standardError : 0));
-    object.member("ci", [&](std::string& value) { appendInterval(value, record); });
-    object.text("status", record.status);
-    object.member("message", [&](std::string& value) {
-      value += result != nullptr ? std::string("null") : jsonString(record.message);
+    object.integer(names::kDataSet, fields.dataSet);
+    object.text(names::kTitle, fields.title);
+    object.number(names::kS, fields.S);
+    object.number(names::kT, fields.t);
+    object.integer(names::kN, fields.n);
+    object.member(names::kOrders, [&](std::string& value) { appendOrders(value, result); });
+    object.number(names::kSelectedOrder,
+                  fields.selectedOrder ? std::optional<double>(*fields.selectedOrder) : std::nullopt);
+    object.number(names::kTheta, fields.theta);
+    object.number(names::kEstimate, fields.estimate);
+    object.number(names::kSe, fields.standardError);
+    object.member(names::kInterval, [&](std::string& value) { appendInterval(value, fields); });
+    object.text(names::kStatus, fields.status);
+    object.member(names::kMessage, [&](std::string& value) {
+      value += result.estimate.ok() ? std::string("null") : jsonString(fields.message);
     });
   }
   line_ += '\n';

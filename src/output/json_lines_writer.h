@@ -1,5 +1,6 @@
 // Results as JSON Lines: one object per data set per line, holding what the
-// CSV rows hold and the rows of every order:
+// CSV rows hold and the rows of every order, with the keys of
+// result_fields.h:
 //
 //   {"data_set":1,"title":"SAMPLE","S":31,"t":5,"n":5,"orders":[{"order":1,
 //    "estimate":51,"se":...,"statistic":...,"p":...},...],"selected_order":3,
@@ -14,22 +15,23 @@
 #include <string_view>
 
 #include "console_io/record_writer.h"
-#include "output/data_set_record.h"
+#include "output/result_writer.h"
 
 namespace jkspecies {
 
 // `text` as a JSON string, quotes included.
 std::string jsonString(std::string_view text);
 
-class JsonLinesWriter : public RecordingWriter {
+class JsonLinesWriter : public ResultWriter {
  public:
-  JsonLinesWriter(RecordWriter& output, double level) : RecordingWriter(level), output_(output) {}
+  // `level` is the interval's.
+  JsonLinesWriter(RecordWriter& output, double level) : output_(output), level_(level) {}
 
- protected:
-  void write(const DataSetRecord& record) override;
+  void write(const DataSetResult& result) override;
 
  private:
   RecordWriter& output_;
+  double level_;
   std::string line_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "console_io/fatal_diagnostic.h"
+
 namespace jkspecies {
 
 std::string intervalLabel(double level) {
@@ -20,15 +22,35 @@ std::string intervalLabel(double level) {
   return label + "= ";
 }
 
-void ReportWriter::beginDataSet(const DataSetHeader&) {}
-
-void ReportWriter::writeTitleBlock(const Title& title) {
-  output_.writeFields<kTitleBlockLayout>(std::string_view(title.data(), title.size()));
+ReportWriter::ReportWriter(RecordWriter& output, std::optional<double> intervalLevel)
+    : output_(output) {
+  if (intervalLevel) intervalLabel_ = intervalLabel(*intervalLevel);
 }
 
-void ReportWriter::writeRow(std::int32_t k, double estimate, double standardError, double statistic,
-                            double probability) {
-  output_.writeFields<kRowLayout>(k, estimate, standardError, statistic, probability);
+void ReportWriter::write(const DataSetResult& result) {
+  const Estimate& estimate = result.estimate;
+  const Step failed = estimate.failedStep;
+  // The title block follows the tests between orders, the rows their
+  // variances, the result lines the interpolation and, where it is shown,
+  // the interval.
+  if (failed == Step::kNone || failed >= Step::kOrders) writeTitleBlock(result.title);
+  for (const OrderRow& row : estimate.orders()) writeRow(row);
+  const bool complete =
+      failed == Step::kNone || (failed == Step::kInterval && !intervalLabel_.has_value());
+  if (!complete) [[unlikely]] {
+    throw FatalDiagnostic(estimate.status, std::string(estimate.message));
+  }
+  writeResults(estimate.estimate, estimate.standardError);
+  if (intervalLabel_) writeInterval(estimate.interval);
+}
+
+void ReportWriter::writeTitleBlock(std::string_view title) {
+  output_.writeFields<kTitleBlockLayout>(title);
+}
+
+void ReportWriter::writeRow(const OrderRow& row) {
+  output_.writeFields<kRowLayout>(std::int32_t{row.order}, row.estimate, row.standardError,
+                                  row.statistic, row.p);
 }
 
 void ReportWriter::writeResults(double nI, double seI) {
@@ -37,14 +59,9 @@ void ReportWriter::writeResults(double nI, double seI) {
   output_.writeFields<kResultLineLayout>(kStandardErrorLabel, seI);
 }
 
-void ReportWriter::writeResults(const FinalEstimate& result) {
-  writeResults(result.estimate, result.standardError);
-  if (!result.interval) return;
-  const std::string label = intervalLabel(result.level);
-  output_.writeFields<kIntervalLineLayout>(std::string_view(label), result.interval->lower,
-                                           result.interval->upper);
+void ReportWriter::writeInterval(const Interval& interval) {
+  output_.writeFields<kIntervalLineLayout>(std::string_view(*intervalLabel_), interval.lower,
+                                           interval.upper);
 }
-
-void ReportWriter::writeFailure(const ComputationFailure& failure) { throw failure; }
 
 }  // namespace jkspecies

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console_io/field_layout.h"
@@ -50,24 +51,29 @@ std::string intervalLabel(double level);
 
 class ReportWriter : public ResultWriter {
  public:
-  explicit ReportWriter(RecordWriter& output) : output_(output) {}
+  // With `intervalLevel`, each report ends in the line of the confidence
+  // limits at that level.
+  explicit ReportWriter(RecordWriter& output, std::optional<double> intervalLevel = std::nullopt);
 
-  // Nothing: the report begins with the title block.
-  void beginDataSet(const DataSetHeader& header) override;
-  // The four lines of the title block.
-  void writeTitleBlock(const Title& title) override;
+  // The report of the data set as far as its computation went: the title
+  // block once the tests between orders exist, the rows computed, and the
+  // result lines. A failure then throws its FatalDiagnostic: the report has
+  // no place for one, and it ends the run, as it always has. Without an
+  // interval line, a failure of the interval alone is no failure.
+  void write(const DataSetResult& result) override;
+
+  // The four lines of the title block, for an 80-character title.
+  void writeTitleBlock(std::string_view title);
   // One table row; prints the values as given.
-  void writeRow(std::int32_t k, double estimate, double standardError, double statistic,
-                double probability) override;
+  void writeRow(const OrderRow& row);
   // The single-blank line, then the lines for nI and seI.
   void writeResults(double nI, double seI);
-  // The result lines, then the confidence limits when the result holds them.
-  void writeResults(const FinalEstimate& result) override;
-  // The report has no place for a failure: it ends the run, as it always has.
-  [[noreturn]] void writeFailure(const ComputationFailure& failure) override;
+  // The line of the confidence limits; requires an interval level.
+  void writeInterval(const Interval& interval);
 
  private:
   RecordWriter& output_;
+  std::optional<std::string> intervalLabel_;
 };
 
 }  // namespace jkspecies

@@ -103,15 +103,6 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// A failed write to `errors` is not reported: nowhere is left to report to,
-// and the exit status still tells.
-void writeQuietly(ByteSink& errors, const std::string& text) {
-  try {
-    errors.write(text);
-  } catch (const OutputError&) {
-  }
-}
-
 // A command line that cannot be run; `what()` is the message without the
 // program's name.
 class UsageError : public std::runtime_error {
@@ -138,13 +129,16 @@ InputKind parseInput(std::string_view value) {
   failUsage("invalid value " + quoted(value) + " for --input: give counts, incidence or abundance");
 }
 
-// A level strictly between 0 and 1, written as a decimal number.
+// A level strictly between 0 and 1, written as a decimal number, that the
+// estimation takes as its `name`.
 double parseLevel(std::string_view name, std::string_view value) {
   double level = 0.0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), level);
   const bool whole = error == std::errc() && end == value.data() + value.size();
-  // (1 + L) / 2 must stay below 1 for the interval's quantile to exist.
-  if (!whole || !(level > 0.0 && level < 1.0) || !((1.0 + level) / 2.0 < 1.0)) {
+  // Both levels by the interval's rule, which the significance level meets
+  // too: (1 + L) / 2 below 1.
+  const bool valid = isValidLevel(level);
+  if (!whole || !valid) {
     failUsage("invalid value " + quoted(value) + " for --" + std::string(name) +
               ": give a number between 0 and 1, such as " + (name == "level" ? "0.95" : "0.05"));
   }
@@ -276,8 +270,6 @@ void checkCombinations(const RunOptions& options) {
 }
 
 }  // namespace
-
-std::string_view helpText() { return kHelp; }
 
 std::string versionText() {
   return "jkspecies " + std::string(kVersion) +

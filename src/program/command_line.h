@@ -25,9 +25,6 @@ inline constexpr int kUsageStatus = 2;
 std::optional<int> handleCommandLine(std::span<const std::string_view> arguments,
                                      RunOptions& options, ByteSink& output, ByteSink& errors);
 
-// The text --help writes, lines ending in a line feed.
-std::string_view helpText();
-
 // The text --version writes: first line "jkspecies X.Y.Z".
 std::string versionText();
 

@@ -1,23 +1,21 @@
 #include "program/data_set_loop.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/flush_before_read.h"
 #include "console_io/line_reader.h"
 #include "console_io/record_writer.h"
-#include "estimation/confidence_interval.h"
 #include "input/data_set.h"
 #include "input/dialogue.h"
-#include "estimation/interpolation.h"
-#include "estimation/jackknife_estimates.h"
-#include "estimation/order_tests.h"
-#include "output/report_writer.h"
-#include "input/warnings.h"
 #include "input/table_source.h"
+#include "input/warnings.h"
+#include "jkspecies/jkspecies.h"
 #include "output/delimited_writer.h"
 #include "output/json_lines_writer.h"
+#include "output/report_writer.h"
 
 namespace jkspecies {
 
@@ -25,14 +23,12 @@ namespace {
 
 bool isMachineReadable(OutputFormat format) { return format != OutputFormat::kText; }
 
-EstimationSettings estimationSettings(const RunOptions& options) {
-  EstimationSettings settings;
-  settings.alpha = options.alpha.value_or(kAlpha);
+Settings estimationSettings(const RunOptions& options) {
+  Settings settings;
+  settings.alpha = options.alpha.value_or(kDefaultAlpha);
   settings.level = options.level;
   // The report shows the interval only when asked; the other formats always.
-  if (isMachineReadable(options.format) || options.levelGiven) {
-    settings.intervalQuantile = intervalQuantile(options.level);
-  }
+  settings.interval = isMachineReadable(options.format) || options.levelGiven;
   return settings;
 }
 
@@ -48,7 +44,8 @@ std::unique_ptr<ResultWriter> makeWriter(const RunOptions& options, RecordWriter
     case OutputFormat::kJson:
       return std::make_unique<JsonLinesWriter>(output, options.level);
   }
-  return std::make_unique<ReportWriter>(output);
+  return std::make_unique<ReportWriter>(
+      output, options.levelGiven ? std::optional(options.level) : std::nullopt);
 }
 
 TableOptions tableOptions(const RunOptions& options) {
@@ -61,26 +58,12 @@ TableOptions tableOptions(const RunOptions& options) {
   return table;
 }
 
-// Estimates `dataSet` and hands the results to `writer`. Returns whether its
-// computation failed (a writer that cannot show a failure ends the run).
-bool estimate(const DataSet& dataSet, std::int64_t number, ResultWriter& writer,
-              const EstimationSettings& settings) {
-  writer.beginDataSet({number, &dataSet, classCount(dataSet.t)});
-  try {
-    const JackknifeTable table = computeEstimates(dataSet);
-    const OrderTests tests = runTests(dataSet, table, writer, settings.alpha);
-    interpolate(dataSet, table, tests, writer, settings);
-    return false;
-  } catch (const ComputationFailure& failure) {
-    writer.writeFailure(failure);
-    return true;
-  }
-}
-
-// Estimates every data set of `source`. Returns whether a data set's
-// computation failed. A diagnostic that ends the run names the data set once
-// its title is known, so that it can be found among thousands.
-bool estimateAll(DataSetSource& source, ResultWriter& writer, const EstimationSettings& settings,
+// Estimates every data set of `source` and hands each result to `writer`.
+// Returns whether a data set's computation failed (the report throws its
+// failure instead, which ends the run). A diagnostic that ends the run names
+// the data set once its title is known, so that it can be found among
+// thousands.
+bool estimateAll(DataSetSource& source, ResultWriter& writer, const Estimator& estimator,
                  Warnings& warnings) {
   // The one thing that carries over from data set to data set: the values an
   // answer leaves out are those of the data set before.
@@ -93,7 +76,11 @@ bool estimateAll(DataSetSource& source, ResultWriter& writer, const EstimationSe
       if (!source.next(dataSet)) return failed;
       read = true;
       warnings.checkValues(source.lastLine());
-      failed = estimate(dataSet, number, writer, settings) || failed;
+      const std::span<const double> frequencies = dataSet.frequencies();
+      const Estimate estimate = estimator(dataSet.S, frequencies);
+      writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()),
+                    dataSet.S, dataSet.t, frequencies, estimate});
+      failed = failed || !estimate.ok();
     } catch (const FatalDiagnostic& diagnostic) {
       if (!read && !source.titleRead()) throw;
       throw diagnostic.naming(describeDataSet(number, dataSet.title));
@@ -106,15 +93,15 @@ int runFrom(const RunOptions& options, ByteSource& input, RecordWriter& records,
   const bool warn = machineReadable || options.input != InputKind::kCounts;
   Warnings warnings(warn ? &errors : nullptr);
   const std::unique_ptr<ResultWriter> writer = makeWriter(options, records);
-  const EstimationSettings settings = estimationSettings(options);
+  const Estimator estimator(estimationSettings(options));
   if (options.input == InputKind::kCounts) {
     FlushBeforeRead prompted(input, records);
     LineReader lines(prompted, inputName(options));
     Dialogue dialogue(lines, machineReadable ? nullptr : &records, warnings);
-    return estimateAll(dialogue, *writer, settings, warnings) ? 1 : 0;
+    return estimateAll(dialogue, *writer, estimator, warnings) ? 1 : 0;
   }
   TableSource table(input, tableOptions(options));
-  return estimateAll(table, *writer, settings, warnings) ? 1 : 0;
+  return estimateAll(table, *writer, estimator, warnings) ? 1 : 0;
 }
 
 }  // namespace

@@ -25,10 +25,7 @@ int main(int argc, char** argv) {
   try {
     input.emplace(options.file);
   } catch (const jkspecies::InputError& failure) {
-    try {
-      errors.write("jkspecies: " + std::string(failure.what()) + "\n");
-    } catch (const jkspecies::OutputError&) {
-    }
+    jkspecies::writeQuietly(errors, "jkspecies: " + std::string(failure.what()) + "\n");
     return 1;
   }
   return jkspecies::run(options, input->source(), output, errors);

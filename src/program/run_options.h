@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "jkspecies/jkspecies.h"
+
 namespace jkspecies {
 
 enum class OutputFormat { kText, kCsv, kTsv, kJson };
 enum class InputKind { kCounts, kIncidence, kAbundance };
-
-inline constexpr double kDefaultLevel = 0.95;
 
 struct RunOptions {
   OutputFormat format = OutputFormat::kText;

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "console_io/fatal_diagnostic.h"
 
 namespace jkspecies {
 namespace {
@@ -71,7 +70,9 @@ constexpr IntervalCase kIntervalCases[] = {
 TEST(ConfidenceIntervalTest, WorkedCases) {
   for (const IntervalCase& c : kIntervalCases) {
     SCOPED_TRACE(c.name);
-    const ConfidenceInterval interval = confidenceInterval(c.S, c.estimate, c.se, c.z);
+    Failures failures;
+    const Interval interval = confidenceInterval(c.S, c.estimate, c.se, c.z, failures);
+    EXPECT_FALSE(failures.any());
     EXPECT_EQ(interval.method, c.method);
     if (c.method == IntervalMethod::kLogNormal) {
       // Through exp, log and sqrt: the libm may move the last bits.
@@ -93,7 +94,8 @@ TEST(ConfidenceIntervalTest, WorkedCases) {
 TEST(ConfidenceIntervalTest, LowerBoundNeverBelowTheSpeciesSeen) {
   const double S = 30.0, estimate = 34.0, se = 5.0;
   ASSERT_LT(estimate - kZ95 * se, S);
-  EXPECT_GT(confidenceInterval(S, estimate, se, kZ95).lower, S);
+  Failures failures;
+  EXPECT_GT(confidenceInterval(S, estimate, se, kZ95, failures).lower, S);
 }
 
 struct OverflowCase {
@@ -115,19 +117,16 @@ constexpr OverflowCase kOverflowCases[] = {
     {"normal bounds", 40.0, 38.5, 1e308, kZ95},
 };
 
-TEST(ConfidenceIntervalTest, BeyondTheDoubleRangeEndsTheRun) {
+TEST(ConfidenceIntervalTest, BeyondTheDoubleRangeIsAFailure) {
   for (const OverflowCase& c : kOverflowCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THROW(
-        try {
-          confidenceInterval(c.S, c.estimate, c.se, c.z);
-        } catch (const FatalDiagnostic& diagnostic) {
-          EXPECT_EQ(diagnostic.tag(), "KO-02");
-          EXPECT_EQ(diagnostic.sentence(),
-                    "the confidence interval exceeds the range of double precision");
-          throw;
-        },
-        FatalDiagnostic);
+    Failures failures;
+    confidenceInterval(c.S, c.estimate, c.se, c.z, failures);
+    ASSERT_TRUE(failures.any());
+    EXPECT_EQ(tagOf(failures.first().kind), "KO-02");
+    char buffer[256];
+    EXPECT_EQ(writeSentence(failures.first(), buffer),
+              "the confidence interval exceeds the range of double precision");
   }
 }
 

@@ -1,48 +1,57 @@
-// Builds data sets and runs the estimation on them in memory, for the tests.
+// Data sets as the computation takes them, and its steps run one after another
+// as the estimator runs them, for the tests.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <string>
 
-#include "console_io/record_writer.h"
-#include "input/data_set.h"
+#include "estimation/class_vector.h"
+#include "estimation/failure.h"
 #include "estimation/interpolation.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
-#include "output/report_writer.h"
-#include "support/memory_streams.h"
+#include "jkspecies/jkspecies.h"
 
 namespace jkspecies::testing_support {
 
-inline DataSet makeDataSet(double S, double t, std::initializer_list<double> frequencies,
-                           const std::string& title = "") {
-  DataSet dataSet;
-  dataSet.S = S;
-  dataSet.t = t;
+// S and f_1 .. f_n, n the number of frequencies given.
+inline Observations observations(double S, std::initializer_list<double> frequencies) {
+  Observations data;
+  data.S = S;
+  data.n = static_cast<int>(frequencies.size());
   std::size_t i = 1;
-  for (const double f : frequencies) dataSet.f[i++] = f;
-  title.copy(dataSet.title.data(), dataSet.title.size());
-  return dataSet;
+  for (const double f : frequencies) data.f[i++] = f;
+  return data;
 }
 
-// The estimation storage and an in-memory report.
-struct Estimation {
+// Every step's results, up to the first failure.
+struct Steps {
   JackknifeTable table;
   OrderTests tests;
+  std::array<OrderRow, kMaxClasses> rows{};
+  int rowCount = 0;
   Interpolation interpolation;
-  MemorySink sink;
-  RecordWriter output{sink};
-  ReportWriter report{output};
+  Failures failures;
 
-  void estimate(const DataSet& dataSet) {
-    table = computeEstimates(dataSet);
-    tests = runTests(dataSet, table, report);
-    interpolation = interpolate(dataSet, table, tests, report);
-  }
-  std::string written() {
-    output.flush();
-    return sink.bytes();
+  // The failure's tag and sentence, "" without one.
+  std::string tag() const { return failures.any() ? std::string(tagOf(failures.first().kind)) : ""; }
+  std::string sentence() const {
+    if (!failures.any()) return "";
+    char buffer[256];
+    return std::string(writeSentence(failures.first(), buffer));
   }
 };
+
+inline Steps runSteps(const Observations& data, double alpha = kDefaultAlpha) {
+  Steps steps;
+  steps.table = computeEstimates(data, steps.failures);
+  steps.tests = testOrders(data, steps.table, alpha, steps.failures);
+  if (steps.failures.any()) return steps;
+  steps.rowCount = computeVariances(data, steps.table, steps.tests, steps.rows, steps.failures);
+  if (steps.failures.any()) return steps;
+  steps.interpolation = interpolate(data, steps.table, steps.tests, alpha, steps.failures);
+  return steps;
+}
 
 }  // namespace jkspecies::testing_support

@@ -10,7 +10,7 @@
 
 #include "estimation/jackknife_coefficients.h"
 #include "estimation/jackknife_estimates.h"
-#include "estimation_fixture.h"
+#include "estimation/estimation_fixture.h"
 
 namespace jkspecies {
 namespace {
@@ -160,9 +160,10 @@ TEST(SumByOrderTest, LastNonzeroClassSkipsZerosOfBothSigns) {
 // The estimates as computeEstimates gives them: S = -0 and zero frequencies
 // keep the negative zero as far as the plain sums do.
 TEST(SumByOrderTest, EstimatesKeepTheSignOfAZeroSpeciesCount) {
-  const DataSet dataSet =
-      testing_support::makeDataSet(-0.0, 10, {-0.0, -0.0, 0.0, 3, 0, 0, 0, 0, 0, 1});
-  const JackknifeTable table = computeEstimates(dataSet);
+  const Observations dataSet =
+      testing_support::observations(-0.0, {-0.0, -0.0, 0.0, 3, 0, 0, 0, 0, 0, 1});
+  Failures failures;
+  const JackknifeTable table = computeEstimates(dataSet, failures);
   EXPECT_TRUE(std::signbit(table.N[1]) && table.N[1] == 0.0);  // -0 + 1 x -0
   for (std::size_t k = 1; k <= 10; ++k) {
     double sum = dataSet.S;

@@ -6,47 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "console_io/fatal_diagnostic.h"
+#include "estimation/estimation_fixture.h"
 #include "estimation/upper_normal_tail.h"
-#include "estimation_fixture.h"
-#include "support/dialogue_text.h"
 
 namespace jkspecies {
 namespace {
 
-using testing_support::Estimation;
-using testing_support::kHeading;
-using testing_support::makeDataSet;
+using testing_support::observations;
+using testing_support::runSteps;
+using testing_support::Steps;
 
 void expectClose(double actual, double expected) {
   EXPECT_LE(std::fabs(actual - expected), 1e-14 * std::fabs(expected))
       << actual << " versus " << expected;
 }
 
-struct TestsRun {
-  OrderTests tests;
-  std::string report;
-  std::string tag;       // of the diagnostic, if one ended the run
-  std::string sentence;  // and its sentence
-};
-
-TestsRun runOn(const DataSet& dataSet) {
-  Estimation e;
-  TestsRun run;
-  try {
-    e.table = computeEstimates(dataSet);
-    e.tests = runTests(dataSet, e.table, e.report);
-  } catch (const FatalDiagnostic& diagnostic) {
-    run.tag = diagnostic.tag();
-    run.sentence = diagnostic.sentence();
-  }
-  run.tests = e.tests;
-  run.report = e.written();
-  return run;
-}
-
 TEST(RunTestsTest, FirstExample) {
-  const TestsRun run = runOn(makeDataSet(30, 5, {10, 6, 4, 3, 2}));
+  const Steps run = runSteps(observations(30, {10, 6, 4, 3, 2}));
   const OrderTests& t = run.tests;
   EXPECT_EQ(t.T[1], 1.0);
   EXPECT_EQ(t.T[2], 0.31955074097291347);
@@ -55,21 +31,27 @@ TEST(RunTestsTest, FirstExample) {
   EXPECT_EQ(t.T[5], 0.0);
   const double variance[] = {20, 60, 164, 460, 1344};
   for (std::size_t k = 1; k <= 5; ++k) EXPECT_EQ(t.V[k], variance[k - 1]);
-  // The rows as printed: SE(N(JK)) is the square root of each variance.
-  EXPECT_EQ(run.report, "\r\n " + std::string(80, ' ') + "\r\n\r\n" + kHeading +
-                            "    1    40.      4.4721    1.0000    0.3173\r\n"
-                            "    2    44.      7.7460    0.3196    0.7493\r\n"
-                            "    3    46.     12.8062    0.0969    0.9228\r\n"
-                            "    4    47.     21.4476    0.0000    1.0000\r\n"
-                            "    5    47.     36.6606    0.0000    1.0000\r\n");
   const double p[] = {0.3173105310212704, 0.7493090883014292, 0.9228117160067644, 1.000000057537008,
                       1.000000057537008};
   for (std::size_t k = 1; k <= 5; ++k) expectClose(t.P[k], p[k - 1]);
   EXPECT_EQ(t.m, 1);
+  // The rows: k, N_k, the square root of each variance, T_k and P_k.
+  ASSERT_EQ(run.rowCount, 5);
+  const double estimates[] = {40, 44, 46, 47, 47};
+  const double standardErrors[] = {4.47213595499958, 7.745966692414834, 12.806248474865697,
+                                   21.447610589527216, 36.66060555964672};
+  for (std::size_t k = 1; k <= 5; ++k) {
+    const OrderRow& row = run.rows[k - 1];
+    EXPECT_EQ(row.order, static_cast<int>(k));
+    EXPECT_EQ(row.estimate, estimates[k - 1]);
+    EXPECT_EQ(row.standardError, standardErrors[k - 1]);
+    EXPECT_EQ(row.statistic, t.T[k]);
+    EXPECT_EQ(row.p, t.P[k]);
+  }
 }
 
 TEST(RunTestsTest, SecondExample) {
-  const TestsRun run = runOn(makeDataSet(31, 5, {20, 5, 3, 2, 1}));
+  const Steps run = runSteps(observations(31, {20, 5, 3, 2, 1}));
   const OrderTests& t = run.tests;
   const double statistic[] = {3.5032452487268526, 2.08702422197079, 1.2488261636447284,
                               0.7027642214999339, 0};
@@ -83,15 +65,26 @@ TEST(RunTestsTest, SecondExample) {
 }
 
 TEST(RunTestsTest, EveryTestSignificantChoosesTheLastOrder) {
-  const TestsRun run = runOn(makeDataSet(46, 5, {40, 5, 1, 0, 0}));
+  const Steps run = runSteps(observations(46, {40, 5, 1, 0, 0}));
   EXPECT_GT(run.tests.T[1], 5.0);
   EXPECT_EQ(run.tests.P[1], 0.0);
   expectClose(run.tests.P[4], 0.030515639702748894);
   EXPECT_EQ(run.tests.m, 5);
 }
 
+// The cut-off is the tail's last point, not its first zero: |T| = 5 exactly
+// still takes the polynomial, through the path every data set takes.
+TEST(RunTestsTest, AStatisticOfExactlyFiveStillHasItsTail) {
+  const Steps run = runSteps(observations(2, {9, 4}));
+  ASSERT_EQ(run.tests.T[1], 5.0);
+  expectClose(run.tests.P[1], 5.742100004288797e-07);
+  const Steps negative = runSteps(observations(2, {4, 9}));
+  ASSERT_EQ(negative.tests.T[1], -5.0);
+  expectClose(negative.tests.P[1], 5.742100004288797e-07);
+}
+
 TEST(RunTestsTest, OneClassHasNoStatistic) {
-  const TestsRun run = runOn(makeDataSet(10, 1, {4}));
+  const Steps run = runSteps(observations(10, {4}));
   EXPECT_EQ(run.tests.T[1], 0.0);
   expectClose(run.tests.P[1], 1.000000057537008);
   EXPECT_EQ(run.tests.m, 1);
@@ -100,8 +93,8 @@ TEST(RunTestsTest, OneClassHasNoStatistic) {
 TEST(RunTestsTest, EqualEstimatesShowNoStep) {
   // 0 / 0 in the statistics: two equal successive estimates.
   for (const double S : {10.0, 0.0}) {
-    const TestsRun run = runOn(makeDataSet(S, 3, {0, 0, 0}));
-    EXPECT_EQ(run.tag, "") << "S = " << S;
+    const Steps run = runSteps(observations(S, {0, 0, 0}));
+    EXPECT_EQ(run.tag(), "") << "S = " << S;
     for (std::size_t k = 1; k <= 3; ++k) {
       EXPECT_EQ(run.tests.T[k], 0.0);
       EXPECT_EQ(run.tests.V[k], 0.0);
@@ -112,37 +105,32 @@ TEST(RunTestsTest, EqualEstimatesShowNoStep) {
 }
 
 TEST(RunTestsTest, FirstOrderAboveTheLevelStaysChosen) {
-  Estimation e;
-  const DataSet first = makeDataSet(31, 5, {20, 5, 3, 2, 1});
-  e.table = computeEstimates(first);
-  e.tests = runTests(first, e.table, e.report);
-  ASSERT_LT(e.tests.P[3], e.tests.P[4]);
-  EXPECT_EQ(e.tests.m, 3);
+  const Steps first = runSteps(observations(31, {20, 5, 3, 2, 1}));
+  ASSERT_LT(first.tests.P[3], first.tests.P[4]);
+  EXPECT_EQ(first.tests.m, 3);
   // A smaller data set after it: its last statistic is 0 again and m starts over.
-  const DataSet second = makeDataSet(30, 2, {10, 6});
-  e.table = computeEstimates(second);
-  e.tests = runTests(second, e.table, e.report);
-  EXPECT_EQ(e.tests.T[2], 0.0);
-  EXPECT_EQ(e.tests.m, 1);
+  const Steps second = runSteps(observations(30, {10, 6}));
+  EXPECT_EQ(second.tests.T[2], 0.0);
+  EXPECT_EQ(second.tests.m, 1);
 }
 
 TEST(RunTestsTest, EachProbabilityIsTheTailOfItsStatistic) {
   // Orders go two at a time and one alone: odd and even n, statistics at 0,
   // inside the cut-off and beyond it.
-  const std::vector<DataSet> cases = {
-      makeDataSet(30, 5, {10, 6, 4, 3, 2}),
-      makeDataSet(31, 5, {20, 5, 3, 2, 1}),
-      makeDataSet(46, 5, {40, 5, 1, 0, 0}),
-      makeDataSet(10, 3, {0, 0, 0}),
-      makeDataSet(12, 2, {5, 2}),
-      makeDataSet(80, 6, {30, 12, 7, 3, 1, 1}),
-      makeDataSet(200, 7, {90, 40, 20, 9, 4, 2, 1}),
-      makeDataSet(9, 1, {3}),
+  const std::vector<Observations> cases = {
+      observations(30, {10, 6, 4, 3, 2}),
+      observations(31, {20, 5, 3, 2, 1}),
+      observations(46, {40, 5, 1, 0, 0}),
+      observations(10, {0, 0, 0}),
+      observations(12, {5, 2}),
+      observations(80, {30, 12, 7, 3, 1, 1}),
+      observations(200, {90, 40, 20, 9, 4, 2, 1}),
+      observations(9, {3}),
   };
   for (std::size_t c = 0; c < cases.size(); ++c) {
-    const TestsRun run = runOn(cases[c]);
-    ASSERT_EQ(run.tag, "") << "case " << c;
-    const int n = classCount(cases[c].t);
+    const Steps run = runSteps(cases[c]);
+    ASSERT_EQ(run.tag(), "") << "case " << c;
+    const int n = cases[c].n;
     for (int k = 1; k <= n; ++k) {
       const std::size_t i = static_cast<std::size_t>(k);
       EXPECT_EQ(run.tests.P[i], upperNormalTail(std::fabs(run.tests.T[i])) * 2.0)
@@ -158,54 +146,56 @@ const char* const kStatisticDivision =
 
 struct FailureCase {
   std::string name;
-  DataSet dataSet;
+  Observations data;
   std::string tag;
   std::string sentence;
-  int rowsWritten;  // -1: not even the title block
+  int rows;  // computed before the failure; -1: the tests between orders failed
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class RunTestsFailureTest : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(RunTestsFailureTest, EndsTheRunAtItsMoment) {
+TEST_P(RunTestsFailureTest, StopsAtItsStepWithTheRowsBefore) {
   const FailureCase& c = GetParam();
-  const TestsRun run = runOn(c.dataSet);
-  EXPECT_EQ(run.tag, c.tag);
-  EXPECT_EQ(run.sentence, c.sentence);
-  if (c.rowsWritten < 0) {
-    EXPECT_EQ(run.report, "");
-  } else {
-    const std::string titleBlock = "\r\n " + std::string(80, ' ') + "\r\n\r\n" + kHeading;
-    ASSERT_TRUE(run.report.starts_with(titleBlock)) << run.report;
-    EXPECT_EQ(run.report.size(), titleBlock.size() + 46U * static_cast<unsigned>(c.rowsWritten));
+  Steps run;
+  run.table = computeEstimates(c.data, run.failures);
+  run.tests = testOrders(c.data, run.table, kDefaultAlpha, run.failures);
+  if (c.rows < 0) {
+    EXPECT_EQ(run.tag(), c.tag);
+    EXPECT_EQ(run.sentence(), c.sentence);
+    return;
   }
+  ASSERT_EQ(run.tag(), "");
+  EXPECT_EQ(computeVariances(c.data, run.table, run.tests, run.rows, run.failures), c.rows);
+  EXPECT_EQ(run.tag(), c.tag);
+  EXPECT_EQ(run.sentence(), c.sentence);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RunTestsFailureTest,
     testing::Values(
-        FailureCase{"SpeciesCountOne", makeDataSet(1, 2, {1, 0}), "KO-01", kStepDivision, -1},
-        FailureCase{"SpeciesCountZeroWithAStep", makeDataSet(0, 2, {1, 0}), "KO-01", kStepDivision,
+        FailureCase{"SpeciesCountOne", observations(1, {1, 0}), "KO-01", kStepDivision, -1},
+        FailureCase{"SpeciesCountZeroWithAStep", observations(0, {1, 0}), "KO-01", kStepDivision,
                     -1},
-        FailureCase{"ZeroStepVariance", makeDataSet(7, 3, {7, 0, 0}), "KO-01", kStatisticDivision,
+        FailureCase{"ZeroStepVariance", observations(7, {7, 0, 0}), "KO-01", kStatisticDivision,
                     -1},
-        FailureCase{"ZeroStepVarianceTwoClasses", makeDataSet(5, 2, {5, 0}), "KO-01",
+        FailureCase{"ZeroStepVarianceTwoClasses", observations(5, {5, 0}), "KO-01",
                     kStatisticDivision, -1},
-        FailureCase{"NegativeStepVariance", makeDataSet(5, 2, {10, 0}), "LI-03",
+        FailureCase{"NegativeStepVariance", observations(5, {10, 0}), "LI-03",
                     "square root of a negative number (-12.5) in the variance of the step between "
                     "orders 1 and 2",
                     -1},
-        FailureCase{"NegativeVarianceOfAnOrder", makeDataSet(1000, 3, {0, 1, -3.5}), "LI-03",
+        FailureCase{"NegativeVarianceOfAnOrder", observations(1000, {0, 1, -3.5}), "LI-03",
                     "square root of a negative number (-1) in the variance of the estimate of "
                     "order 3",
                     2},
-        FailureCase{"StepBeyondRange", makeDataSet(1e300, 2, {0, 1e300}), "KO-02",
+        FailureCase{"StepBeyondRange", observations(1e300, {0, 1e300}), "KO-02",
                     "the variance of the step between orders 1 and 2 exceeds the range of double "
                     "precision",
                     -1},
         // The first step passes its checks, the second does not.
-        FailureCase{"SecondStepBeyondRange", makeDataSet(1e300, 3, {1e300, 1e300, 0}), "KO-02",
+        FailureCase{"SecondStepBeyondRange", observations(1e300, {1e300, 1e300, 0}), "KO-02",
                     "the variance of the step between orders 2 and 3 exceeds the range of double "
                     "precision",
                     -1}));

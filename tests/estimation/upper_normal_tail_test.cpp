@@ -29,8 +29,8 @@ TEST(UpperNormalTailTest, ConstantsAreSinglePrecisionWidened) {
   EXPECT_EQ(kTailB5, 1.3302744626998901);
   EXPECT_EQ(kTailTwoPi, 6.2831854820251465);
   EXPECT_EQ(kTailCutOff, 5.0);
-  EXPECT_EQ(bits(kAlpha), 0x3FA999999FFFFFFFU);
-  EXPECT_EQ(kAlpha, 0.050000000745058053);
+  EXPECT_EQ(bits(kDefaultAlpha), 0x3FA999999FFFFFFFU);
+  EXPECT_EQ(kDefaultAlpha, 0.050000000745058053);
 }
 
 TEST(UpperNormalTailTest, ReferenceValues) {
@@ -53,11 +53,11 @@ TEST(UpperNormalTailTest, NaNTakesThePolynomial) {
   EXPECT_TRUE(std::isnan(upperNormalTail(std::numeric_limits<double>::quiet_NaN())));
 }
 
-// The two-sided probability exceeds kAlpha exactly up to this statistic.
+// The two-sided probability exceeds kDefaultAlpha exactly up to this statistic.
 TEST(UpperNormalTailTest, SignificanceBoundary) {
   const double boundary = 1.959962790588613;
-  EXPECT_GT(upperNormalTail(boundary) * 2.0, kAlpha);
-  EXPECT_LE(upperNormalTail(std::nextafter(boundary, 3.0)) * 2.0, kAlpha);
+  EXPECT_GT(upperNormalTail(boundary) * 2.0, kDefaultAlpha);
+  EXPECT_LE(upperNormalTail(std::nextafter(boundary, 3.0)) * 2.0, kDefaultAlpha);
 }
 
 }  // namespace

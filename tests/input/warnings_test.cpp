@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "estimation/estimation_fixture.h"
+#include "input/data_set_fixture.h"
 #include "support/memory_streams.h"
 
 namespace jkspecies {

@@ -7,45 +7,35 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "output/result_fixture.h"
 #include "support/memory_streams.h"
 
 namespace jkspecies {
 namespace {
 
-DataSet dataSetTitled(const std::string& title) {
-  DataSet dataSet;
-  title.copy(dataSet.title.data(), dataSet.title.size());
-  dataSet.S = 35;
-  dataSet.t = 2;
-  return dataSet;
-}
+using testing_support::failed;
+using testing_support::interpolated;
+using testing_support::ResultOf;
 
-std::string written(const DataSet& dataSet, bool fails) {
+std::string written(const std::string& title, bool fails) {
+  Estimate estimate = fails ? failed("division by zero in \"T\"") : interpolated();
+  if (fails) EstimateAccess::fail(estimate, Step::kInterpolation, "KO-01", estimate.message);
+  estimate.estimate = fails ? 0.0 : 71.25;
+  estimate.standardError = fails ? 0.0 : 8.5;
+  estimate.interval = fails ? Interval{} : Interval{57.5, 92.0, IntervalMethod::kLogNormal};
+  ResultOf result{title, 35, 2, estimate};
   MemorySink sink;
   RecordWriter output(sink);
   JsonLinesWriter writer(output, 0.95);
-  writer.beginDataSet({3, &dataSet, 2});
-  writer.writeTitleBlock(dataSet.title);
-  writer.writeRow(1, 65, 7.75, 5.5, 0.0);
-  writer.writeRow(2, 90, 13.5, 0.0, 1.000000057537008);
-  if (fails) {
-    writer.writeFailure(ComputationFailure("KO-01", "division by zero in \"T\""));
-  } else {
-    FinalEstimate result;
-    result.m = 2;
-    result.theta = 0.25;
-    result.estimate = 71.25;
-    result.standardError = 8.5;
-    result.interval = ConfidenceInterval{57.5, 92.0, IntervalMethod::kLogNormal};
-    result.level = 0.95;
-    writer.writeResults(result);
-  }
+  DataSetResult shown = result.result();
+  shown.number = 3;
+  writer.write(shown);
   output.flush();
   return sink.bytes();
 }
 
 TEST(JsonLinesWriterTest, ObjectOfAComputedDataSet) {
-  EXPECT_EQ(written(dataSetTitled("PAIR  "), false),
+  EXPECT_EQ(written("PAIR  ", false),
             "{\"data_set\":3,\"title\":\"PAIR\",\"S\":35,\"t\":2,\"n\":2,\"orders\":["
             "{\"order\":1,\"estimate\":65,\"se\":7.75,\"statistic\":5.5,\"p\":0},"
             "{\"order\":2,\"estimate\":90,\"se\":13.5,\"statistic\":0,\"p\":1}],"
@@ -55,7 +45,7 @@ TEST(JsonLinesWriterTest, ObjectOfAComputedDataSet) {
 }
 
 TEST(JsonLinesWriterTest, NullsWhereAFailedDataSetHasNoValues) {
-  EXPECT_EQ(written(dataSetTitled("F"), true),
+  EXPECT_EQ(written("F", true),
             "{\"data_set\":3,\"title\":\"F\",\"S\":35,\"t\":2,\"n\":2,\"orders\":null,"
             "\"selected_order\":null,\"theta\":null,\"estimate\":null,\"se\":null,"
             "\"ci\":{\"level\":0.95,\"method\":null,\"lower\":null,\"upper\":null},"
@@ -65,7 +55,7 @@ TEST(JsonLinesWriterTest, NullsWhereAFailedDataSetHasNoValues) {
 // The text a JSON reader gets back for a title holding `middle` between two
 // letters: the byte itself where it is UTF-8 on its own, U+FFFD otherwise.
 std::string readBack(const std::string& middle) {
-  const std::string line = written(dataSetTitled("A" + middle + "B"), false);
+  const std::string line = written("A" + middle + "B", false);
   EXPECT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one object, one line";
   const nlohmann::json object = nlohmann::json::parse(line);  // throws on invalid JSON or UTF-8

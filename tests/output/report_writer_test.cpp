@@ -4,21 +4,23 @@
 
 #include <string>
 
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "console_io/fatal_diagnostic.h"
+#include "jkspecies/jkspecies.h"
 #include "support/memory_streams.h"
-#include "estimation/estimation_fixture.h"
 
 namespace jkspecies {
 namespace {
 
-using testing_support::Estimation;
-using testing_support::makeDataSet;
-
 const std::string kHeading = "    K  N(JK)    SE(N(JK))     T(K)      P(K)";
 
-Title titleOf(const std::string& text) {
-  Title title;
-  title.fill(' ');
-  text.copy(title.data(), title.size());
+// The 80 columns of a title field.
+std::string titleOf(const std::string& text) {
+  std::string title = text;
+  title.resize(kTitleLength, ' ');
   return title;
 }
 
@@ -62,7 +64,7 @@ TEST_P(WriteRowTest, FillsTheColumns) {
   MemorySink sink;
   RecordWriter output(sink);
   ReportWriter report(output);
-  report.writeRow(c.k, c.estimate, c.standardError, c.statistic, c.probability);
+  report.writeRow({c.k, c.estimate, c.standardError, c.statistic, c.probability});
   output.flush();
   EXPECT_EQ(sink.bytes(), c.row + "\r\n");
 }
@@ -89,10 +91,32 @@ TEST(ReportWriterTest, ResultLines) {
             " STD ERROR OF INTERPOLATED N =      11.3454\r\n");
 }
 
-std::string reportOf(const DataSet& dataSet) {
-  Estimation e;
-  e.estimate(dataSet);
-  return e.written();
+// What the report holds for a data set, and the diagnostic it ends with, if any.
+struct Report {
+  std::string text;
+  std::string diagnostic;  // "*ERR* TAG sentence"
+};
+
+Report reportOf(double S, std::initializer_list<double> frequencies, const std::string& title = "",
+                std::optional<double> level = std::nullopt) {
+  const std::vector<double> f(frequencies);
+  Settings settings;
+  settings.interval = level.has_value();
+  if (level) settings.level = *level;
+  const Estimate estimate = jkspecies::estimate(S, f, settings);
+  MemorySink sink;
+  RecordWriter output(sink);
+  ReportWriter report(output, level);
+  Report result;
+  const std::string padded = titleOf(title);
+  try {
+    report.write({1, padded, S, static_cast<double>(f.size()), f, estimate});
+  } catch (const FatalDiagnostic& diagnostic) {
+    result.diagnostic = diagnostic.line();
+  }
+  output.flush();
+  result.text = sink.bytes();
+  return result;
 }
 
 TEST(ReportWriterTest, WholeReportOfTheFirstExample) {
@@ -106,7 +130,9 @@ TEST(ReportWriterTest, WholeReportOfTheFirstExample) {
                                " \r\n"
                                " INTERPOLATED N              =      40.0000\r\n"
                                " STD ERROR OF INTERPOLATED N =       4.4721\r\n";
-  EXPECT_EQ(reportOf(makeDataSet(30, 5, {10, 6, 4, 3, 2}, "EXAMPLE DATA")), expected);
+  const Report report = reportOf(30, {10, 6, 4, 3, 2}, "EXAMPLE DATA");
+  EXPECT_EQ(report.text, expected);
+  EXPECT_EQ(report.diagnostic, "");
 }
 
 TEST(ReportWriterTest, NoClassesGiveTitleBlockAndResultsOnly) {
@@ -114,7 +140,7 @@ TEST(ReportWriterTest, NoClassesGiveTitleBlockAndResultsOnly) {
                                "\r\n \r\n"
                                " INTERPOLATED N              =       0.0000\r\n"
                                " STD ERROR OF INTERPOLATED N =       0.0000\r\n";
-  EXPECT_EQ(reportOf(makeDataSet(30, 0.5, {})), expected);
+  EXPECT_EQ(reportOf(30, {}).text, expected);
 }
 
 TEST(ReportWriterTest, EqualEstimatesReportNoStep) {
@@ -124,29 +150,81 @@ TEST(ReportWriterTest, EqualEstimatesReportNoStep) {
                                " \r\n"
                                " INTERPOLATED N              =      10.0000\r\n"
                                " STD ERROR OF INTERPOLATED N =       0.0000\r\n";
-  EXPECT_EQ(reportOf(makeDataSet(10, 3, {0, 0, 0})), expected);
+  EXPECT_EQ(reportOf(10, {0, 0, 0}).text, expected);
 }
+
+// A failure ends the report where its step stands: before the title block when
+// the estimates or the tests between orders fail, after the rows before it when
+// an order's variance does, after every row when the final estimate or the
+// interval shown does. A failure of an interval that is not shown is none.
+struct FailureMomentCase {
+  std::string name;
+  double S;
+  std::vector<double> f;
+  std::optional<double> level;
+  int rows;  // -1: not even the title block; -2: the whole report, no failure
+  std::string tag;
+};
+
+void PrintTo(const FailureMomentCase& c, std::ostream* out) { *out << c.name; }
+
+class ReportFailureTest : public testing::TestWithParam<FailureMomentCase> {};
+
+TEST_P(ReportFailureTest, EndsTheReportAtItsMoment) {
+  const FailureMomentCase& c = GetParam();
+  const Settings settings{kDefaultAlpha, c.level.value_or(kDefaultLevel), c.level.has_value()};
+  const Estimate estimate = jkspecies::estimate(c.S, c.f, settings);
+  MemorySink sink;
+  RecordWriter output(sink);
+  ReportWriter report(output, c.level);
+  const std::string title = titleOf("T");
+  std::string diagnostic;
+  try {
+    report.write({1, title, c.S, static_cast<double>(c.f.size()), c.f, estimate});
+  } catch (const FatalDiagnostic& failure) {
+    diagnostic = failure.tag();
+  }
+  output.flush();
+  const std::string text = sink.bytes();
+  const std::string titleBlock = "\r\n " + title + "\r\n\r\n" + kHeading + "\r\n";
+  if (c.rows == -2) {
+    EXPECT_EQ(diagnostic, "");
+    EXPECT_NE(text.find(" \r\n INTERPOLATED N              ="), std::string::npos) << text;
+    EXPECT_EQ(text.find("CONFIDENCE"), std::string::npos) << text;
+    return;
+  }
+  EXPECT_EQ(diagnostic, c.tag);
+  if (c.rows < 0) {
+    EXPECT_EQ(text, "");
+    return;
+  }
+  ASSERT_TRUE(text.starts_with(titleBlock)) << text;
+  EXPECT_EQ(text.size(), titleBlock.size() + 46U * static_cast<unsigned>(c.rows)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ReportFailureTest,
+    testing::Values(
+        FailureMomentCase{"Estimates", 1, {1e308, 0, -1e308}, std::nullopt, -1, "KO-02"},
+        FailureMomentCase{"StepVariance", 1, {1, 0}, std::nullopt, -1, "KO-01"},
+        FailureMomentCase{"VarianceOfOrderThree", 1000, {0, 1, -3.5}, std::nullopt, 2, "LI-03"},
+        FailureMomentCase{"InterpolatedVariance", 51, {1, 50}, std::nullopt, 2, "LI-03"},
+        // f0 = N - S = 1e-200: its square, and so the interval's ratio, is
+        // out of range.
+        FailureMomentCase{"IntervalShown", 0, {1e-200}, 0.95, 1, "KO-02"},
+        FailureMomentCase{"IntervalNotShown", 0, {1e-200}, std::nullopt, -2, ""}));
 
 TEST(ReportWriterTest, ResultLinesWithTheConfidenceLimits) {
   MemorySink sink;
   RecordWriter output(sink);
-  ReportWriter report(output);
-  FinalEstimate result;
-  result.m = 3;
-  result.estimate = 66.97507139314862;
-  result.standardError = 11.345374872365257;
-  result.interval =
-      ConfidenceInterval{50.67422461887243, 96.78179251347362, IntervalMethod::kLogNormal};
-  result.level = 0.95;
-  report.writeResults(result);
-  result.interval.reset();
-  report.writeResults(result);
+  ReportWriter report(output, 0.95);
+  report.writeResults(66.97507139314862, 11.345374872365257);
+  report.writeInterval({50.67422461887243, 96.78179251347362, IntervalMethod::kLogNormal});
   output.flush();
-  const std::string lines =
-      " \r\n INTERPOLATED N              =      66.9751\r\n"
-      " STD ERROR OF INTERPOLATED N =      11.3454\r\n";
   EXPECT_EQ(sink.bytes(),
-            lines + " 95% CONFIDENCE LIMITS       =      50.6742     96.7818\r\n" + lines);
+            " \r\n INTERPOLATED N              =      66.9751\r\n"
+            " STD ERROR OF INTERPOLATED N =      11.3454\r\n"
+            " 95% CONFIDENCE LIMITS       =      50.6742     96.7818\r\n");
 }
 
 struct LabelCase {

@@ -1,0 +1,25 @@
+# The core for other CMake projects: its archive, its one public header and a
+# package configuration, so that
+#   find_package(jkspecies 1.0 REQUIRED)
+#   target_link_libraries(app PRIVATE jkspecies::core)
+# works from any prefix the package is installed into. They form the
+# Development component (the Debian development package); the program is the
+# Runtime one.
+include(CMakePackageConfigHelpers)
+
+set(JKSPECIES_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/jkspecies)
+
+install(TARGETS jkspecies_core EXPORT jkspeciesTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+install(FILES ${PROJECT_SOURCE_DIR}/include/jkspecies/jkspecies.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/jkspecies COMPONENT Development)
+install(EXPORT jkspeciesTargets NAMESPACE jkspecies:: DESTINATION ${JKSPECIES_CMAKE_DIR}
+  COMPONENT Development)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/jkspeciesConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/jkspeciesConfig.cmake INSTALL_DESTINATION ${JKSPECIES_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/jkspeciesConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/jkspeciesConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/jkspeciesConfigVersion.cmake
+  DESTINATION ${JKSPECIES_CMAKE_DIR} COMPONENT Development)

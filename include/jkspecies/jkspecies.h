@@ -1,0 +1,178 @@
+// jkspecies: the jackknife estimate of the number of species in a community,
+// or of the size of a closed population, from frequency counts. For a data set
+// of S species seen and the frequencies f_1 .. f_t (f_i the species seen in
+// exactly i samples, or caught exactly i times) it computes the jackknife
+// estimates of orders 1 .. t with their standard errors, tests each step from
+// one order to the next, chooses the first order whose step is not
+// significant, and interpolates a final estimate with its standard error and
+// a confidence interval.
+//
+// This header is the whole library. Every function is pure: it reads nothing,
+// writes nothing, allocates nothing and throws nothing for any data, and may
+// be called from several threads at once. A failure of the computation is a
+// status in the result, with the rows computed before it.
+//
+// Every value is exactly what the jkspecies program prints for the same data
+// set, bit for bit, on any compiler: the library is compiled with each
+// floating-point operation rounded to double as written.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace jkspecies {
+
+// The most frequency classes, and so the highest order, of one data set.
+inline constexpr int kMaxClasses = 50;
+
+// The significance level of the tests between orders: 0.05 as the program
+// has always held it, one unit in the last place below the single-precision
+// 0.05 widened to double.
+inline constexpr double kDefaultAlpha = std::bit_cast<double>(std::uint64_t{0x3FA999999FFFFFFF});
+// The confidence level of the interval.
+inline constexpr double kDefaultLevel = 0.95;
+
+struct Settings {
+  // The order chosen is the first whose P_k exceeds alpha; 0 < alpha < 1.
+  double alpha = kDefaultAlpha;
+  // The confidence level of the interval; 0 < level < 1, and (1 + level) / 2
+  // below 1 as a double.
+  double level = kDefaultLevel;
+  // Whether to compute the interval at all (it costs a logarithm, a square
+  // root and an exponential a data set).
+  bool interval = true;
+};
+
+// Whether `alpha` or `level` may stand in Settings.
+bool isValidAlpha(double alpha);
+bool isValidLevel(double level);
+
+// The row of order k, as the report prints it.
+struct OrderRow {
+  int order;             // k, from 1
+  double estimate;       // N_k
+  double standardError;  // sqrt(V_k)
+  double statistic;      // T_k, of the step to order k + 1; 0 for the last order
+  double p;              // P_k = 2 Q(|T_k|) as computed: it can pass 1 by a hair
+};
+
+enum class IntervalMethod : std::uint8_t {
+  kNone,       // not computed
+  kLogNormal,  // on f0 = N - S (Chao 1987): S + f0 / C to S + f0 C
+  kNormal      // N -+ z se, where f0 <= 0 or se = 0
+};
+
+struct Interval {
+  double lower = 0.0;
+  double upper = 0.0;
+  IntervalMethod method = IntervalMethod::kNone;
+};
+
+// The step of the computation a failure stopped; each step needs the ones
+// before it.
+enum class Step : std::uint8_t {
+  kNone,           // nothing failed
+  kData,           // the data or the settings: nothing was computed
+  kEstimates,      // the estimates or the tests between orders: no row exists
+  kOrders,         // the variance of an order: the rows before it exist
+  kInterpolation,  // the final estimate: every row exists
+  kInterval        // the confidence interval: the final estimate exists
+};
+
+// What the computation of one data set gives. A value stays 0 (the interval
+// kNone) unless the step that computes it has run.
+class Estimate {
+ public:
+  Estimate() = default;
+  Estimate(const Estimate& other);
+  Estimate& operator=(const Estimate& other);
+
+  // "ok", or the failure's tag: "KO-01" a nonzero value divided by zero,
+  // "KO-02" a value beyond the double range, "LI-03" the square root of a
+  // negative number, "DS-01" more than kMaxClasses frequencies, "DS-02" a
+  // value that is not finite, "DS-03" a setting out of its range.
+  std::string_view status = "ok";
+  // Empty, or the failure's sentence, naming the quantity and the order.
+  std::string_view message;
+  Step failedStep = Step::kNone;
+  int selectedOrder = 0;  // m, the chosen order; 0 when there is none
+  double theta = 0.0;     // the weight of order m against m - 1; 0 unless m > 1
+  double estimate = 0.0;  // the interpolated estimate (N_1 when m is 1; 0 when t is 0)
+  double standardError = 0.0;
+  Interval interval;
+
+  bool ok() const { return failedStep == Step::kNone; }
+  // Every row computed, in order, those before a failure included.
+  std::span<const OrderRow> orders() const { return {rows_.data(), rowCount_}; }
+
+ private:
+  friend struct EstimateAccess;
+  static constexpr std::size_t kMessageCapacity = 192;
+
+  // Only the first rowCount_ rows and the message's bytes are ever set: a
+  // result costs no clearing of the rest.
+  std::array<OrderRow, kMaxClasses> rows_;
+  std::size_t rowCount_ = 0;
+  std::array<char, kMessageCapacity> messageText_;
+};
+
+// Estimates the data set of S species seen and the frequencies f_1 .. f_t
+// (t = frequencies.size()). S and the frequencies are taken as given:
+// fractional or negative values enter the formulas unchanged, and S minus the
+// sum of the frequencies counts as species seen more than t times.
+Estimate estimate(double S, std::span<const double> frequencies, const Settings& settings = {});
+
+// The same for many data sets with the same settings: the quantile of the
+// interval is found once.
+class Estimator {
+ public:
+  explicit Estimator(const Settings& settings = {});
+
+  Estimate operator()(double S, std::span<const double> frequencies) const;
+  const Settings& settings() const { return settings_; }
+
+ private:
+  Settings settings_;
+  double z_;  // the normal quantile at (1 + level) / 2
+  bool valid_;
+};
+
+// Tables of samples or sites by species, as S, t and frequencies.
+//
+// A species' class is the number of samples it is present in (incidence), or
+// its number of individuals (abundance). A histogram counts the species of
+// each class: element i (1 .. kMaxClasses) those of class i, element
+// kBeyondClasses those of any higher class, element 0 those absent.
+inline constexpr std::size_t kBeyondClasses = kMaxClasses + 1;
+using ClassHistogram = std::array<std::uint64_t, kBeyondClasses + 1>;
+
+// The histogram's element for a species of `count` samples or individuals.
+constexpr std::size_t classOf(std::uint64_t count) {
+  return count < kBeyondClasses ? static_cast<std::size_t>(count) : kBeyondClasses;
+}
+
+struct Frequencies {
+  double S = 0.0;
+  int t = 0;
+  std::array<double, kMaxClasses> f{};  // f_1 .. f_t in f[0] .. f[t - 1], 0 above
+
+  std::span<const double> frequencies() const { return {f.data(), static_cast<std::size_t>(t)}; }
+};
+
+// Incidence: `samples` samples, `speciesBySamples` the species by the number
+// of them each is present in. S is the species present in at least one, f_i
+// those present in exactly i, t the number of samples but at most
+// kMaxClasses (species in more samples count in S only, which is exact: the
+// coefficients are 1 above the order).
+Frequencies incidenceFrequencies(const ClassHistogram& speciesBySamples, std::uint64_t samples);
+
+// Abundance: `speciesByIndividuals` the species by their number of
+// individuals. S is the species with at least one, f_i those with exactly i,
+// t the highest count but at most kMaxClasses.
+Frequencies abundanceFrequencies(const ClassHistogram& speciesByIndividuals);
+
+}  // namespace jkspecies

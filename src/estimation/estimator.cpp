@@ -1,0 +1,135 @@
+// The computation of one data set, step by step: the estimates, the tests
+// between orders, the variances of the orders, the interpolation and the
+// interval. Each step runs only when the ones before it succeeded; the first
+// failure becomes the result's status, with the rows computed before it.
+#include <algorithm>
+#include <cmath>
+
+#include "estimation/class_vector.h"
+#include "estimation/confidence_interval.h"
+#include "estimation/estimate_access.h"
+#include "estimation/failure.h"
+#include "estimation/interpolation.h"
+#include "estimation/jackknife_estimates.h"
+#include "estimation/order_tests.h"
+#include "jkspecies/jkspecies.h"
+
+namespace jkspecies {
+
+void EstimateAccess::fail(Estimate& result, Step step, const Failure& failure) {
+  result.failedStep = step;
+  result.status = tagOf(failure.kind);
+  result.message = writeSentence(failure, result.messageText_);
+}
+
+Estimate::Estimate(const Estimate& other) { EstimateAccess::copy(*this, other); }
+
+Estimate& Estimate::operator=(const Estimate& other) {
+  if (this != &other) EstimateAccess::copy(*this, other);
+  return *this;
+}
+
+bool isValidAlpha(double alpha) { return alpha > 0.0 && alpha < 1.0; }
+
+bool isValidLevel(double level) {
+  // (1 + L) / 2 must stay below 1 for the interval's quantile to exist.
+  return level > 0.0 && level < 1.0 && (1.0 + level) / 2.0 < 1.0;
+}
+
+namespace {
+
+// The settings, then the data: more frequencies than classes, or a value that
+// is not finite.
+[[gnu::cold, gnu::noinline]] void checkInputs(const Settings& settings, double S,
+                                              std::span<const double> frequencies,
+                                              Failures& failures) {
+  if (!isValidAlpha(settings.alpha)) {
+    return failures.note({FailureKind::kOutOfRange, {Quantity::kAlpha}, settings.alpha});
+  }
+  if (settings.interval && !isValidLevel(settings.level)) {
+    return failures.note({FailureKind::kOutOfRange, {Quantity::kLevel}, settings.level});
+  }
+  if (frequencies.size() > static_cast<std::size_t>(kMaxClasses)) {
+    return failures.note({FailureKind::kTooManyClasses,
+                          {Quantity::kFrequencyCount},
+                          static_cast<double>(frequencies.size())});
+  }
+  if (!std::isfinite(S)) {
+    return failures.note({FailureKind::kNotFinite, {Quantity::kSpeciesCount}, S});
+  }
+  for (std::size_t i = 0; i < frequencies.size(); ++i) {
+    if (!std::isfinite(frequencies[i])) {
+      return failures.note(
+          {FailureKind::kNotFinite, {Quantity::kFrequency, static_cast<int>(i + 1)}, frequencies[i]});
+    }
+  }
+}
+
+// Whether checkInputs would find nothing, in one pass with no branch a value.
+bool acceptable(bool validSettings, double S, std::span<const double> frequencies) {
+  if (!validSettings || frequencies.size() > static_cast<std::size_t>(kMaxClasses)) return false;
+  // An infinity or a NaN among the values makes the sum of each x 0 a NaN.
+  double probe = S * 0.0;
+  for (const double f : frequencies) probe = probe + f * 0.0;
+  return probe == 0.0;
+}
+
+}  // namespace
+
+Estimator::Estimator(const Settings& settings)
+    : settings_(settings),
+      z_(settings.interval ? intervalQuantile(settings.level) : 0.0),
+      valid_(isValidAlpha(settings.alpha) && (!settings.interval || isValidLevel(settings.level))) {}
+
+Estimate Estimator::operator()(double S, std::span<const double> frequencies) const {
+  Estimate result;
+  Failures failures;
+  if (!acceptable(valid_, S, frequencies)) [[unlikely]] {
+    checkInputs(settings_, S, frequencies, failures);
+    EstimateAccess::fail(result, Step::kData, failures.first());
+    return result;
+  }
+  Observations data;
+  data.S = S;
+  data.n = static_cast<int>(frequencies.size());
+  std::copy(frequencies.begin(), frequencies.end(), data.f.begin() + 1);
+
+  const JackknifeTable table = computeEstimates(data, failures);
+  OrderTests tests = testOrders(data, table, settings_.alpha, failures);
+  if (failures.any()) [[unlikely]] {
+    EstimateAccess::fail(result, Step::kEstimates, failures.first());
+    return result;
+  }
+  EstimateAccess::setRowCount(
+      result, computeVariances(data, table, tests, EstimateAccess::rows(result), failures));
+  if (failures.any()) [[unlikely]] {
+    EstimateAccess::fail(result, Step::kOrders, failures.first());
+    return result;
+  }
+  result.selectedOrder = tests.m;
+
+  const Interpolation final = interpolate(data, table, tests, settings_.alpha, failures);
+  if (failures.any()) [[unlikely]] {
+    EstimateAccess::fail(result, Step::kInterpolation, failures.first());
+    return result;
+  }
+  result.theta = final.theta;
+  result.estimate = final.nI;
+  result.standardError = final.seI;
+
+  if (settings_.interval) {
+    const Interval interval = confidenceInterval(S, final.nI, final.seI, z_, failures);
+    if (failures.any()) [[unlikely]] {
+      EstimateAccess::fail(result, Step::kInterval, failures.first());
+      return result;
+    }
+    result.interval = interval;
+  }
+  return result;
+}
+
+Estimate estimate(double S, std::span<const double> frequencies, const Settings& settings) {
+  return Estimator(settings)(S, frequencies);
+}
+
+}  // namespace jkspecies

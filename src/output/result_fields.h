@@ -1,0 +1,90 @@
+// What the machine-readable formats (CSV, TSV, JSON Lines, and the R and
+// Python tables) say of one data set, value by value: the one place that
+// decides which value applies when, and that names each column and key.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <variant>
+
+#include "output/result_writer.h"
+
+namespace jkspecies {
+
+// The names of the columns and of the JSON keys.
+namespace field_names {
+inline constexpr std::string_view kDataSet = "data_set";
+inline constexpr std::string_view kTitle = "title";
+inline constexpr std::string_view kS = "S";
+inline constexpr std::string_view kT = "t";
+inline constexpr std::string_view kN = "n";
+inline constexpr std::string_view kSelectedOrder = "selected_order";
+inline constexpr std::string_view kTheta = "theta";
+inline constexpr std::string_view kEstimate = "estimate";
+inline constexpr std::string_view kSe = "se";
+inline constexpr std::string_view kLower = "lower";
+inline constexpr std::string_view kUpper = "upper";
+inline constexpr std::string_view kLevel = "level";
+inline constexpr std::string_view kStatus = "status";
+inline constexpr std::string_view kMessage = "message";
+inline constexpr std::string_view kOrder = "order";
+inline constexpr std::string_view kStatistic = "statistic";
+inline constexpr std::string_view kP = "p";
+// JSON only: the order rows, the interval and its method.
+inline constexpr std::string_view kOrders = "orders";
+inline constexpr std::string_view kInterval = "ci";
+inline constexpr std::string_view kMethod = "method";
+}  // namespace field_names
+
+// A data set's summary. An empty optional is an empty cell, or null.
+struct SummaryFields {
+  std::int64_t dataSet = 0;
+  std::string_view title;  // without the blanks that end it
+  double S = 0.0;
+  double t = 0.0;
+  int n = 0;
+  std::optional<int> selectedOrder;  // when an order was chosen
+  std::optional<double> theta;       // when the chosen order is above 1
+  std::optional<double> estimate;    // these three when the computation succeeded
+  std::optional<double> standardError;
+  std::optional<Interval> interval;
+  double level = 0.0;  // of the interval, also where it is missing
+  std::string_view status;
+  std::string_view message;  // empty when the status is "ok"
+};
+
+SummaryFields summaryFields(const DataSetResult& result, double level);
+
+// The rows of a data set's orders: every row when the computation succeeded,
+// none when it failed (the rows before a failure are not written), each P
+// at most 1 (the tail approximation can pass 1 by a hair).
+bool hasOrderRows(const DataSetResult& result);
+OrderRow orderFields(const OrderRow& row);
+
+// "log-normal" or "normal".
+std::string_view methodName(IntervalMethod method);
+
+// The tables' columns and their cells, in order.
+enum class CellKind { kInteger, kNumber, kText };
+struct Column {
+  std::string_view name;
+  CellKind kind;
+};
+using Cell = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+
+inline constexpr std::size_t kSummaryWidth = 14;
+inline constexpr std::size_t kOrderWidth = 9;
+extern const std::array<Column, kSummaryWidth> kSummaryColumns;
+extern const std::array<Column, kOrderWidth> kOrderColumns;
+
+std::array<Cell, kSummaryWidth> summaryCells(const SummaryFields& fields);
+// The row of one order; without one, the row of a data set that has none to
+// show (its order and values empty).
+std::array<Cell, kOrderWidth> orderCells(const SummaryFields& fields,
+                                         const std::optional<OrderRow>& row);
+
+}  // namespace jkspecies
