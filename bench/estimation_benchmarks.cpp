@@ -27,10 +27,9 @@ DataSet fiveClasses() { return {31, {20, 5, 3, 2, 1}}; }
 
 // Fifty classes falling off by 15% from 400, with a full report.
 DataSet fiftyClasses() {
-  return DataSet{2666,
-                     {400, 340, 289, 246, 209, 177, 151, 128, 109, 93, 79, 67, 57, 48, 41, 35, 30,
-                      25,  21,  18,  16,  13,  11,  10,  8,   7,   6,  5,  4,  4,  3,  3,  2,  2,
-                      2,   1,   1,   1,   1,   1,   1,   1,   0,   0,  0,  0,  0,  0,  0,  0}};
+  return DataSet{2666, {400, 340, 289, 246, 209, 177, 151, 128, 109, 93, 79, 67, 57, 48, 41, 35, 30,
+                        25,  21,  18,  16,  13,  11,  10,  8,   7,   6,  5,  4,  4,  3,  3,  2,  2,
+                        2,   1,   1,   1,   1,   1,   1,   1,   0,   0,  0,  0,  0,  0,  0,  0}};
 }
 
 // The estimate, then its report, as the program writes it.

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "support/memory_streams.h"
 #include "program/data_set_loop.h"
 #include "support/dialogue_properties.h"
+#include "support/memory_streams.h"
 
 namespace {
 

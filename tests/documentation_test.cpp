@@ -104,6 +104,28 @@ TEST(ReadmeTest, EverySessionIsWhatTheProgramPrints) {
   }
 }
 
+// The README's C++ example is the program the install test builds against the
+// installed library (tests/consumer/print_estimate.cpp), line for line.
+TEST(ReadmeTest, TheCppExampleIsTheOneTheInstallTestBuilds) {
+  const std::string readme = readFile(kSource / "README.md");
+  const std::size_t section = readme.find("\n## From C++\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t start = readme.find("```cpp\n", section);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("\n```\n", start);
+  const std::string example = readme.substr(start + 7, end + 1 - (start + 7));
+  const std::string program = readFile(kSource / "tests/consumer/print_estimate.cpp");
+  std::string programLines;  // without its comments and empty lines
+  std::size_t at = 0;
+  while (at < program.size()) {
+    const std::size_t lineEnd = program.find('\n', at);
+    const std::string line = program.substr(at, lineEnd - at);
+    if (!line.empty() && !line.starts_with("//")) programLines += line + "\n";
+    at = lineEnd + 1;
+  }
+  EXPECT_EQ(example, programLines);
+}
+
 // A tag is two capital letters, a hyphen and two digits: "IO-07".
 bool isTagAt(const std::string& text, std::size_t at) {
   const auto upper = [&](std::size_t i) { return text[at + i] >= 'A' && text[at + i] <= 'Z'; };

@@ -79,7 +79,8 @@ double number(const std::string& text) {
 // `value` as the report prints it in a field of `width` with `decimals`.
 std::string rendered(double value, int width, int decimals) {
   std::string field(static_cast<std::size_t>(width), ' ');
-  renderDecimal(value, decimals, field);
+  renderDecimal(value, DecimalShape{field.size(), static_cast<std::size_t>(decimals)},
+                field.data());
   return field;
 }
 

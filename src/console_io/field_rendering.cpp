@@ -21,13 +21,4 @@ void renderFromExactDigits(double value, double scaled, DecimalShape shape, char
 
 }  // namespace rendering_detail
 
-void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out) {
-  renderInteger(value, IntegerShape{out.size(), static_cast<std::size_t>(minimumDigits)},
-                out.data());
-}
-
-void renderDecimal(double value, int decimals, std::span<char> out) {
-  renderDecimal(value, DecimalShape{out.size(), static_cast<std::size_t>(decimals)}, out.data());
-}
-
 }  // namespace jkspecies

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string_view>
 
 #include "console_io/decimal_digits.h"
@@ -57,11 +56,6 @@ void renderInteger(std::int32_t value, Shape shape, char* out);
 // shape.width characters from `out` on.
 template <typename Shape>
 void renderDecimal(double value, Shape shape, char* out);
-
-// The same, with the width of `out`; `minimumDigits` at least 0, `decimals`
-// 0 to 22.
-void renderInteger(std::int32_t value, int minimumDigits, std::span<char> out);
-void renderDecimal(double value, int decimals, std::span<char> out);
 
 namespace rendering_detail {
 

@@ -24,8 +24,7 @@ struct EstimateAccess {
                                                 const Failure& failure);
   // The same with a status and message given (a constant status; the message
   // is copied, cut to the buffer's size).
-  static void fail(Estimate& result, Step step, std::string_view status,
-                   std::string_view message) {
+  static void fail(Estimate& result, Step step, std::string_view status, std::string_view message) {
     result.failedStep = step;
     result.status = status;
     const std::size_t length = std::min(message.size(), result.messageText_.size());

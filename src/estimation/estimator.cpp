@@ -59,8 +59,9 @@ namespace {
   }
   for (std::size_t i = 0; i < frequencies.size(); ++i) {
     if (!std::isfinite(frequencies[i])) {
-      return failures.note(
-          {FailureKind::kNotFinite, {Quantity::kFrequency, static_cast<int>(i + 1)}, frequencies[i]});
+      return failures.note({FailureKind::kNotFinite,
+                            {Quantity::kFrequency, static_cast<int>(i + 1)},
+                            frequencies[i]});
     }
   }
 }
@@ -79,7 +80,8 @@ bool acceptable(bool validSettings, double S, std::span<const double> frequencie
 Estimator::Estimator(const Settings& settings)
     : settings_(settings),
       z_(settings.interval ? intervalQuantile(settings.level) : 0.0),
-      valid_(isValidAlpha(settings.alpha) && (!settings.interval || isValidLevel(settings.level))) {}
+      valid_(isValidAlpha(settings.alpha) && (!settings.interval || isValidLevel(settings.level))) {
+}
 
 Estimate Estimator::operator()(double S, std::span<const double> frequencies) const {
   Estimate result;

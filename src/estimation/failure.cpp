@@ -30,7 +30,8 @@ class SentenceBuilder {
   }
   SentenceBuilder& operator<<(double value) {
     char text[kShortestCapacity];
-    return *this << std::string_view(text, static_cast<std::size_t>(writeShortest(text, value) - text));
+    return *this << std::string_view(text,
+                                     static_cast<std::size_t>(writeShortest(text, value) - text));
   }
 
   std::string_view text() const { return {buffer_.data(), length_}; }

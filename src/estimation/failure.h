@@ -34,12 +34,12 @@ struct FailureSite {
 };
 
 enum class FailureKind {
-  kDivisionByZero,   // "KO-01"
-  kBeyondRange,      // "KO-02"
-  kNegativeRoot,     // "LI-03", with the value
-  kTooManyClasses,   // "DS-01", with t
-  kNotFinite,        // "DS-02", with the value
-  kOutOfRange        // "DS-03", with the value
+  kDivisionByZero,  // "KO-01"
+  kBeyondRange,     // "KO-02"
+  kNegativeRoot,    // "LI-03", with the value
+  kTooManyClasses,  // "DS-01", with t
+  kNotFinite,       // "DS-02", with the value
+  kOutOfRange       // "DS-03", with the value
 };
 
 struct Failure {

@@ -38,7 +38,8 @@ Interpolation interpolateBetween(const Observations& data, const JackknifeTable&
   }
   if (failures.any()) return result;
   const FailureSite site{Quantity::kInterpolatedVariance};
-  const double variance = checkedValue(checkedValue(sv, site, failures) - result.nI, site, failures);
+  const double variance =
+      checkedValue(checkedValue(sv, site, failures) - result.nI, site, failures);
   if (failures.any()) return result;
   result.seI = checkedSqrt(variance, site, failures);
   return result;

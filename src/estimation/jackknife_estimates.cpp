@@ -28,9 +28,9 @@ JackknifeTable computeEstimates(const Observations& data, Failures& failures) {
   // would leave it as it is.
   for (int i = 1; i <= table.lastNonzero; ++i) table.sumF = table.sumF + data.f[at(i)];
   checkedValue(table.sumF, {Quantity::kSumOfFrequencies}, failures);
-  const bool finite = sumByOrder(
-      EstimateTerms{{n, data.f.data(), kSignedWeights, table.lastNonzero}, data.S}, n,
-      table.N.data());
+  const bool finite =
+      sumByOrder(EstimateTerms{{n, data.f.data(), kSignedWeights, table.lastNonzero}, data.S}, n,
+                 table.N.data());
   if (!finite) [[unlikely]] {
     // Once out of range a sum stays non-finite, so one check covers every
     // term; the first estimate out of range is the one named.

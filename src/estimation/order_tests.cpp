@@ -194,8 +194,8 @@ int computeVariances(const Observations& data, const JackknifeTable& table, Orde
                      std::span<OrderRow, kMaxClasses> rows, Failures& failures) {
   const int n = data.n;
   ClassVector variances;
-  sumByOrder(VarianceTerms{{n, data.f.data(), kSquaredCoefficients, table.lastNonzero}, table.N},
-             n, variances.data());
+  sumByOrder(VarianceTerms{{n, data.f.data(), kSquaredCoefficients, table.lastNonzero}, table.N}, n,
+             variances.data());
   // V_k and its root two orders at a time.
   ClassVector standardErrors;
   int k = 1;

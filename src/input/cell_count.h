@@ -19,14 +19,19 @@ inline constexpr int kNotACount = -1;
 // The general case: blanks, empty cells, several digits, anything wrong.
 int cellCountOutOfLine(std::string_view text);
 
+// The count of a cell of one digit, the usual cell of a presence table;
+// kNotACount for any other text.
+inline int singleDigit(std::string_view text) {
+  if (text.size() != 1) return kNotACount;
+  const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+  return digit <= 9 ? static_cast<int>(digit) : kNotACount;
+}
+
 // The count in `text`, from 0 to kMoreThanClasses, or kNotACount.
 inline int cellCount(std::string_view text) {
-  // Presence tables are mostly single digits: those need no loop.
-  if (text.size() == 1) {
-    const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
-    if (digit <= 9) return static_cast<int>(digit);
-  }
-  return cellCountOutOfLine(text);
+  // Single digits need no loop.
+  const int digit = singleDigit(text);
+  return digit != kNotACount ? digit : cellCountOutOfLine(text);
 }
 
 }  // namespace jkspecies

@@ -11,9 +11,9 @@
 
 #include "console_io/fatal_diagnostic.h"
 #include "input/cell_count.h"
+#include "input/csv_lines.h"
 #include "input/data_set.h"
 #include "jkspecies/jkspecies.h"
-#include "input/csv_lines.h"
 
 namespace jkspecies {
 
@@ -172,9 +172,8 @@ class TableRows : public RowReader {
   // of a table and the one countQuickly() takes; kNotACount for any other.
   int quickDigit(std::string_view text) const {
     // Columns 1 .. columns_ - 1 in one unsigned comparison.
-    if (text.size() != 1 || cells_ - 1 >= columns_ - 1) return kNotACount;
-    const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
-    return digit <= 9 ? static_cast<int>(digit) : kNotACount;
+    if (cells_ - 1 >= columns_ - 1) return kNotACount;
+    return singleDigit(text);
   }
 
   [[noreturn]] void badCell(std::string_view text, std::size_t column) const {

@@ -44,8 +44,8 @@ void Warnings::checkValues(std::optional<std::int64_t> line) {
     }
   }
   if (n >= 1 && dataSet.S < sum) {
-    warn(line, "S = " + shortestText(dataSet.S) + " is smaller than " + sumOfFrequencies(n) + " = " +
-                   shortestText(sum));
+    warn(line, "S = " + shortestText(dataSet.S) + " is smaller than " + sumOfFrequencies(n) +
+                   " = " + shortestText(sum));
   }
   if (n >= 1 && dataSet.f[1] == 0.0) {
     warn(line, "f_1 = 0: no species was seen only once, so the first-order estimate is S itself");

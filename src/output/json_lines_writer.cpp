@@ -101,8 +101,9 @@ void JsonLinesWriter::write(const DataSetResult& result) {
     object.number(names::kT, fields.t);
     object.integer(names::kN, fields.n);
     object.member(names::kOrders, [&](std::string& value) { appendOrders(value, result); });
-    object.number(names::kSelectedOrder,
-                  fields.selectedOrder ? std::optional<double>(*fields.selectedOrder) : std::nullopt);
+    object.number(names::kSelectedOrder, fields.selectedOrder
+                                             ? std::optional<double>(*fields.selectedOrder)
+                                             : std::nullopt);
     object.number(names::kTheta, fields.theta);
     object.number(names::kEstimate, fields.estimate);
     object.number(names::kSe, fields.standardError);

@@ -78,8 +78,8 @@ bool estimateAll(DataSetSource& source, ResultWriter& writer, const Estimator& e
       warnings.checkValues(source.lastLine());
       const std::span<const double> frequencies = dataSet.frequencies();
       const Estimate estimate = estimator(dataSet.S, frequencies);
-      writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()),
-                    dataSet.S, dataSet.t, frequencies, estimate});
+      writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()), dataSet.S,
+                    dataSet.t, frequencies, estimate});
       failed = failed || !estimate.ok();
     } catch (const FatalDiagnostic& diagnostic) {
       if (!read && !source.titleRead()) throw;

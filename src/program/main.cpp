@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "program/command_line.h"
 #include "console_io/fd_streams.h"
-#include "program/input_file.h"
+#include "program/command_line.h"
 #include "program/data_set_loop.h"
+#include "program/input_file.h"
 
 int main(int argc, char** argv) {
   jkspecies::FileDescriptorSink output(STDOUT_FILENO);

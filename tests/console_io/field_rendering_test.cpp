@@ -20,13 +20,15 @@ namespace {
 
 std::string decimal(double value, int width, int decimals) {
   std::string field(static_cast<std::size_t>(width), '?');
-  renderDecimal(value, decimals, field);
+  renderDecimal(value, DecimalShape{field.size(), static_cast<std::size_t>(decimals)},
+                field.data());
   return field;
 }
 
 std::string integer(std::int32_t value, int width, int minimumDigits) {
   std::string field(static_cast<std::size_t>(width), '?');
-  renderInteger(value, minimumDigits, field);
+  renderInteger(value, IntegerShape{field.size(), static_cast<std::size_t>(minimumDigits)},
+                field.data());
   return field;
 }
 

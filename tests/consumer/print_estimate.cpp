@@ -1,10 +1,9 @@
 // The README's example: one data set's status, chosen order, estimate, standard
 // error and interval, then each order's estimate and P, in full precision.
+// clang-format off: the program as the README shows it
 #include <jkspecies/jkspecies.h>
-
 #include <cstdio>
 #include <string>
-
 int main() {
   const double f[] = {20, 5, 3, 2, 1};
   const jkspecies::Estimate e = jkspecies::estimate(31, f, jkspecies::Settings{});

@@ -4,16 +4,14 @@
 
 #include <cmath>
 
+#include "support/close_values.h"
 
 namespace jkspecies {
 namespace {
 
 constexpr double kZ95 = 1.959963984540054;
 
-void expectClose(double actual, double expected, const char* what) {
-  EXPECT_LE(std::fabs(actual - expected), 1e-14 * std::fabs(expected))
-      << what << ": " << actual << " versus " << expected;
-}
+using testing_support::expectClose;
 
 TEST(IntervalQuantileTest, Levels) {
   // 0.95 gives the figure the users' documentation quotes, to its last digit.

@@ -35,7 +35,9 @@ struct Steps {
   Failures failures;
 
   // The failure's tag and sentence, "" without one.
-  std::string tag() const { return failures.any() ? std::string(tagOf(failures.first().kind)) : ""; }
+  std::string tag() const {
+    return failures.any() ? std::string(tagOf(failures.first().kind)) : "";
+  }
   std::string sentence() const {
     if (!failures.any()) return "";
     char buffer[256];

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "jkspecies/jkspecies.h"
+#include "support/close_values.h"
 
 // Every allocation of the test binary is counted while `gCounting` is set.
 namespace {
@@ -41,10 +42,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace jkspecies {
 namespace {
 
-void expectClose(double actual, double expected) {
-  EXPECT_LE(std::fabs(actual - expected), 1e-14 * std::fabs(expected))
-      << actual << " versus " << expected;
-}
+using testing_support::expectClose;
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
@@ -173,10 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
     Statuses, EstimateStatusTest,
     testing::Values(
         StatusCase{"MoreThanFiftyFrequencies", 100, std::vector<double>(51, 1.0), kDefaults,
-                   "DS-01", "the number of frequencies 51 exceeds the limit of 50 frequency classes",
+                   "DS-01",
+                   "the number of frequencies 51 exceeds the limit of 50 frequency classes",
                    Step::kData, 0},
-        StatusCase{"SNotFinite", std::nan(""), {1, 2}, kDefaults, "DS-02",
-                   "S = nan is not a finite number", Step::kData, 0},
+        StatusCase{"SNotFinite",
+                   std::nan(""),
+                   {1, 2},
+                   kDefaults,
+                   "DS-02",
+                   "S = nan is not a finite number",
+                   Step::kData,
+                   0},
         StatusCase{"FrequencyNotFinite",
                    10,
                    {1, 2, -std::numeric_limits<double>::infinity()},
@@ -185,25 +190,63 @@ INSTANTIATE_TEST_SUITE_P(
                    "f_3 = -inf is not a finite number",
                    Step::kData,
                    0},
-        StatusCase{"AlphaOutOfRange", 10, {1, 2}, Settings{0.0}, "DS-03",
-                   "the significance level 0 is not between 0 and 1", Step::kData, 0},
-        StatusCase{"LevelOutOfRange", 10, {1, 2}, Settings{kDefaultAlpha, 1.0}, "DS-03",
-                   "the confidence level 1 is not between 0 and 1", Step::kData, 0},
-        StatusCase{"SpeciesCountOne", 1, {1, 0}, kDefaults, "KO-01",
+        StatusCase{"AlphaOutOfRange",
+                   10,
+                   {1, 2},
+                   Settings{0.0},
+                   "DS-03",
+                   "the significance level 0 is not between 0 and 1",
+                   Step::kData,
+                   0},
+        StatusCase{"LevelOutOfRange",
+                   10,
+                   {1, 2},
+                   Settings{kDefaultAlpha, 1.0},
+                   "DS-03",
+                   "the confidence level 1 is not between 0 and 1",
+                   Step::kData,
+                   0},
+        StatusCase{"SpeciesCountOne",
+                   1,
+                   {1, 0},
+                   kDefaults,
+                   "KO-01",
                    "division by zero in the variance of the step between orders 1 and 2",
-                   Step::kEstimates, 0},
-        StatusCase{"EstimateBeyondRange", 1, {1e308, 0, -1e308}, kDefaults, "KO-02",
+                   Step::kEstimates,
+                   0},
+        StatusCase{"EstimateBeyondRange",
+                   1,
+                   {1e308, 0, -1e308},
+                   kDefaults,
+                   "KO-02",
                    "the estimate of order 2 exceeds the range of double precision",
-                   Step::kEstimates, 0},
-        StatusCase{"NegativeVarianceOfOrderThree", 1000, {0, 1, -3.5}, kDefaults, "LI-03",
+                   Step::kEstimates,
+                   0},
+        StatusCase{"NegativeVarianceOfOrderThree",
+                   1000,
+                   {0, 1, -3.5},
+                   kDefaults,
+                   "LI-03",
                    "square root of a negative number (-1) in the variance of the estimate of "
                    "order 3",
-                   Step::kOrders, 2},
-        StatusCase{"NegativeInterpolatedVariance", 51, {1, 50}, kDefaults, "LI-03",
-                   "square root of a negative number (-0.2224999...", Step::kInterpolation, 2},
-        StatusCase{"IntervalBeyondRange", 0, {1e-200}, kDefaults, "KO-02",
+                   Step::kOrders,
+                   2},
+        StatusCase{"NegativeInterpolatedVariance",
+                   51,
+                   {1, 50},
+                   kDefaults,
+                   "LI-03",
+                   "square root of a negative number (-0.2224999...",
+                   Step::kInterpolation,
+                   2},
+        StatusCase{"IntervalBeyondRange",
+                   0,
+                   {1e-200},
+                   kDefaults,
+                   "KO-02",
                    "the confidence interval exceeds the range of double precision",
-                   Step::kInterval, 1}));
+                   Step::kInterval,
+                   1}));
 
 TEST(EstimateTest, AnIntervalFailureKeepsTheFinalEstimate) {
   const double f[] = {1e-200};
@@ -285,8 +328,8 @@ TEST(EstimateTest, ThreadsGetWhatOneThreadGets) {
   for (std::size_t thread = 0; thread < seen.size(); ++thread) {
     ASSERT_EQ(seen[thread].size(), alone.size());
     for (std::size_t i = 0; i < alone.size(); ++i) {
-      EXPECT_EQ(seen[thread][i], bits(alone[i].estimate) ^ bits(alone[i].interval.upper) ^
-                                     alone[i].orders().size())
+      EXPECT_EQ(seen[thread][i],
+                bits(alone[i].estimate) ^ bits(alone[i].interval.upper) ^ alone[i].orders().size())
           << "data set " << i << " in thread " << thread;
     }
   }
@@ -299,8 +342,7 @@ TEST(EstimateTest, ThreadsGetWhatOneThreadGets) {
 TEST(EstimateTest, TheLibraryRoundsEachOperationAsWritten) {
   const double twoClasses[] = {3.7, 1.1};
   // sqrt(V_2), V_2 = (S + (-N_2 + a(1,2)^2 f_1 + a(2,2)^2 f_2)) - (f_1 + f_2).
-  EXPECT_EQ(bits(estimate(10.3, twoClasses).orders()[1].standardError),
-            bits(0x1.2d8c4a212f63ap+2));
+  EXPECT_EQ(bits(estimate(10.3, twoClasses).orders()[1].standardError), bits(0x1.2d8c4a212f63ap+2));
   const double threeClasses[] = {5.3, 2.2, 0.7};
   // N_3 = ((8.9 + 3 x 5.3) + -3 x 2.2) + 0.7.
   EXPECT_EQ(bits(estimate(8.9, threeClasses).orders()[2].estimate), bits(0x1.2e66666666665p+4));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "estimation/estimation_fixture.h"
+#include "support/close_values.h"
 
 namespace jkspecies {
 namespace {
@@ -13,10 +14,7 @@ using testing_support::observations;
 using testing_support::runSteps;
 using testing_support::Steps;
 
-void expectClose(double actual, double expected) {
-  EXPECT_LE(std::fabs(actual - expected), 1e-14 * std::fabs(expected))
-      << actual << " versus " << expected;
-}
+using testing_support::expectClose;
 
 TEST(InterpolateTest, FirstOrderChosenGivesItsEstimate) {
   const Steps e = runSteps(observations(30, {10, 6, 4, 3, 2}));

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "estimation/jackknife_coefficients.h"
 #include "estimation/estimation_fixture.h"
+#include "estimation/jackknife_coefficients.h"
 
 namespace jkspecies {
 namespace {

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "estimation/estimation_fixture.h"
 #include "estimation/jackknife_coefficients.h"
 #include "estimation/jackknife_estimates.h"
-#include "estimation/estimation_fixture.h"
 
 namespace jkspecies {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "estimation/estimation_fixture.h"
 #include "estimation/upper_normal_tail.h"
+#include "support/close_values.h"
 
 namespace jkspecies {
 namespace {
@@ -16,10 +17,7 @@ using testing_support::observations;
 using testing_support::runSteps;
 using testing_support::Steps;
 
-void expectClose(double actual, double expected) {
-  EXPECT_LE(std::fabs(actual - expected), 1e-14 * std::fabs(expected))
-      << actual << " versus " << expected;
-}
+using testing_support::expectClose;
 
 TEST(RunTestsTest, FirstExample) {
   const Steps run = runSteps(observations(30, {10, 6, 4, 3, 2}));

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "estimation/order_tests.h"
+#include "support/close_values.h"
 
 namespace jkspecies {
 namespace {
@@ -15,10 +16,7 @@ namespace {
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 // Values through the exponential may differ in their last bits with the libm.
-void expectClose(double actual, double expected) {
-  EXPECT_LE(std::fabs(actual - expected), 1e-14 * std::fabs(expected))
-      << actual << " versus " << expected;
-}
+using testing_support::expectClose;
 
 TEST(UpperNormalTailTest, ConstantsAreSinglePrecisionWidened) {
   EXPECT_EQ(kTailP, 0.23164190351963043);

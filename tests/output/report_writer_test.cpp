@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"

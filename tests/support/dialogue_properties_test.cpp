@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "support/memory_streams.h"
 #include "program/data_set_loop.h"
 #include "support/dialogue_text.h"
+#include "support/memory_streams.h"
 
 namespace jkspecies::testing_support {
 namespace {
