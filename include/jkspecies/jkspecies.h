@@ -21,6 +21,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -174,5 +175,42 @@ Frequencies incidenceFrequencies(const ClassHistogram& speciesBySamples, std::ui
 // individuals. S is the species with at least one, f_i those with exactly i,
 // t the highest count but at most kMaxClasses.
 Frequencies abundanceFrequencies(const ClassHistogram& speciesByIndividuals);
+
+// A table of counts in memory, a sample or site per row and a species per
+// column: the count of row r and column c at data[r * rowStride + c *
+// columnStride] (strides in doubles), so that R's column-major matrices and
+// numpy's arrays of any layout are read where they are.
+struct CountTable {
+  const double* data = nullptr;
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::ptrdiff_t rowStride = 0;
+  std::ptrdiff_t columnStride = 0;
+
+  double at(std::size_t row, std::size_t column) const {
+    return data[static_cast<std::ptrdiff_t>(row) * rowStride +
+                static_cast<std::ptrdiff_t>(column) * columnStride];
+  }
+};
+
+struct CellPosition {
+  std::size_t row;
+  std::size_t column;
+};
+
+// The first cell, row by row, that is not a whole number of at least 0 (NaN,
+// infinite, negative or fractional); none when every cell is a count.
+// Requires a table whose data covers its rows and columns.
+std::optional<CellPosition> firstInvalidCount(const CountTable& table);
+
+// Incidence from the samples `rows` of `table` (any order, no repeats): a
+// species is present in a sample where its count is above 0. Requires
+// firstInvalidCount(table) to find nothing.
+Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::size_t> rows);
+
+// Abundance from the sites `rows` of `table` pooled: each species' counts
+// added over them (one site: its row). Requires firstInvalidCount(table) to
+// find nothing.
+Frequencies abundanceFrequencies(const CountTable& table, std::span<const std::size_t> rows);
 
 }  // namespace jkspecies

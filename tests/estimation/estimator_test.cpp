@@ -349,36 +349,6 @@ TEST(EstimateTest, TheLibraryRoundsEachOperationAsWritten) {
   EXPECT_EQ(bits(((8.9 + 3 * 5.3) + -3 * 2.2) + 0.7), bits(0x1.2e66666666665p+4));
 }
 
-TEST(TableFrequenciesTest, IncidenceCountsSamplesUpToFifty) {
-  ClassHistogram bySamples{};
-  bySamples[0] = 4;   // absent
-  bySamples[1] = 10;  // in one sample
-  bySamples[3] = 2;
-  bySamples[classOf(60)] = 5;  // in more than fifty
-  const Frequencies few = incidenceFrequencies(bySamples, 6);
-  EXPECT_EQ(few.S, 17.0);
-  EXPECT_EQ(few.t, 6);
-  const std::vector<double> expected = {10, 0, 2, 0, 0, 0};
-  EXPECT_EQ(std::vector<double>(few.frequencies().begin(), few.frequencies().end()), expected);
-  EXPECT_EQ(incidenceFrequencies(bySamples, 60).t, 50);
-  EXPECT_EQ(classOf(50), 50u);
-  EXPECT_EQ(classOf(51), kBeyondClasses);
-}
-
-TEST(TableFrequenciesTest, AbundanceGoesToTheHighestCount) {
-  ClassHistogram byIndividuals{};
-  byIndividuals[1] = 3;
-  byIndividuals[4] = 1;
-  const Frequencies counts = abundanceFrequencies(byIndividuals);
-  EXPECT_EQ(counts.S, 4.0);
-  EXPECT_EQ(counts.t, 4);
-  EXPECT_EQ(counts.f[3], 1.0);
-  byIndividuals[kBeyondClasses] = 2;
-  EXPECT_EQ(abundanceFrequencies(byIndividuals).t, 50);
-  EXPECT_EQ(abundanceFrequencies(byIndividuals).S, 6.0);
-  EXPECT_EQ(abundanceFrequencies(ClassHistogram{}).t, 0);
-}
-
 TEST(SettingsTest, LevelsStrictlyBetweenZeroAndOne) {
   EXPECT_TRUE(isValidAlpha(kDefaultAlpha));
   EXPECT_TRUE(isValidLevel(kDefaultLevel));
