@@ -25,8 +25,13 @@ fail() {
 
 kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspecies/copyright \
 ./share/man/man1/jkspecies.1.gz "
+# The build's own settings: its configuration names a file of the package
+# configuration, and a project that links the library takes its compile flags
+# (the sanitizers' runtime, under the asan preset).
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+build_type=$(cache_value CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
 kLibrary="./include/jkspecies/jkspecies.h ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
-./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-release.cmake \
+./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-$build_type.cmake \
 ./lib/cmake/jkspecies/jkspeciesTargets.cmake ./lib/libjkspecies.a \
 ./share/doc/libjkspecies-dev/changelog.gz ./share/doc/libjkspecies-dev/copyright "
 
@@ -130,6 +135,8 @@ case "$mode" in
     "$cmake" --install "$build" --prefix "$work/prefix" > "$work/log" 2>&1 ||
       { cat "$work/log"; fail "cmake --install failed"; exit 1; }
     "$cmake" -S "$source/tests/consumer" -B "$work/consumer" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_COMPILER="$(cache_value CMAKE_CXX_COMPILER)" \
+      -DCMAKE_CXX_FLAGS="$(cache_value CMAKE_CXX_FLAGS)" \
       -DCMAKE_PREFIX_PATH="$work/prefix" > "$work/log" 2>&1 &&
       "$cmake" --build "$work/consumer" >> "$work/log" 2>&1 ||
       { cat "$work/log"; fail "the consumer project does not build"; exit 1; }
