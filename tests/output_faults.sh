@@ -34,6 +34,17 @@ if [ "$mode" = devices ]; then
   expect_failure "full device" "No space left on device" $?
   timeout 20 "$binary" < "$work/input" >&- 2> "$work/errors"
   expect_failure "closed output" "Bad file descriptor" $?
+  # A pipe whose reader has gone: with SIGPIPE as it comes (the default) the
+  # signal ends the program, as any program in a pipeline; with SIGPIPE
+  # ignored the write fails, and that is reported like any failed write.
+  timeout 20 bash -c '"$0" < "$1" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
+    "$binary" "$work/input" 2> "$work/errors"
+  status=$?
+  [ "$status" -eq 141 ] || fail "closed pipe: status $status, expected 141 (SIGPIPE)"
+  [ ! -s "$work/errors" ] || fail "closed pipe: standard error was '$(cat -A "$work/errors")'"
+  timeout 20 bash -c 'trap "" PIPE; "$0" < "$1" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
+    "$binary" "$work/input" 2> "$work/errors"
+  expect_failure "closed pipe, SIGPIPE ignored" "Broken pipe" $?
   # Input that cannot be read is reported on standard output like any failure.
   timeout 20 "$binary" <&- > "$work/output" 2> "$work/errors"
   status=$?
@@ -55,13 +66,20 @@ else
     echo "strace is not installed"
     exit 77
   fi
-  # Count the writes of a sound run, to fail the first, some middle and the last.
-  strace -o "$work/trace" -e trace=write "$binary" < "$work/input" > /dev/null 2>&1
-  writes=$(grep -c '^write(1,' "$work/trace")
+  # Count the writes of a sound run, to fail the first, some middle and the
+  # last. With input that is no terminal the output is written by a thread of
+  # its own: -f follows it, and -P keeps to the writes of standard output
+  # (strace counts each thread's calls apart; the diagnostic on standard error
+  # must not be failed too).
+  : > "$work/counted"
+  strace -f -P "$work/counted" -o "$work/trace" -e trace=write "$binary" < "$work/input" \
+    > "$work/counted" 2>&1
+  writes=$(grep -c '^[0-9]* *write(1,' "$work/trace")
   [ "$writes" -ge 4 ] || fail "only $writes writes in a sound run"
   for n in 1 2 3 $((writes / 2)) "$writes"; do
-    timeout 60 strace -o /dev/null -e trace=write -e inject=write:error=EIO:when=$n \
-      "$binary" < "$work/input" > "$work/output" 2> "$work/errors"
+    : > "$work/output"
+    timeout 60 strace -f -P "$work/output" -o /dev/null -e trace=write \
+      -e inject=write:error=EIO:when=$n "$binary" < "$work/input" > "$work/output" 2> "$work/errors"
     expect_failure "EIO at write $n" "Input/output error" $?
     size=$(stat -c %s "$work/output")
     if [ "$size" -gt 0 ] && [ "$(tail -c 2 "$work/output" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,9 @@ class ByteSource {
   // count, at least 1 while input remains; 0 means the input has ended.
   // Throws InputError when the system cannot read.
   virtual std::size_t read(std::span<char> buffer) = 0;
+  // Whether a read may have to wait for the input to arrive (a pipe or a
+  // terminal with nothing in it yet); false when it cannot tell.
+  virtual bool mayWait() const { return false; }
 };
 
 class ByteSink {
@@ -38,6 +42,21 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Delivers all of `bytes`, or throws OutputError.
   virtual void write(std::span<const char> bytes) = 0;
+
+  // Takes the first `count` bytes of `buffer`, which holds `capacity`, to
+  // deliver them, and leaves in `buffer` one of the same capacity to fill next
+  // (also when it throws). A sink that writes in the background keeps the
+  // buffer until it is written and leaves another one; by default the bytes
+  // are written at once and the buffer stays. Throws OutputError for a
+  // failure not yet reported.
+  virtual void handOver(std::unique_ptr<char[]>& buffer, std::size_t capacity, std::size_t count) {
+    static_cast<void>(capacity);
+    write({buffer.get(), count});
+  }
+
+  // Returns once every byte handed over is delivered; throws OutputError for a
+  // failure not yet reported.
+  virtual void drain() {}
 };
 
 // Writes `text` to `sink`, ignoring a failure: for messages on the error

@@ -1,5 +1,6 @@
 #include "console_io/fd_streams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,12 @@ std::size_t FileDescriptorSource::read(std::span<char> buffer) {
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno != EINTR) throw InputError(std::strerror(errno));
   }
+}
+
+bool FileDescriptorSource::mayWait() const {
+  pollfd waiting{fd_, POLLIN, 0};
+  // Ready (bytes, the end, or an error the read will report), or not.
+  return ::poll(&waiting, 1, 0) == 0;
 }
 
 void FileDescriptorSink::write(std::span<const char> bytes) {

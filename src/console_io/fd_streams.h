@@ -11,6 +11,9 @@ class FileDescriptorSource : public ByteSource {
   explicit FileDescriptorSource(int fd) : fd_(fd) {}
   // Retries reads interrupted by a signal; any other failure is an InputError.
   std::size_t read(std::span<char> buffer) override;
+  // Whether nothing is there to read yet (a pipe or terminal with no bytes
+  // waiting in it); a file always has its bytes, or its end, at hand.
+  bool mayWait() const override;
 
  private:
   int fd_;

@@ -1,6 +1,8 @@
 // A byte source that first hands every buffered output line to its sink, so
-// that a prompt is out before the program waits for its answer. Reads are
-// large and few, so the output still goes out in large writes.
+// that a prompt is out before the program waits for its answer: where the read
+// may wait, it also waits until the sink has delivered them (a sink that
+// writes in the background may still hold them). Reads are large and few, so
+// the output still goes out in large writes.
 #pragma once
 
 #include "console_io/byte_stream.h"
@@ -13,9 +15,14 @@ class FlushBeforeRead : public ByteSource {
   FlushBeforeRead(ByteSource& source, RecordWriter& output) : source_(source), output_(output) {}
 
   std::size_t read(std::span<char> buffer) override {
-    output_.flush();
+    if (source_.mayWait()) {
+      output_.finish();
+    } else {
+      output_.flush();
+    }
     return source_.read(buffer);
   }
+  bool mayWait() const override { return source_.mayWait(); }
 
  private:
   ByteSource& source_;

@@ -37,7 +37,12 @@ void RecordWriter::flush() {
   const std::size_t count = used_;
   // Whatever happens in the sink, these lines are not offered again.
   used_ = 0;
-  sink_.write({buffer_.get(), count});
+  sink_.handOver(buffer_, kBufferSize, count);
+}
+
+void RecordWriter::finish() {
+  flush();
+  sink_.drain();
 }
 
 }  // namespace jkspecies

@@ -1,9 +1,11 @@
 // Whole output lines to a byte sink: free-form text lines (writeText) and
 // fixed-layout lines (writeFields). Every line ends in carriage return and line
-// feed. Lines are built in place in a buffer and handed to the sink whole, when
-// the buffer has no room for one more line of kRecordCapacity characters and
-// whenever flush() is called (before input is awaited, before a diagnostic, at
-// the end of the run). Raw bytes (writeBytes) go through the same buffer.
+// feed. Lines are built in place in a buffer and the buffer is handed to the
+// sink whole, when it has no room for one more line of kRecordCapacity
+// characters and whenever flush() is called (before input is read, before a
+// diagnostic, at the end of the run); a sink that writes in the background
+// gives another buffer back. Raw bytes (writeBytes) go through the same
+// buffer.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,9 @@ namespace jkspecies {
 
 class RecordWriter {
  public:
+  // Large enough that the sink sees few, large writes.
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+
   explicit RecordWriter(ByteSink& sink);
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
@@ -54,6 +59,10 @@ class RecordWriter {
 
   // Hands every buffered line to the sink. Throws OutputError on failure.
   void flush();
+  // Flushes, then waits until the sink has delivered everything handed to
+  // it: the end of the run, or a wait for input. Throws OutputError on
+  // failure.
+  void finish();
 
  private:
   void writeLongText(std::string_view text);
@@ -112,8 +121,6 @@ class RecordWriter {
     used_ = line.start + line.length + kLineEnd.size();
   }
 
-  // Large enough that the sink sees few, large writes.
-  static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
   static constexpr std::string_view kLineEnd = "\r\n";
 
   ByteSink& sink_;

@@ -115,7 +115,7 @@ int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink
   try {
     try {
       const int status = runFrom(options, input, records, errors);
-      records.flush();
+      records.finish();
       return status;
     } catch (const InputError& failure) {
       throw FatalDiagnostic("IO-09", "cannot read " + inputName(options) + ": " + failure.what());
@@ -123,11 +123,11 @@ int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink
   } catch (const FatalDiagnostic& diagnostic) {
     try {
       if (isMachineReadable(options.format)) {
-        records.flush();
+        records.finish();
         writeDiagnostic(errors, diagnostic);
       } else {
         records.writeText(diagnostic.line());
-        records.flush();
+        records.finish();
       }
     } catch (const OutputError& failure) {
       writeDiagnostic(errors, outputFailure(failure));

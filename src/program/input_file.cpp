@@ -32,6 +32,8 @@ InputFile::InputFile(const std::optional<std::string>& path)
       owned_(!namesStandardInput(path)),
       source_(fd_) {}
 
+bool InputFile::isTerminal() const { return ::isatty(fd_) == 1; }
+
 InputFile::~InputFile() {
   if (owned_) ::close(fd_);
 }

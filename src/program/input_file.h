@@ -20,6 +20,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   ByteSource& source() { return source_; }
+  // Whether the input is a terminal, where a person types the answers.
+  bool isTerminal() const;
 
  private:
   int fd_;

@@ -12,13 +12,14 @@
 #include "program/command_line.h"
 #include "program/data_set_loop.h"
 #include "program/input_file.h"
+#include "program/standard_output.h"
 
 int main(int argc, char** argv) {
-  jkspecies::FileDescriptorSink output(STDOUT_FILENO);
+  jkspecies::FileDescriptorSink direct(STDOUT_FILENO);
   jkspecies::FileDescriptorSink errors(STDERR_FILENO);
   const std::vector<std::string_view> arguments(argc > 0 ? argv + 1 : argv, argv + argc);
   jkspecies::RunOptions options;
-  if (const auto status = jkspecies::handleCommandLine(arguments, options, output, errors)) {
+  if (const auto status = jkspecies::handleCommandLine(arguments, options, direct, errors)) {
     return *status;
   }
   std::optional<jkspecies::InputFile> input;
@@ -28,5 +29,6 @@ int main(int argc, char** argv) {
     jkspecies::writeQuietly(errors, "jkspecies: " + std::string(failure.what()) + "\n");
     return 1;
   }
-  return jkspecies::run(options, input->source(), output, errors);
+  jkspecies::StandardOutput output(!input->isTerminal());
+  return jkspecies::run(options, input->source(), output.sink(), errors);
 }

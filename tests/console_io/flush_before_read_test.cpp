@@ -48,5 +48,37 @@ TEST(FlushBeforeReadTest, FlushesOutputBeforeEveryRead) {
   EXPECT_EQ(source.seenOutput.back(), "PROMPT:\r\nNEXT:\r\n");
 }
 
+// A source whose reads may wait, and a sink that counts its drains.
+class WaitingSource : public ByteSource {
+ public:
+  std::size_t read(std::span<char>) override { return 0; }
+  bool mayWait() const override { return true; }
+};
+
+class DrainCountingSink : public MemorySink {
+ public:
+  void drain() override { ++drains; }
+  int drains = 0;
+};
+
+TEST(FlushBeforeReadTest, WaitsForTheOutputWhereTheReadMayWait) {
+  DrainCountingSink sink;
+  RecordWriter writer(sink);
+  WaitingSource waiting;
+  FlushBeforeRead prompted(waiting, writer);
+  writer.writeText("PROMPT:");
+  char buffer[8];
+  prompted.read(buffer);
+  EXPECT_EQ(sink.bytes(), "PROMPT:\r\n");
+  EXPECT_EQ(sink.drains, 1);
+  // A source that has its bytes at hand: no waiting for the output.
+  MemorySource ready("x");
+  FlushBeforeRead flushed(ready, writer);
+  writer.writeText("NEXT:");
+  flushed.read(buffer);
+  EXPECT_EQ(sink.bytes(), "PROMPT:\r\nNEXT:\r\n");
+  EXPECT_EQ(sink.drains, 1);
+}
+
 }  // namespace
 }  // namespace jkspecies
