@@ -91,4 +91,10 @@ extension = Pybind11Extension(
 
 ParallelCompile("JKSPECIES_BUILD_JOBS").install()
 
-setup(version=_version(), ext_modules=[extension], cmdclass={"build_ext": build_ext})
+setup(
+    version=_version(),
+    packages=["jkspecies"],
+    package_data={"jkspecies": ["py.typed", "*.pyi"]},
+    ext_modules=[extension],
+    cmdclass={"build_ext": build_ext},
+)

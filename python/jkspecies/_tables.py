@@ -3,9 +3,7 @@ out as pandas DataFrames, with the program's table rules (the core's)."""
 
 from __future__ import annotations
 
-import decimal
 import math
-import numbers
 from typing import TYPE_CHECKING, Any, Hashable, List, NamedTuple, Optional, Sequence, Union
 
 import numpy as np
@@ -67,33 +65,33 @@ def _check_counts(counts: _Counts) -> None:
         )
 
 
-_NUMERIC_KINDS = ("integer", "floating", "mixed-integer-float", "boolean", "decimal", "empty")
-
-
-def _is_number(pd: Any, cell: Any) -> bool:
-    return isinstance(cell, (numbers.Real, decimal.Decimal, np.bool_)) or cell is None or cell is pd.NA
+def _is_numeric(pd: Any, dtype: Any) -> bool:
+    types = pd.api.types
+    return not types.is_complex_dtype(dtype) and (
+        types.is_bool_dtype(dtype) or types.is_numeric_dtype(dtype)
+    )
 
 
 def _numbers(pd: Any, block: Any) -> np.ndarray:
-    """A block of a DataFrame as doubles (NaN where pandas has none), or a
-    ValueError naming the first cell, column by column, that holds no
-    number."""
+    """A block of a DataFrame as doubles, NaN where pandas holds none. A
+    column of other values (as pandas reads a column of a transposed table
+    that holds the group row too) is taken as pandas.to_numeric reads it; a
+    ValueError names the first cell, column by column, that holds no number."""
+    if all(_is_numeric(pd, dtype) for dtype in block.dtypes):
+        return block.to_numpy(dtype=np.float64, na_value=np.nan)
+    values = np.empty(block.shape, dtype=np.float64)
     for position in range(block.shape[1]):
         series = block.iloc[:, position]
-        dtype = series.dtype
-        if pd.api.types.is_complex_dtype(dtype):
-            numeric = False
-        elif pd.api.types.is_bool_dtype(dtype) or pd.api.types.is_numeric_dtype(dtype):
-            numeric = True
-        else:
-            numeric = pd.api.types.infer_dtype(series, skipna=True) in _NUMERIC_KINDS
-        if numeric:
-            continue
-        for at, cell in enumerate(series.tolist()):
-            if not _is_number(pd, cell):
+        if not _is_numeric(pd, series.dtype):
+            converted = pd.to_numeric(series, errors="coerce")
+            bad = np.flatnonzero(converted.isna().to_numpy() & ~series.isna().to_numpy())
+            if bad.size or not _is_numeric(pd, converted.dtype):
+                at = bad[0] if bad.size else 0
                 where = f"row {block.index[at]!r}, column {block.columns[position]!r}"
-                raise ValueError(f"{where}: {cell!r} is not a number")
-    return block.to_numpy(dtype=np.float64, na_value=np.nan)
+                raise ValueError(f"{where}: {series.iloc[at]!r} is not a number")
+            series = converted
+        values[:, position] = series.to_numpy(dtype=np.float64, na_value=np.nan)
+    return values
 
 
 def _groups(pd: Any, labels: Any, names: Sequence[Hashable], where: str) -> Any:

@@ -19,7 +19,7 @@ namespace {
 // One column's values while the GIL is released: the buffer of its array,
 // or, for text, the strings that become a list once it is held again.
 struct ColumnValues {
-  CellKind kind;
+  CellKind kind = CellKind::kText;
   double* numbers = nullptr;
   std::int64_t* integers = nullptr;
   std::vector<std::string> texts;
@@ -74,7 +74,8 @@ py::list manyEstimates(const py::array_t<double>& S, const py::array_t<double>& 
   std::vector<py::array> arrays;
   std::vector<ColumnValues> columns;
   for (const Column& column : kSummaryColumns) {
-    ColumnValues values{column.kind};
+    ColumnValues values;
+    values.kind = column.kind;
     if (column.kind == CellKind::kNumber) {
       py::array_t<double> array(static_cast<py::ssize_t>(sets));
       values.numbers = array.mutable_data();
