@@ -28,3 +28,12 @@ def test_jackknife_many_rounds_the_same():
     for record, result in zip(records, single):
         assert record["estimate"].hex() == result.estimate.hex()
         assert record["se"].hex() == result.se.hex()
+
+
+def test_loading_the_extension_leaves_subnormal_numbers_alone():
+    # A shared object linked with -ffast-math (as CFLAGS may ask) sets the
+    # processor to flush subnormal numbers to zero when it is loaded, for
+    # the whole process; the link takes the core's rules too.
+    assert jkspecies.jackknife is not None
+    smallest_normal = 2.2250738585072014e-308
+    assert smallest_normal / 2 == float.fromhex("0x0.8p-1022")
