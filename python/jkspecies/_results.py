@@ -10,13 +10,13 @@ from __future__ import annotations
 
 import dataclasses
 import math
-from typing import Any, Optional, Sequence, Tuple, Union
+from typing import Any, Callable, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
 from . import _core
 from ._columns import IDENTITY, OF_DATA_SET, ORDER_COLUMNS, SUMMARY_COLUMNS, Column, describe
-from ._columns import python_type, value
+from ._columns import python_type
 from ._settings import settings, warn_failed
 
 RESULT_COLUMNS: Tuple[Column, ...] = tuple(c for c in SUMMARY_COLUMNS if c.name not in IDENTITY)
@@ -52,15 +52,31 @@ Result = _dataclass(
 )
 
 
-def _pick(columns: Sequence[Column], chosen: Sequence[Column], cells: Sequence[Any]) -> dict:
+def _picker(columns: Sequence[Column], chosen: Sequence[Column]) -> Callable[[Sequence[Any]], List[Any]]:
+    """A function that takes the cells of `chosen` from a row of `columns`,
+    text "" where empty."""
     at = {column.name: index for index, column in enumerate(columns)}
-    return {column.name: value(column, cells[at[column.name]]) for column in chosen}
+    positions = [at[column.name] for column in chosen]
+    texts = [index for index, column in enumerate(chosen) if column.kind == "text"]
+
+    def pick(cells: Sequence[Any]) -> List[Any]:
+        values = [cells[position] for position in positions]
+        for index in texts:
+            if values[index] is None:
+                values[index] = ""
+        return values
+
+    return pick
+
+
+_result_values = _picker(SUMMARY_COLUMNS, RESULT_COLUMNS)
+_order_values = _picker(ORDER_COLUMNS, ORDER_ROW_COLUMNS)
 
 
 def result_of(summary: Sequence[Any], orders: Sequence[Sequence[Any]]) -> Result:
     """The Result of the cells of a summary row and of its order rows."""
-    rows = tuple(OrderRow(**_pick(ORDER_COLUMNS, ORDER_ROW_COLUMNS, cells)) for cells in orders)
-    return Result(**_pick(SUMMARY_COLUMNS, RESULT_COLUMNS, summary), orders=rows)
+    rows = tuple(OrderRow(*_order_values(cells)) for cells in orders)
+    return Result(*_result_values(summary), rows)
 
 
 def frequencies_of(f: Union[Sequence[float], np.ndarray], name: str = "f") -> np.ndarray:
