@@ -26,8 +26,8 @@ for needed in pybind11:python3-pybind11 pytest:python3-pytest numpy:python3-nump
 done
 
 mkdir "$work/tree"
-cp -r "$source/CMakeLists.txt" "$source/cmake" "$source/include" "$source/src" "$source/python" \
-  "$source/examples" "$work/tree/"
+cp -r "$source/CMakeLists.txt" "$source/README.md" "$source/cmake" "$source/include" "$source/src" \
+  "$source/python" "$source/examples" "$work/tree/"
 rm -rf "$work/tree/python/build" "$work/tree/python/dist" "$work/tree/python/"*.egg-info
 
 # venv DIR: a fresh environment that sees Debian's packages.
