@@ -52,7 +52,9 @@ Result = _dataclass(
 )
 
 
-def _picker(columns: Sequence[Column], chosen: Sequence[Column]) -> Callable[[Sequence[Any]], List[Any]]:
+def _picker(
+    columns: Sequence[Column], chosen: Sequence[Column]
+) -> Callable[[Sequence[Any]], List[Any]]:
     """A function that takes the cells of `chosen` from a row of `columns`,
     text "" where empty."""
     at = {column.name: index for index, column in enumerate(columns)}

@@ -88,3 +88,11 @@ def test_the_default_test_level_is_the_programs():
     assert jkspecies.DEFAULT_LEVEL == 0.95
     explicit = jkspecies.jackknife([20, 5, 3, 2, 1], 31, alpha=jkspecies.DEFAULT_ALPHA)
     assert explicit == jkspecies.jackknife([20, 5, 3, 2, 1], 31)
+
+
+def test_results_pickle_and_compare():
+    import pickle
+
+    result = jkspecies.jackknife([20, 5, 3, 2, 1], 31)
+    assert pickle.loads(pickle.dumps(result)) == result
+    assert repr(result).startswith("Result(S=31.0, t=5.0, n=5, selected_order=3, ")

@@ -51,7 +51,8 @@ def test_the_transposed_table_names_its_own_row_and_column():
 def test_text_in_a_column_of_counts():
     table = plots()
     table["Nebria"] = ["0", "many", "1"]
-    with pytest.raises(ValueError, match=r"^row 'trap 2', column 'Nebria': 'many' is not a number$"):
+    message = r"^row 'trap 2', column 'Nebria': 'many' is not a number$"
+    with pytest.raises(ValueError, match=message):
         jkspecies.incidence(table, "plot")
     with pytest.raises(ValueError, match="holds numbers"):
         jkspecies.abundance(np.array([["1", "2"]]))
