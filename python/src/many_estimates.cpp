@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "double_arrays.h"
 #include "output/result_fields.h"
 
 namespace jkspecies::python {
@@ -64,8 +66,9 @@ py::list textList(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-py::list manyEstimates(const py::array_t<double>& S, const py::array_t<double>& F,
-                       const Settings& settings) {
+py::list manyEstimates(py::array_t<double> S, py::array_t<double> F, const Settings& settings) {
+  S = readableDoubles(std::move(S));
+  F = readableDoubles(std::move(F));
   if (S.ndim() != 1 || F.ndim() != 2 || S.shape(0) != F.shape(0)) {
     throw py::value_error("S of length m and F of m rows");
   }

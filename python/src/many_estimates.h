@@ -6,6 +6,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+
 #include "jkspecies/jkspecies.h"
 
 namespace jkspecies::python {
@@ -18,7 +20,7 @@ inline constexpr std::int64_t kEmptyInteger = -1;
 // list of (name, values) pairs in order: numbers as float64 arrays, integers
 // as int64 arrays, texts as lists of str. The data sets are numbered from 1
 // and untitled.
-pybind11::list manyEstimates(const pybind11::array_t<double>& S, const pybind11::array_t<double>& F,
+pybind11::list manyEstimates(pybind11::array_t<double> S, pybind11::array_t<double> F,
                              const Settings& settings);
 
 }  // namespace jkspecies::python

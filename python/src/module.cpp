@@ -8,8 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "double_arrays.h"
 #include "jkspecies/jkspecies.h"
 #include "many_estimates.h"
 #include "output/result_fields.h"
@@ -33,11 +35,13 @@ py::str text(std::string_view value) { return {value.data(), value.size()}; }
 
 // One data set, untitled and numbered 1: its summary row and the rows of its
 // orders (none when the computation failed).
-py::tuple estimateOne(double S,
-                      const py::array_t<double, py::array::c_style | py::array::forcecast>& f,
-                      double alpha, double level) {
+py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, double level) {
   if (f.ndim() != 1) throw py::value_error("the frequencies are one-dimensional");
-  const std::span<const double> frequencies(f.data(), static_cast<std::size_t>(f.shape(0)));
+  const py::array_t<double> readable = readableDoubles(f);
+  const auto values = readable.unchecked<1>();
+  std::vector<double> held(static_cast<std::size_t>(values.shape(0)));
+  for (py::ssize_t i = 0; i < values.shape(0); ++i) held[static_cast<std::size_t>(i)] = values(i);
+  const std::span<const double> frequencies(held);
   const Estimate estimate = jkspecies::estimate(S, frequencies, settingsOf(alpha, level));
   const DataSetResult result{
       1, std::string_view(), S, static_cast<double>(frequencies.size()), frequencies, estimate};
@@ -110,8 +114,8 @@ PYBIND11_MODULE(_core, m) {
       "codes[r]: the rows of the summary or of the order table, as tuples of cells.");
   m.def(
       "estimate_many",
-      [](const py::array_t<double>& S, const py::array_t<double>& F, double alpha, double level) {
-        return manyEstimates(S, F, settingsOf(alpha, level));
+      [](py::array_t<double> S, py::array_t<double> F, double alpha, double level) {
+        return manyEstimates(std::move(S), std::move(F), settingsOf(alpha, level));
       },
       py::arg("S"), py::arg("F"), py::arg("alpha"), py::arg("level"),
       "Many data sets, S[i] and row i of F, without the GIL: [(column name, values), ...].");

@@ -1,9 +1,10 @@
 #include "table_estimates.h"
 
-#include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
+#include "double_arrays.h"
 #include "output/result_fields.h"
 #include "python_cells.h"
 
@@ -11,23 +12,10 @@ namespace jkspecies::python {
 
 namespace py = pybind11;
 
-namespace {
-
-constexpr auto kDouble = static_cast<py::ssize_t>(sizeof(double));
-
-bool wholeDoubleStrides(const py::array_t<double>& array) {
-  const auto address = reinterpret_cast<std::uintptr_t>(array.data());
-  return address % alignof(double) == 0 && array.strides(0) % kDouble == 0 &&
-         array.strides(1) % kDouble == 0;
-}
-
-}  // namespace
-
 CountTable countTable(py::array_t<double>& array) {
   if (array.ndim() != 2) throw py::value_error("a table of counts has two dimensions");
-  if (!wholeDoubleStrides(array)) {
-    array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
-  }
+  array = readableDoubles(std::move(array));
+  constexpr auto kDouble = static_cast<py::ssize_t>(sizeof(double));
   return CountTable{array.data(), static_cast<std::size_t>(array.shape(0)),
                     static_cast<std::size_t>(array.shape(1)), array.strides(0) / kDouble,
                     array.strides(1) / kDouble};

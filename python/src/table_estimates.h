@@ -17,8 +17,8 @@
 namespace jkspecies::python {
 
 // A 2-D array of doubles where numpy holds it, or, for an array whose
-// strides are no whole number of doubles, a C-ordered copy: `array` then
-// becomes the copy, which the table reads while `array` lives.
+// elements cannot be read as doubles where they are, a C-ordered copy:
+// `array` then becomes the copy, which the table reads while `array` lives.
 CountTable countTable(pybind11::array_t<double>& array);
 
 // The first cell that is not a whole count of at least 0, as (row, column).

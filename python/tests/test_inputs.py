@@ -68,8 +68,7 @@ def test_arrays_of_any_layout_give_what_the_dataframe_gives(function):
         "a strided view": np.repeat(COUNTS, 2, axis=1)[:, ::2],
         "a reversed view": COUNTS[:, ::-1][:, ::-1],
         "a transposed view": np.ascontiguousarray(COUNTS.T).T,
-        "unaligned": np.frombuffer(b"\0" + COUNTS.tobytes(), dtype=np.float64, offset=1
-                                   ).reshape(COUNTS.shape),
+        "unaligned": unaligned(COUNTS),
         "a list of lists": COUNTS.tolist(),
     }
     for name, table in layouts.items():
@@ -143,6 +142,20 @@ def test_an_empty_table_is_one_data_set_without_classes():
 )
 def test_frequencies_as_any_sequence(f):
     assert jkspecies.jackknife(f, 31) == jkspecies.jackknife([20.0, 5.0, 3.0, 2.0, 1.0], 31.0)
+
+
+def unaligned(array):
+    """The array's doubles at an address that is not a multiple of 8."""
+    array = np.asarray(array, dtype=np.float64)
+    return np.frombuffer(b"\0" + array.tobytes(), dtype=np.float64, offset=1).reshape(array.shape)
+
+
+def test_unaligned_arrays_of_frequencies():
+    f = [20.0, 5.0, 3.0, 2.0, 1.0]
+    assert unaligned(f).ctypes.data % 8 != 0
+    assert jkspecies.jackknife(unaligned(f), 31) == jkspecies.jackknife(f, 31)
+    same_records(jkspecies.jackknife_many(unaligned([31.0]), unaligned([f])),
+                 jkspecies.jackknife_many([31.0], [f]))
 
 
 def test_S_defaults_to_the_sum_of_the_frequencies():
