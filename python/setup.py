@@ -8,6 +8,9 @@ cmake/compile_rules.cmake, their one home, and puts them after every flag that
 Python or the environment (CFLAGS) gives, so that they hold whatever those say.
 With JKSPECIES_WARNINGS_AS_ERRORS=ON (as CI sets it) the project's warnings
 are errors here too.
+
+The build reads the tree around this folder, which no source distribution
+holds: build the wheel, or install, from the tree itself.
 """
 
 from __future__ import annotations
@@ -26,6 +29,7 @@ ROOT = HERE.parent
 
 
 def _source_file(relative: str) -> Path:
+    """A file of the source tree, or a clear stop where the tree is not there."""
     path = ROOT / relative
     if not path.is_file():
         raise SystemExit(
@@ -54,10 +58,12 @@ def _cmake_list(name: str) -> list[str]:
 
 
 def _relative(path: Path) -> str:
+    """The path from this folder, as setuptools takes sources."""
     return os.path.relpath(path, HERE)
 
 
 def _sources() -> list[str]:
+    """The core's sources, the columns' and the glue's."""
     core = sorted((ROOT / "src" / "estimation").glob("*.cpp"))
     if not core:
         _source_file("src/estimation")
@@ -67,6 +73,7 @@ def _sources() -> list[str]:
 
 
 def _warning_options() -> list[str]:
+    """The project's warnings as errors, where JKSPECIES_WARNINGS_AS_ERRORS asks."""
     if os.environ.get("JKSPECIES_WARNINGS_AS_ERRORS", "").upper() not in ("ON", "1", "TRUE", "YES"):
         return []
     # The headers of Python and pybind11 are not this project's to warn about.

@@ -22,6 +22,7 @@ EMPTY_INTEGER: int = _core.EMPTY_INTEGER
 
 
 def _array(values: Union[Sequence[float], np.ndarray], name: str, ndim: int) -> np.ndarray:
+    """The values as an array of doubles of `ndim` dimensions, or a ValueError."""
     try:
         array = np.asarray(values, dtype=np.float64)
     except (TypeError, ValueError) as error:

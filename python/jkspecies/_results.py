@@ -24,6 +24,7 @@ ORDER_ROW_COLUMNS: Tuple[Column, ...] = tuple(c for c in ORDER_COLUMNS if c.name
 
 
 def _dataclass(name: str, columns: Sequence[Column], doc: str, extra: Sequence[Any] = ()) -> Any:
+    """A frozen dataclass with a field per column, typed by its kind."""
     fields = [(column.name, python_type(column)) for column in columns] + list(extra)
     made = dataclasses.make_dataclass(name, fields, frozen=True)
     made.__module__ = "jkspecies"

@@ -19,6 +19,7 @@ if TYPE_CHECKING:
 
 
 def _pandas() -> Any:
+    """pandas, or an ImportError that says what needs it and how to get it."""
     try:
         import pandas
     except ImportError:
@@ -45,6 +46,7 @@ class _Counts(NamedTuple):
 
 
 def _cell_name(counts: _Counts, row: int, column: int) -> str:
+    """The row and column of the table that a cell of the values stands in."""
     sample, species = counts.samples[row], counts.species[column]
     if counts.samples_in_rows:
         return f"row {sample!r}, column {species!r}"
@@ -52,10 +54,12 @@ def _cell_name(counts: _Counts, row: int, column: int) -> str:
 
 
 def _number_text(number: float) -> str:
+    """A cell's value as a message quotes it."""
     return "NaN" if math.isnan(number) else repr(number)
 
 
 def _check_counts(counts: _Counts) -> None:
+    """A ValueError naming the first cell, row by row, that is no count."""
     bad = _core.first_invalid_cell(counts.values)
     if bad is not None:
         row, column = bad
@@ -66,6 +70,7 @@ def _check_counts(counts: _Counts) -> None:
 
 
 def _is_numeric(pd: Any, dtype: Any) -> bool:
+    """Whether a column of this dtype holds real numbers (or True and False)."""
     types = pd.api.types
     return not types.is_complex_dtype(dtype) and (
         types.is_bool_dtype(dtype) or types.is_numeric_dtype(dtype)
@@ -160,6 +165,7 @@ def _prepare(pd: Any, table: Any, group: Optional[Hashable], samples_in_rows: bo
 
 
 def _same_label(label: Any, group: Hashable) -> bool:
+    """Whether an axis label is the group's (labels of any type compare)."""
     try:
         return bool(label == group)
     except (TypeError, ValueError):
@@ -185,6 +191,8 @@ def _frame(pd: Any, columns: Sequence[Column], rows: Sequence[Sequence[Any]]) ->
 
 def _estimate(estimator: Any, counts: _Counts, alpha: Optional[float], level: float,
               orders: bool) -> Any:
+    """The DataFrame of the counts' data sets, one EstimationWarning for each
+    that failed."""
     pd = _pandas()
     chosen = settings(alpha, level)
     _check_counts(counts)
