@@ -7,12 +7,15 @@ Python"):
 
 Data sets of falling frequency profiles (Poisson counts of mean 20 / i for
 class i) from a fixed seed; S is the sum of the frequencies plus up to 9.
-Each way is timed five times and the best time counts.
+Each way is timed five times and the best time counts. Last, four threads
+each call jackknife_many on the same data at once, against four calls one
+after another: as the computation runs without the GIL, the threads overlap.
 """
 
 from __future__ import annotations
 
 import sys
+import threading
 import time
 import warnings
 from typing import Callable, List
@@ -53,6 +56,18 @@ def main() -> None:
     print(f"jackknife in a loop: {looped:.3f} s, {looped / count * 1e6:.2f} us per data set")
     print(f"jackknife_many:      {batched:.3f} s, {batched / count * 1e6:.2f} us per data set")
     print(f"jackknife_many is {looped / batched:.1f} times as fast")
+
+    def four_threads() -> None:
+        threads = [threading.Thread(target=jkspecies.jackknife_many, args=(S, F)) for _ in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+
+    sequential = best_time(lambda: [jkspecies.jackknife_many(S, F) for _ in range(4)])
+    threaded = best_time(four_threads)
+    print(f"jackknife_many 4 times: {sequential:.3f} s one after another, {threaded:.3f} s "
+          f"in 4 threads at once")
 
 
 if __name__ == "__main__":

@@ -64,7 +64,7 @@ def jackknife_many(
             "one S per row of F"
         )
     columns = dict(_core.estimate_many(species, frequencies, *settings(alpha, level)))
-    records = np.empty(species.shape[0], dtype=MANY_DTYPE)
+    records = _core.empty_records(MANY_DTYPE, species.shape[0])
     for column in MANY_COLUMNS:
         records[column.name] = columns[column.name]
     statuses = records[_core.STATUS]

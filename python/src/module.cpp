@@ -112,6 +112,17 @@ PYBIND11_MODULE(_core, m) {
       py::arg("orders"),
       "Abundance data sets of a table (rows: sites, pooled by data set), row r in data set "
       "codes[r]: the rows of the summary or of the order table, as tuples of cells.");
+  // numpy.empty fills each object field of a record array with None, one at
+  // a time, which costs as much as the estimation; a new array of numpy's C
+  // interface starts them NULL, which numpy takes as None, and the caller
+  // assigns every field at once.
+  m.def(
+      "empty_records",
+      [](const py::dtype& dtype, py::ssize_t count) {
+        return py::array(dtype, std::vector<py::ssize_t>{count});
+      },
+      py::arg("dtype"), py::arg("count"),
+      "An array of count records of dtype whose fields the caller assigns whole.");
   m.def(
       "estimate_many",
       [](py::array_t<double> S, py::array_t<double> F, double alpha, double level) {
