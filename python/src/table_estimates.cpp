@@ -33,6 +33,8 @@ py::list tableEstimates(Counting counting, py::array_t<double> table,
                         const std::vector<std::string>& titles, const Settings& settings,
                         bool orders) {
   const CountTable counts = countTable(table);
+  // The core's table rules take counts only; Python names the cell first.
+  if (firstInvalidCount(counts)) throw py::value_error("a cell of the table is no count");
   if (codes.ndim() != 1 || static_cast<std::size_t>(codes.shape(0)) != counts.rows) {
     throw py::value_error("one data set code per row of the table");
   }

@@ -32,7 +32,7 @@ enum class Counting { kIncidence, kAbundance };
 // codes. Incidence counts a data set's rows as its samples, abundance pools
 // them species by species. Returns the rows of the summary table, or with
 // `orders` those of the order table, as tuples of the columns' cells.
-// Requires a table of counts (no invalid cell) and codes in range.
+// Throws ValueError for a cell that is no count or a code out of range.
 pybind11::list tableEstimates(Counting counting, pybind11::array_t<double> table,
                               const pybind11::array_t<std::int64_t>& codes,
                               const std::vector<std::string>& titles, const Settings& settings,

@@ -158,3 +158,15 @@ def test_without_pandas_the_dataframe_functions_say_so(monkeypatch):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         fresh.jackknife([1, 2], 5)
+
+
+def test_the_extension_checks_what_it_is_given():
+    from jkspecies import _core
+
+    codes = np.zeros(2, dtype=np.int64)
+    with pytest.raises(ValueError, match="no count"):
+        _core.abundance(np.array([[1.0, np.nan], [0.0, 1.0]]), codes, [""], 0.05, 0.95, False)
+    with pytest.raises(ValueError, match="out of range"):
+        _core.incidence(np.ones((2, 2)), np.array([0, 1]), [""], 0.05, 0.95, False)
+    with pytest.raises(ValueError, match="one data set code per row"):
+        _core.incidence(np.ones((2, 2)), np.zeros(3, dtype=np.int64), [""], 0.05, 0.95, False)
