@@ -34,11 +34,7 @@ void DelimitedWriter::write(const DataSetResult& result) {
     writeRow(summaryCells(fields));
     return;
   }
-  if (!hasOrderRows(result)) {
-    writeRow(orderCells(fields, std::nullopt));
-    return;
-  }
-  for (const OrderRow& row : result.estimate.orders()) writeRow(orderCells(fields, row));
+  forEachOrderCells(result, fields, [this](const auto& cells) { writeRow(cells); });
 }
 
 void DelimitedWriter::writeRow(std::span<const Cell> cells) {

@@ -87,4 +87,16 @@ std::array<Cell, kSummaryWidth> summaryCells(const SummaryFields& fields);
 std::array<Cell, kOrderWidth> orderCells(const SummaryFields& fields,
                                          const std::optional<OrderRow>& row);
 
+// Calls `visit` with the cells of each row that the order table holds for a
+// data set, in order: the row of every order when the computation succeeded,
+// one row without an order when it failed.
+template <typename Visit>
+void forEachOrderCells(const DataSetResult& result, const SummaryFields& fields, Visit&& visit) {
+  if (!hasOrderRows(result)) {
+    visit(orderCells(fields, std::nullopt));
+    return;
+  }
+  for (const OrderRow& row : result.estimate.orders()) visit(orderCells(fields, row));
+}
+
 }  // namespace jkspecies

@@ -1,0 +1,73 @@
+"""jackknife_many(): many data sets of the same number of classes in one call."""
+
+from __future__ import annotations
+
+from typing import Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+from . import _core
+from ._columns import Column
+from ._results import RESULT_COLUMNS
+from ._settings import settings, warn_failed
+
+_DTYPES = {"integer": np.int64, "number": np.float64, "text": object}
+
+#: The columns of jackknife_many's records: those of Result but orders.
+MANY_COLUMNS: Tuple[Column, ...] = RESULT_COLUMNS
+#: The record type of jackknife_many's array.
+MANY_DTYPE: np.dtype = np.dtype([(column.name, _DTYPES[column.kind]) for column in MANY_COLUMNS])
+#: What stands in an integer field where the program's CSV cell is empty.
+EMPTY_INTEGER: int = _core.EMPTY_INTEGER
+
+
+def _array(values: Union[Sequence[float], np.ndarray], name: str, ndim: int) -> np.ndarray:
+    """The values as an array of doubles of `ndim` dimensions, or a ValueError."""
+    try:
+        array = np.asarray(values, dtype=np.float64)
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"{name} must hold numbers: {error}") from None
+    if array.ndim != ndim:
+        raise ValueError(f"{name} must have {ndim} dimension(s), not the shape {array.shape}")
+    return array
+
+
+def jackknife_many(
+    S: Union[Sequence[float], np.ndarray],
+    F: Union[Sequence[Sequence[float]], np.ndarray],
+    *,
+    alpha: Optional[float] = None,
+    level: float = _core.DEFAULT_LEVEL,
+) -> np.ndarray:
+    """Estimates m data sets of t classes each in one call, without the GIL.
+
+    S: the species seen in each data set, length m. F: an m x t matrix whose
+    row i holds f_1 .. f_t of data set i (every column counts as a class, a
+    trailing 0 included, as t does for the program). alpha and level as for
+    jackknife().
+
+    Returns a numpy structured array of m records whose fields are those of
+    Result but orders (MANY_DTYPE): S, t, n, selected_order, theta,
+    estimate, se, lower, upper, level, status, message, and any column the
+    program adds. Record i equals jackknife(F[i], S[i]), bit for bit. Where
+    the program's CSV leaves a cell empty a number field holds NaN and an
+    integer field EMPTY_INTEGER (-1). Each data set whose computation fails
+    keeps its record, with its status and message, and gives one
+    EstimationWarning naming its row of F. Raises ValueError for S or F of
+    the wrong shape, or an alpha or level not strictly between 0 and 1.
+    """
+    species = _array(S, "S", 1)
+    frequencies = _array(F, "F", 2)
+    if species.shape[0] != frequencies.shape[0]:
+        raise ValueError(
+            f"S has {species.shape[0]} data sets and F {frequencies.shape[0]} rows: "
+            "one S per row of F"
+        )
+    columns = dict(_core.estimate_many(species, frequencies, *settings(alpha, level)))
+    records = _core.empty_records(MANY_DTYPE, species.shape[0])
+    for column in MANY_COLUMNS:
+        records[column.name] = columns[column.name]
+    statuses = records[_core.STATUS]
+    for row in np.flatnonzero(statuses != _core.STATUS_OK):
+        warn_failed(f"row {row} of F", statuses[row], records[_core.MESSAGE][row], stacklevel=2)
+    return records

@@ -1,0 +1,123 @@
+"""One data set's results, and jackknife() that computes them.
+
+Result and OrderRow are frozen dataclasses whose fields are the program's CSV
+columns: Result those of ``--format=csv`` but data_set and title, with the
+order rows in ``orders``; OrderRow those of ``--format=csv --orders`` that an
+order has of its own.
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import math
+from typing import Any, Callable, List, Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+from . import _core
+from ._columns import IDENTITY, OF_DATA_SET, ORDER_COLUMNS, SUMMARY_COLUMNS, Column, describe
+from ._columns import python_type
+from ._settings import settings, warn_failed
+
+RESULT_COLUMNS: Tuple[Column, ...] = tuple(c for c in SUMMARY_COLUMNS if c.name not in IDENTITY)
+ORDER_ROW_COLUMNS: Tuple[Column, ...] = tuple(c for c in ORDER_COLUMNS if c.name not in OF_DATA_SET)
+
+
+def _dataclass(name: str, columns: Sequence[Column], doc: str, extra: Sequence[Any] = ()) -> Any:
+    """A frozen dataclass with a field per column, typed by its kind."""
+    fields = [(column.name, python_type(column)) for column in columns] + list(extra)
+    made = dataclasses.make_dataclass(name, fields, frozen=True)
+    made.__module__ = "jkspecies"
+    made.__doc__ = doc
+    return made
+
+
+OrderRow = _dataclass(
+    "OrderRow",
+    ORDER_ROW_COLUMNS,
+    "The row of one order k, as ``jkspecies --format=csv --orders`` writes it:\n"
+    "N_k (estimate), its standard error (se), the statistic T_k of the step to\n"
+    "order k + 1 and its P_k (at most 1; the last order's T is 0 and P 1).\n\n"
+    "Fields:\n" + describe(ORDER_ROW_COLUMNS),
+)
+
+Result = _dataclass(
+    "Result",
+    RESULT_COLUMNS,
+    "The results of one data set: the columns of ``jkspecies --format=csv``\n"
+    "but data_set and title, None where the program leaves a cell empty, and\n"
+    "the rows of every order (none when the computation failed).\n\n"
+    "status is \"ok\" or the failure's tag, message \"\" or its sentence.\n\n"
+    "Fields:\n" + describe(RESULT_COLUMNS) + "\n    orders: tuple[OrderRow, ...]",
+    extra=[("orders", Tuple[OrderRow, ...])],
+)
+
+
+def _picker(
+    columns: Sequence[Column], chosen: Sequence[Column]
+) -> Callable[[Sequence[Any]], List[Any]]:
+    """A function that takes the cells of `chosen` from a row of `columns`,
+    text "" where empty."""
+    at = {column.name: index for index, column in enumerate(columns)}
+    positions = [at[column.name] for column in chosen]
+    texts = [index for index, column in enumerate(chosen) if column.kind == "text"]
+
+    def pick(cells: Sequence[Any]) -> List[Any]:
+        values = [cells[position] for position in positions]
+        for index in texts:
+            if values[index] is None:
+                values[index] = ""
+        return values
+
+    return pick
+
+
+_result_values = _picker(SUMMARY_COLUMNS, RESULT_COLUMNS)
+_order_values = _picker(ORDER_COLUMNS, ORDER_ROW_COLUMNS)
+
+
+def result_of(summary: Sequence[Any], orders: Sequence[Sequence[Any]]) -> Result:
+    """The Result of the cells of a summary row and of its order rows."""
+    rows = tuple(OrderRow(*_order_values(cells)) for cells in orders)
+    return Result(*_result_values(summary), rows)
+
+
+def frequencies_of(f: Union[Sequence[float], np.ndarray], name: str = "f") -> np.ndarray:
+    """f as a one-dimensional array of doubles; ValueError for anything else."""
+    try:
+        array = np.asarray(f, dtype=np.float64)
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"{name} must hold numbers: {error}") from None
+    if array.ndim != 1:
+        raise ValueError(f"{name} must be one-dimensional, not of shape {array.shape}")
+    return array
+
+
+def jackknife(
+    f: Union[Sequence[float], np.ndarray],
+    S: Optional[float] = None,
+    *,
+    alpha: Optional[float] = None,
+    level: float = _core.DEFAULT_LEVEL,
+) -> Result:
+    """Estimates one data set from its frequencies f_1 .. f_t.
+
+    f: f_i the number of species seen in exactly i samples (or caught exactly
+    i times), any sequence of numbers or a 1-D numpy array; t = len(f), at
+    most 50. S: the species seen, by default the sum of f (rounded once).
+    alpha: the significance level of the tests between orders, None for the
+    program's default (0.05 as it has always held it). level: the confidence
+    level of the interval.
+
+    Returns a Result with exactly the values ``jkspecies --format=csv`` (and
+    ``--orders``) gives for the same S and f. A computation that fails gives
+    a Result with the failure's status and message (and no values), and one
+    EstimationWarning. Raises ValueError for f that is not 1-D numbers, or an
+    alpha or level not strictly between 0 and 1.
+    """
+    frequencies = frequencies_of(f)
+    species = math.fsum(frequencies.tolist()) if S is None else float(S)
+    summary, orders = _core.estimate(species, frequencies, *settings(alpha, level))
+    result = result_of(summary, orders)
+    warn_failed("jackknife", result.status, result.message, stacklevel=2)
+    return result
