@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t limit = run.output.empty() ? 0 : (size * 7919) % run.output.size();
   const Run cut = runDialogue(input, 4096, jkspecies::MemorySink(limit));
   if (cut.status != 1) broken("a failed standard output with status " + std::to_string(cut.status));
-  if (cut.errors != "*ERR* IO-09 cannot write standard output: No space left on device\r\n") {
+  if (cut.errors != "*ERR* IO-09 cannot write standard output: No space left on device\n") {
     broken("the output failure is not reported on standard error");
   }
   if (!run.output.starts_with(cut.output) ||

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // S = 3, f = 2 1: N_1 = 5 with a standard error of 2 is chosen.
                     kSummary + "1,A,3,2,2,1,,5,2,",
                     "*ERR* TB-01 cell \"NA\" in column \"b\" is not a whole number of at least 0 "
-                    "on input line 3\r\n"},
+                    "on input line 3\n"},
         FailureCase{"BadCellInTheReport",
                     "sample,a,b\n1,1,-1\n",
                     {"--input=incidence"},
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "sample,a,b\n1,1,0\n",
                     {"--input=incidence", "--group=site", "--format=json"},
                     "",
-                    "*ERR* TB-02 no column \"site\" in the header on input line 1\r\n"}));
+                    "*ERR* TB-02 no column \"site\" in the header on input line 1\n"}));
 
 TEST(TableTitleTest, AnUngroupedIncidenceTableIsTitledWithItsInput) {
   // Counts read as presence: 15 species seen at 3 sites.

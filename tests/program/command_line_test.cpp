@@ -278,7 +278,7 @@ TEST_P(FailingOutputTest, AWriteErrorIsReportedAsTheDialogueReportsIt) {
   EXPECT_EQ(handleCommandLine(arguments, options, output, errors), 1);
   EXPECT_EQ(output.bytes(), "");
   EXPECT_EQ(errors.bytes(),
-            "*ERR* IO-09 cannot write standard output: No space left on device\r\n");
+            "*ERR* IO-09 cannot write standard output: No space left on device\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FailingOutputTest, testing::Values("--help", "--version"));
