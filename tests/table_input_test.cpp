@@ -210,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--input=abundance", "--format=csv"},
                     // S = 3, f = 2 1: N_1 = 5 with a standard error of 2 is chosen.
                     kSummary + "1,A,3,2,2,1,,5,2,",
+                    "jkspecies: hint: \"NA\" marks a missing value: write 0 (or leave the cell "
+                    "empty) where a species was not found\n"
                     "*ERR* TB-01 cell \"NA\" in column \"b\" is not a whole number of at least 0 "
                     "on input line 3\n"},
         FailureCase{"BadCellInTheReport",
@@ -222,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "sample,a,b\n1,1,0\n",
                     {"--input=incidence", "--group=site", "--format=json"},
                     "",
+                    "jkspecies: hint: --group names no column of the header, whose columns are "
+                    "\"sample\", \"a\", \"b\" (names are matched exactly, case included)\n"
                     "*ERR* TB-02 no column \"site\" in the header on input line 1\n"}));
 
 TEST(TableTitleTest, AnUngroupedIncidenceTableIsTitledWithItsInput) {

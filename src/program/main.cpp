@@ -3,17 +3,15 @@
 // error.
 #include <unistd.h>
 
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "console_io/fd_streams.h"
 #include "program/command_line.h"
 #include "program/data_set_loop.h"
-#include "program/input_file.h"
 
 int main(int argc, char** argv) {
+  jkspecies::FileDescriptorSource input(STDIN_FILENO);
   jkspecies::FileDescriptorSink output(STDOUT_FILENO);
   jkspecies::FileDescriptorSink errors(STDERR_FILENO);
   const std::vector<std::string_view> arguments(argc > 0 ? argv + 1 : argv, argv + argc);
@@ -21,12 +19,5 @@ int main(int argc, char** argv) {
   if (const auto status = jkspecies::handleCommandLine(arguments, options, output, errors)) {
     return *status;
   }
-  std::optional<jkspecies::InputFile> input;
-  try {
-    input.emplace(options.file);
-  } catch (const jkspecies::InputError& failure) {
-    jkspecies::writeQuietly(errors, "jkspecies: " + std::string(failure.what()) + "\n");
-    return 1;
-  }
-  return jkspecies::run(options, input->source(), output, errors);
+  return jkspecies::run(options, input, output, errors);
 }

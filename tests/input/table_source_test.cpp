@@ -81,6 +81,7 @@ TableOptions incidence(std::optional<std::string> group = std::nullopt, bool tra
   options.groupColumn = std::move(group);
   options.transposed = transposed;
   options.inputName = "plot.csv";
+  options.inputShown = "plot.csv";
   return options;
 }
 
