@@ -1,5 +1,6 @@
 #include "console_io/fd_streams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,11 +16,22 @@ std::size_t FileDescriptorSource::read(std::span<char> buffer) {
   }
 }
 
+void FileDescriptorSink::waitUntilWritable() const {
+  pollfd writable{fd_, POLLOUT, 0};
+  while (::poll(&writable, 1, -1) < 0) {
+    if (errno != EINTR) throw OutputError(std::strerror(errno));
+  }
+}
+
 void FileDescriptorSink::write(std::span<const char> bytes) {
   while (!bytes.empty()) {
     const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
     if (count < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        waitUntilWritable();
+        continue;
+      }
       throw OutputError(std::strerror(errno));
     }
     bytes = bytes.subspan(static_cast<std::size_t>(count));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -442,6 +443,19 @@ void addCount(std::uint8_t& total, int count) {
   }
 }
 
+// Text rather than a number that is no count ("1e2", "-1", "2.5").
+bool isText(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  const std::string_view word = text.substr(first, last + 1 - first);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error == std::errc() && end == word.data() + word.size()) return false;
+  return std::any_of(word.begin(), word.end(),
+                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
 bool looksMissing(std::string_view text) {
   for (const std::string_view marker : {"NA", "N/A", "NaN", "NULL", "na", "n/a", "nan", "null"}) {
     if (text == marker) return true;
@@ -527,8 +541,7 @@ class TableRows : public RowReader {
       notices_.hint(quoteForDiagnostic(text) +
                     " marks a missing value: write 0 (or leave the cell empty) where a species was "
                     "not found");
-    } else if (std::any_of(text.begin(), text.end(),
-                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+    } else if (isText(text)) {
       std::string hint = "column " + quoteForDiagnostic(name) + " holds text: if it is not a " +
                          (transposed_ ? "sample or site" : "species") + ", " +
                          optionWith("--drop", name) + " leaves it out";

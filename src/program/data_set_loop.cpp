@@ -151,7 +151,9 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
   const bool machineReadable = isMachineReadable(options.format);
   const bool warn = machineReadable || options.input != InputKind::kCounts;
   Warnings warnings(warn ? &errors : nullptr, &errors);
-  const std::unique_ptr<ResultWriter> writer = makeWriter(options, records);
+  // Made once the first file is open: a file that cannot be opened at all
+  // leaves standard output empty, as it always has.
+  std::unique_ptr<ResultWriter> writer;
   const Estimator estimator(estimationSettings(options));
   const std::vector<std::string> paths =
       options.files.empty() ? std::vector<std::string>{"-"} : options.files;
@@ -170,6 +172,7 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
       } catch (const InputError& failure) {
         throw OpenFailure(failure.what());
       }
+      if (!writer) writer = makeWriter(options, records);
       if (options.input == InputKind::kCounts) {
         FlushBeforeRead prompted(file->source(), records);
         LineReader lines(prompted, input.shown);
