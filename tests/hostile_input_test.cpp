@@ -56,12 +56,14 @@ const std::string kLongLine =
     " is longer than 1024 characters and a value is needed from beyond its end";
 
 // The peak resident memory of a run, from GNU time, in KiB; -1 if unknown.
-long peakMemoryKiB(const std::string& input) {
+long peakMemoryKiB(const std::string& input, const std::vector<std::string>& arguments = {}) {
   char path[] = "/tmp/jkspecies-rss-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return -1;
   close(fd);
-  runProgram("/usr/bin/time", input, {"-f", "%M", "-o", path, JKSPECIES_BINARY});
+  std::vector<std::string> timed = {"-f", "%M", "-o", path, JKSPECIES_BINARY};
+  timed.insert(timed.end(), arguments.begin(), arguments.end());
+  runProgram("/usr/bin/time", input, timed);
   // After a failed run GNU time writes a line about the status first.
   std::ifstream report(path);
   long kib = -1;
@@ -264,6 +266,23 @@ ProgramRun runUnderMemoryLimit(long kib, const std::string& input,
   std::vector<std::string> shellArguments = {"-c", command, JKSPECIES_BINARY};
   shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
   return runProgram("/bin/sh", input, shellArguments);
+}
+
+// The first line of a table is never held whole: the delimiter is chosen from
+// its first MiB, and a cell holds at most 1 MiB.
+TEST(TableMemoryTest, AHugeFirstLineIsOneDiagnosticInLittleMemory) {
+  const std::string input(kHuge, '\0');
+  const std::vector<std::string> arguments = {"--input=incidence", "--format=csv"};
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, input, arguments);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.errors,
+      "*ERR* TB-02 cell longer than 1048576 bytes (is a quote not closed?) on input line 1\n");
+  if (!kMeasuresMemory) return;
+  if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "GNU time is not installed";
+  const long kib = peakMemoryKiB(input, arguments);
+  ASSERT_GT(kib, 0);
+  EXPECT_LE(kib, kMemoryLimitKiB) << "peak memory for a first line of " << input.size() << " bytes";
 }
 
 TEST(OutOfMemoryTest, IsADiagnosticAfterTheRowsWrittenBefore) {

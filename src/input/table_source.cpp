@@ -439,7 +439,7 @@ void addCount(std::uint8_t& total, int count) {
   if constexpr (kAmounts) {
     total = static_cast<std::uint8_t>(std::min(total + count, kMoreThanClasses));
   } else {
-    total = static_cast<std::uint8_t>(total + (count != 0 && total < kMoreThanClasses ? 1 : 0));
+    if (count != 0) total = static_cast<std::uint8_t>(total + (total < kMoreThanClasses ? 1 : 0));
   }
 }
 
@@ -642,9 +642,12 @@ class GroupedRows final : public TableRows {
   }
 
   bool countQuickly(std::string_view text) {
-    const int digit = quickDigit(text);
-    if (digit == kNotACount || rowCounts_ == nullptr) return false;
-    addCount<kAmounts>(rowCounts_[cells_], digit);
+    // Any column but the group's may be counted here, without looking up its
+    // role: only the species columns' counts are ever read.
+    if (cells_ >= width_ || cells_ == columns_.group || rowCounts_ == nullptr) return false;
+    const int digit = singleDigit(text);
+    if (digit == kNotACount) return false;
+    if (digit != 0) addCount<kAmounts>(rowCounts_[cells_], digit);
     ++cells_;
     return true;
   }
