@@ -126,7 +126,8 @@ std::vector<std::string> checkTable(const std::vector<Record>& records) {
 }
 
 void checkFinite(const nlohmann::json& value) {
-  if (value.is_number_float() && !std::isfinite(value.get<double>())) broken("a JSON number inf or nan");
+  if (value.is_number_float() && !std::isfinite(value.get<double>()))
+    broken("a JSON number inf or nan");
   if (value.is_structured()) {
     for (const auto& element : value) checkFinite(element);
   }
@@ -164,11 +165,13 @@ bool checkErrors(std::string_view errors) {
     if (diagnostic) broken("a line on standard error after the diagnostic");
     if (line.starts_with("*ERR* ")) {
       diagnostic = true;
-    } else if (!line.starts_with("jkspecies: warning: ") && !line.starts_with("jkspecies: hint: ")) {
+    } else if (!line.starts_with("jkspecies: warning: ") &&
+               !line.starts_with("jkspecies: hint: ")) {
       broken("a line on standard error that is no warning, hint or diagnostic");
     }
     for (const char c : line) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) broken("a control byte on standard error");
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        broken("a control byte on standard error");
     }
     start = end + 1;
   }
