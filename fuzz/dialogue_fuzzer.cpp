@@ -1,7 +1,8 @@
 // Fuzz target: the whole dialogue, in memory, on arbitrary input bytes.
 // Checks that the output has the dialogue's line structure and ends properly,
-// that the same bytes read in other chunk sizes give the same output, and that
-// a standard output that fails part-way keeps only whole lines of it.
+// that standard error holds nothing but hints, that the same bytes read in
+// other chunk sizes give the same output, and that a standard output that
+// fails part-way keeps only whole lines of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,16 @@ Run runDialogue(std::string_view input, std::size_t chunkSize, jkspecies::Memory
   std::abort();
 }
 
+// Standard error without the hints at its start: each a whole line of its own.
+std::string_view afterHints(std::string_view errors) {
+  while (errors.starts_with("jkspecies: hint: ")) {
+    const std::size_t end = errors.find('\n');
+    if (end == std::string_view::npos) broken("an unfinished hint");
+    errors.remove_prefix(end + 1);
+  }
+  return errors;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !failure.empty()) {
     broken(failure);
   }
-  if (!run.errors.empty()) broken("standard error written while standard output works");
+  // The dialogue writes only hints on standard error while standard output works.
+  if (!afterHints(run.errors).empty()) broken("standard error written while standard output works");
 
   const std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 13;
   const Run again = runDialogue(input, chunk, jkspecies::MemorySink());
@@ -54,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t limit = run.output.empty() ? 0 : (size * 7919) % run.output.size();
   const Run cut = runDialogue(input, 4096, jkspecies::MemorySink(limit));
   if (cut.status != 1) broken("a failed standard output with status " + std::to_string(cut.status));
-  if (cut.errors != "*ERR* IO-09 cannot write standard output: No space left on device\r\n") {
+  if (afterHints(cut.errors) !=
+      "*ERR* IO-09 cannot write standard output: No space left on device\n") {
     broken("the output failure is not reported on standard error");
   }
   if (!run.output.starts_with(cut.output) ||

@@ -14,11 +14,12 @@ cmake --preset fuzz > /dev/null
 cmake --build --preset fuzz -j "$(nproc)" > /dev/null
 
 status=0
-for target in dialogue free_form_reader table_source; do
+for target in dialogue free_form_reader table_source program; do
   work=build/fuzz/work/$target
   findings=build/fuzz/findings/$target
   mkdir -p "$work" "$findings"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=8192
+           -dict=fuzz/jkspecies.dict
            -artifact_prefix="$findings/" -print_final_stats=1)
   if [ "$jobs" -gt 1 ]; then
     options+=(-fork="$jobs")

@@ -2,17 +2,24 @@
 // and high bytes, stray carriage returns and end markers, numbers of absurd
 // length and range. Each must give a correct report or one clear diagnostic,
 // in a few MiB of memory whatever the input's size.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/dialogue_text.h"
 #include "support/program_runner.h"
+
+extern char** environ;
 
 namespace jkspecies {
 namespace {
@@ -49,12 +56,14 @@ const std::string kLongLine =
     " is longer than 1024 characters and a value is needed from beyond its end";
 
 // The peak resident memory of a run, from GNU time, in KiB; -1 if unknown.
-long peakMemoryKiB(const std::string& input) {
+long peakMemoryKiB(const std::string& input, const std::vector<std::string>& arguments = {}) {
   char path[] = "/tmp/jkspecies-rss-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return -1;
   close(fd);
-  runProgram("/usr/bin/time", input, {"-f", "%M", "-o", path, JKSPECIES_BINARY});
+  std::vector<std::string> timed = {"-f", "%M", "-o", path, JKSPECIES_BINARY};
+  timed.insert(timed.end(), arguments.begin(), arguments.end());
+  runProgram("/usr/bin/time", input, timed);
   // After a failed run GNU time writes a line about the status first.
   std::ifstream report(path);
   long kib = -1;
@@ -239,6 +248,109 @@ INSTANTIATE_TEST_SUITE_P(
                                             "between orders 1 and 2",
                                             "data set 1 \"TINY\""),
                     1}));
+
+}  // namespace
+}  // namespace jkspecies
+
+namespace jkspecies {
+namespace {
+
+using namespace testing_support;
+
+// A shell that runs the program under a limit of its address space.
+ProgramRun runUnderMemoryLimit(long kib, const std::string& input,
+                               const std::vector<std::string>& arguments) {
+  std::string command = "ulimit -v " + std::to_string(kib) + " && exec \"$0\"";
+  for (std::size_t i = 0; i < arguments.size(); ++i)
+    command += " \"$" + std::to_string(i + 1) + "\"";
+  std::vector<std::string> shellArguments = {"-c", command, JKSPECIES_BINARY};
+  shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+  return runProgram("/bin/sh", input, shellArguments);
+}
+
+// The first line of a table is never held whole: the delimiter is chosen from
+// its first MiB, and a cell holds at most 1 MiB.
+TEST(TableMemoryTest, AHugeFirstLineIsOneDiagnosticInLittleMemory) {
+  const std::string input(kHuge, '\0');
+  const std::vector<std::string> arguments = {"--input=incidence", "--format=csv"};
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, input, arguments);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.errors,
+      "*ERR* TB-02 cell longer than 1048576 bytes (is a quote not closed?) on input line 1\n");
+  if (!kMeasuresMemory) return;
+  if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "GNU time is not installed";
+  const long kib = peakMemoryKiB(input, arguments);
+  ASSERT_GT(kib, 0);
+  EXPECT_LE(kib, kMemoryLimitKiB) << "peak memory for a first line of " << input.size() << " bytes";
+}
+
+TEST(OutOfMemoryTest, IsADiagnosticAfterTheRowsWrittenBefore) {
+#ifdef JKSPECIES_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  char path[] = "/tmp/jkspecies-small-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string small = "sample,a,b\ns1,1,0\ns2,1,1\n";
+  ASSERT_EQ(write(fd, small.data(), small.size()), static_cast<ssize_t>(small.size()));
+  close(fd);
+  // 20 million columns: 160 MB of column ends, far past the limit of 64 MiB.
+  const std::string header(20'000'000, ',');
+  const ProgramRun run =
+      runUnderMemoryLimit(64 * 1024, header, {"--input=incidence", "--format=csv", path, "-"});
+  std::remove(path);
+  EXPECT_EQ(run.status, 1);
+  const std::string firstRow = std::string("\n1,") + path + ",2,2,2,1,,3,";
+  EXPECT_NE(run.output.find(firstRow), std::string::npos) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2);
+  EXPECT_EQ(run.errors,
+            "*ERR* IO-12 out of memory while reading the header of standard input on input "
+            "line 1 (in standard input)\n");
+}
+
+TEST(NonBlockingOutputTest, AFullPipeIsWaitedFor) {
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input += "SITE " + std::to_string(i) + "\n31 5\n20 5 3 2 1\n";
+  const ProgramRun blocking = runProgram(JKSPECIES_BINARY, input);
+  ASSERT_EQ(blocking.status, 0);
+  ASSERT_GT(blocking.output.size(), std::size_t{1} << 20);
+
+  char path[] = "/tmp/jkspecies-input-XXXXXX";
+  const int inputFd = mkstemp(path);
+  ASSERT_GE(inputFd, 0);
+  ASSERT_EQ(write(inputFd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  lseek(inputFd, 0, SEEK_SET);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  // Only the program's end is non-blocking.
+  fcntl(out[1], F_SETFL, fcntl(out[1], F_GETFL) | O_NONBLOCK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  char* argv[] = {const_cast<char*>(JKSPECIES_BINARY), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, JKSPECIES_BINARY, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(inputFd);
+  std::remove(path);
+  // Let the pipe fill before anything is read.
+  usleep(200'000);
+  std::string output;
+  char buffer[65536];
+  for (ssize_t count; (count = read(out[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(output == blocking.output)
+      << output.size() << " bytes, " << blocking.output.size() << " expected";
+}
 
 }  // namespace
 }  // namespace jkspecies

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kSampleInput + "TYPO\nx\n" + kPairInput,
                     kSummary + "1," + kSampleRow,
                     "*ERR* IO-07 character \"x\" cannot begin a value on input line 5 (data set 2 "
-                    "\"TYPO\")\r\n",
+                    "\"TYPO\")\n",
                     1},
         MachineCase{"WarningsNameTheDataSetAndTheLine",
                     {"--format=tsv"},

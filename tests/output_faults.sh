@@ -25,8 +25,10 @@ timeout 60 "$binary" < "$work/input" > "$work/sound" || fail "the sound run fail
 expect_failure() {
   local name=$1 cause=$2 status=$3
   [ "$status" -eq 1 ] || fail "$name: status $status, expected 1"
-  local want="*ERR* IO-09 cannot write standard output: $cause"$'\r'
+  local want="*ERR* IO-09 cannot write standard output: $cause"
   [ "$(cat "$work/errors")" = "$want" ] || fail "$name: standard error was '$(cat -A "$work/errors")'"
+  # Lines on standard error end in a line feed alone.
+  [ "$(tail -c 1 "$work/errors" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "$name: no line feed at the end"
 }
 
 if [ "$mode" = devices ]; then
@@ -58,7 +60,7 @@ if [ "$mode" = devices ]; then
     timeout 20 "$binary" "$option" > /dev/full 2> "$work/errors"
     status=$?
     [ "$status" -eq 1 ] || fail "$option to a full device: status $status, expected 1"
-    [ "$(cat "$work/errors")" = $'*ERR* IO-09 cannot write standard output: No space left on device\r' ] ||
+    [ "$(cat "$work/errors")" = '*ERR* IO-09 cannot write standard output: No space left on device' ] ||
       fail "$option to a full device: standard error was '$(cat -A "$work/errors")'"
   done
 else

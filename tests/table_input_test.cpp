@@ -2,9 +2,12 @@
 // the same S, t and frequencies typed into the dialogue (the report without
 // its prompts), and a bad table ends the run as a bad answer does.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -210,8 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--input=abundance", "--format=csv"},
                     // S = 3, f = 2 1: N_1 = 5 with a standard error of 2 is chosen.
                     kSummary + "1,A,3,2,2,1,,5,2,",
+                    "jkspecies: hint: \"NA\" marks a missing value: write 0 (or leave the cell "
+                    "empty) where a species was not found\n"
                     "*ERR* TB-01 cell \"NA\" in column \"b\" is not a whole number of at least 0 "
-                    "on input line 3\r\n"},
+                    "on input line 3\n"},
         FailureCase{"BadCellInTheReport",
                     "sample,a,b\n1,1,-1\n",
                     {"--input=incidence"},
@@ -222,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "sample,a,b\n1,1,0\n",
                     {"--input=incidence", "--group=site", "--format=json"},
                     "",
-                    "*ERR* TB-02 no column \"site\" in the header on input line 1\r\n"}));
+                    "jkspecies: hint: --group names no column of the header, whose columns are "
+                    "\"sample\", \"a\", \"b\" (names are matched exactly, case included)\n"
+                    "*ERR* TB-02 no column \"site\" in the header on input line 1\n"}));
 
 TEST(TableTitleTest, AnUngroupedIncidenceTableIsTitledWithItsInput) {
   // Counts read as presence: 15 species seen at 3 sites.
@@ -247,6 +254,414 @@ TEST(TableSizeTest, MoreThanFiftySamplesGiveFiftyClasses) {
   // The species in all 60 samples counts in S only: f_1 = 1, so N_1 = 3.
   EXPECT_NE(run.output.find("{\"order\":1,\"estimate\":3,"), std::string::npos);
 }
+
+}  // namespace
+}  // namespace jkspecies
+
+namespace jkspecies {
+namespace {
+
+using namespace testing_support;
+
+// Tables as users make them, each with the result it must give or the
+// diagnostic and the hint that say what to do. Files are written to a fresh
+// directory; "@NAME" in the arguments, answers and expected texts stands for
+// the path of file NAME there.
+struct UserCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> arguments;
+  std::string input;  // standard input
+  // The same data sets as dialogue answers: standard output must be what the
+  // dialogue gives for them in the same format. Empty: `output` exactly.
+  std::string answers;
+  std::string output;
+  std::string errors;
+  int status;
+};
+
+void PrintTo(const UserCase& c, std::ostream* out) { *out << c.name; }
+
+std::string replaceFiles(std::string text, const std::filesystem::path& directory) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                 text[end] == '.' || text[end] == '_')) {
+      ++end;
+    }
+    const std::string path = (directory / text.substr(at + 1, end - at - 1)).string();
+    text.replace(at, end - at, path);
+    at += path.size();
+  }
+  return text;
+}
+
+class UserTableTest : public testing::TestWithParam<UserCase> {};
+
+TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
+  const UserCase& c = GetParam();
+  char pattern[] = "/tmp/jkspecies-tables-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path directory = pattern;
+  for (const auto& [name, bytes] : c.files) {
+    std::ofstream(directory / name, std::ios::binary) << bytes;
+  }
+  std::vector<std::string> arguments;
+  for (const std::string& argument : c.arguments) {
+    arguments.push_back(replaceFiles(argument, directory));
+  }
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, c.input, arguments);
+  if (!c.answers.empty()) {
+    std::vector<std::string> formats;
+    for (const std::string& argument : arguments) {
+      if (argument.starts_with("--format") || argument == "--orders") formats.push_back(argument);
+    }
+    const ProgramRun dialogue =
+        runProgram(JKSPECIES_BINARY, replaceFiles(c.answers, directory), formats);
+    EXPECT_EQ(run.output, dialogue.output);
+  } else {
+    EXPECT_EQ(run.output, replaceFiles(c.output, directory));
+  }
+  EXPECT_EQ(run.errors, replaceFiles(c.errors, directory));
+  EXPECT_EQ(run.status, c.status);
+  std::filesystem::remove_all(directory);
+}
+
+const std::string kHint = "jkspecies: hint: ";
+const std::string kWarning = "jkspecies: warning: ";
+const std::string kHeader =
+    "data_set,title,S,t,n,selected_order,theta,estimate,se,lower,upper,level,status,message\n";
+
+std::string fiftyOneSamples() {
+  std::string table = "sample,a,b\n";
+  for (int i = 1; i <= 51; ++i) {
+    table += 's';
+    table += std::to_string(i);
+    table += i <= 2 ? ",1,1\n" : ",1,0\n";
+  }
+  return table;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Why, UserTableTest,
+    testing::Values(
+        // A spreadsheet's CSV where the list separator is ";".
+        UserCase{"SemicolonsChosenFromTheHeader",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "plot;a;b;c\np1;1;0;1\np2;1;1;0\np3;0;0;1\n",
+                 "standard input\n3 3\n1 2 0\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"SemicolonsBesideAQuotedComma",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "\"plot, id\";a;b\np1;1;0\np2;1;1\n",
+                 "standard input\n2 2\n1 1\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"SemicolonsWithTextColumnsGetAHint",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "plot;site;a;b\np1;A;1;0\n",
+                 "",
+                 kHeader,
+                 kHint +
+                     "column \"site\" holds text: if it is not a species, --drop=site leaves it "
+                     "out, and --group=site makes its values the data sets\n"
+                     "*ERR* TB-01 cell \"A\" in column \"site\" is not a whole number of at "
+                     "least 0 on input line 2\n",
+                 1},
+        UserCase{"CommaFirstUnlessForced",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "plot;a,x;b\np1;1;0\n",
+                 "",
+                 kHeader,
+                 "*ERR* TB-02 input line 2 has 1 cell where the header has 2\n",
+                 1},
+        UserCase{"DelimiterForced",
+                 {},
+                 {"--input=abundance", "--format=csv", "--delimiter=;"},
+                 "plot;a,x;b;c\np1;1;0;2\np2;3;1;2\n",
+                 "p1\n2 2\n1 1\np2\n3 3\n1 1 1\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"OneColumnHeaderOverBlankSeparatedFields",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "plot site a b\np1 A 1 0\n",
+                 "",
+                 kHeader,
+                 "*ERR* TB-02 the header splits into one column, but input line 2 holds 4 fields "
+                 "separated by blanks: save the table with commas, tabs or semicolons between its "
+                 "fields\n",
+                 1},
+        UserCase{"OneColumnHeaderOverTabs",
+                 {},
+                 {"--input=incidence", "--format=csv", "--delimiter=;"},
+                 "sample\ta\tb\ns1\t1\t0\n",
+                 "",
+                 kHeader,
+                 "*ERR* TB-02 the header splits into one column, but input line 2 holds 3 fields "
+                 "separated by tabs: give --delimiter=tab\n",
+                 1},
+        // pandas writes a float column so.
+        UserCase{"WholeNumbersWithAPoint",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample,a,b,c\ns1,1.0,0.0,3.00\ns2,0.0,0.0,1.0\n",
+                 "standard input\n2 2\n1 1\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"ExponentsStayRefused",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a\nA,1e2\n",
+                 "",
+                 kHeader,
+                 "*ERR* TB-01 cell \"1e2\" in column \"a\" is not a whole number of at least 0 on "
+                 "input line 2\n",
+                 1},
+        // R's write.csv: row names in a first column without a name, and
+        // metadata columns beside the species.
+        UserCase{"RowNamesOfRAndMetadataDropped",
+                 {},
+                 {"--input=abundance", "--format=csv", "--id=plot", "--drop=habitat,date"},
+                 "\"\",\"plot\",\"habitat\",\"a\",\"b\",\"date\"\n\"1\",\"p1\",\"oak\",1,2,\"2024-"
+                 "05-01\"\n",
+                 "p1\n2 2\n1 1\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"RowNamesOfRAreTheIdByDefault",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "\"\",\"a\",\"b\"\n\"1\",1,0\n\"2\",1,1\n",
+                 "standard input\n2 2\n1 1\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"MetadataColumnGetsAHint",
+                 {},
+                 {"--input=incidence", "--format=csv", "--id=plot"},
+                 "\"\",\"plot\",\"habitat\",\"a\"\n\"1\",\"p1\",\"oak\",1\n",
+                 "",
+                 kHeader,
+                 kHint + "column \"habitat\" holds text: if it is not a species, --drop=habitat "
+                         "leaves it out, and --group=habitat makes its values the data sets\n"
+                         "*ERR* TB-01 cell \"oak\" in column \"habitat\" is not a whole number of "
+                         "at least 0 on input line 2\n",
+                 1},
+        UserCase{"DropOfNoSuchColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--drop=Date"},
+                 "sample,date,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--drop names no column of the header, whose columns are \"sample\", "
+                         "\"date\", \"a\"; \"date\" differs from \"Date\" only in case: "
+                         "--drop=date\n"
+                         "*ERR* TB-02 no column \"Date\" in the header on input line 1\n",
+                 1},
+        // A site pooled from its plots.
+        UserCase{"GroupedAbundanceAddsTheCounts",
+                 {},
+                 {"--input=abundance", "--group=site", "--format=csv"},
+                 "plot,site,a,b,c\np1,north,1,0,2\np2,north,2,0,0\np3,south,0,1,1\n",
+                 "north\n2 3\n0 1 1\nsouth\n2 1\n2\n",
+                 "",
+                 kWarning + "data set 1 \"north\": f_1 = 0: no species was seen only once, so the "
+                            "first-order estimate is S itself\n",
+                 0},
+        UserCase{"GroupedAbundanceTransposed",
+                 {},
+                 {"--input=abundance", "--group=site", "--transpose", "--format=csv"},
+                 "species,p1,p2,p3\nsite,north,north,south\na,1,2,0\nb,0,0,1\nc,2,0,1\n",
+                 "north\n2 3\n0 1 1\nsouth\n2 1\n2\n",
+                 "",
+                 kWarning + "data set 1 \"north\": f_1 = 0: no species was seen only once, so the "
+                            "first-order estimate is S itself\n",
+                 0},
+        UserCase{"GroupDiffersOnlyInCase",
+                 {},
+                 {"--input=incidence", "--group=Site", "--format=csv"},
+                 "sample,site,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--group names no column of the header, whose columns are \"sample\", "
+                         "\"site\", \"a\"; \"site\" differs from \"Site\" only in case: "
+                         "--group=site\n"
+                         "*ERR* TB-02 no column \"Site\" in the header on input line 1\n",
+                 1},
+        UserCase{"GroupOfOneSample",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1,north,1,0\ns2,south,1,1\ns3,south,0,1\n",
+                 "north\n1 1\n1\nsouth\n2 2\n1 1\n",
+                 "",
+                 kWarning + "data set 1 \"north\": only 1 sample: the jackknife needs 2 or more, "
+                            "and with t = 1 no order is tested\n",
+                 0},
+        UserCase{"EmptyGroupValue",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a\ns1,x,1\ns2,,1\n",
+                 "x\n1 1\n1\n\n1 1\n1\n",
+                 "",
+                 kWarning +
+                     "standard input, input line 3: the group is empty; the rows of empty "
+                     "groups make one data set, titled \"\"\n" +
+                     kWarning +
+                     "data set 1 \"x\": only 1 sample: the jackknife needs 2 or more, "
+                     "and with t = 1 no order is tested\n" +
+                     kWarning +
+                     "data set 2 \"\": only 1 sample: the jackknife needs 2 or more, "
+                     "and with t = 1 no order is tested\n",
+                 0},
+        UserCase{"MoreThanFiftySamples",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 fiftyOneSamples(),
+                 "",
+                 kHeader + "1,standard input,2,50,50,1,,2,0,2,2,0.95,ok,\n",
+                 kWarning +
+                     "data set 1 \"standard input\": f_1 = 0: no species was seen only "
+                     "once, so the first-order estimate is S itself\n" +
+                     kWarning +
+                     "data set 1 \"standard input\": 51 samples: t is capped at 50, and "
+                     "species found in more than 50 of them count in S only\n",
+                 0},
+        UserCase{"EmptyAndRepeatedSpeciesNames",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample,a,,a,\ns1,1,1,1,0\ns2,0,0,0,1\n",
+                 "standard input\n4 2\n4 0\n",
+                 "",
+                 kWarning +
+                     "standard input, input line 1: the header names no species in columns "
+                     "3 and 5; each such column counts as a species all the same\n" +
+                     kWarning +
+                     "standard input, input line 1: species \"a\" names columns 2 and "
+                     "4; each counts as a species of its own\n" +
+                     kHint +
+                     "data set 1 \"standard input\": every species was seen in one sample "
+                     "(or as one individual) only, f_1 = S, which leaves the steps "
+                     "between orders nothing to test; the estimate needs species seen "
+                     "more than once\n",
+                 1},
+        UserCase{"HeaderWithoutRows",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample,a,b\n",
+                 "standard input\n0 0\n\n",
+                 "",
+                 kWarning + "standard input, input line 1: the header is followed by no data row\n",
+                 0},
+        UserCase{"MoreSitesThanSpecies",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "species,s1,s2\na,1,2\nb,2,1\nc,1,1\n",
+                 "a\n2 2\n1 1\nb\n2 2\n1 1\nc\n2 1\n2\n",
+                 "",
+                 kWarning + "standard input: the table has 3 sites (rows) and only 2 species "
+                            "(columns): if its rows are species, read it with --transpose\n",
+                 0},
+        UserCase{"Utf16Table",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 std::string("\xFF\xFEs\0,\0a\0\n\0s\0,\0"
+                             "1\0\n\0",
+                             18),
+                 "",
+                 kHeader,
+                 kHint + "the input begins with a UTF-16 byte-order mark: save the table as UTF-8 "
+                         "(in a spreadsheet, as \"CSV UTF-8\")\n"
+                         "*ERR* TB-01 cell \"\\x001\\x00\" in column \"\\x00a\\x00\" is not a "
+                         "whole number of at least 0 on input line 2\n",
+                 1},
+        UserCase{"AllSpeciesInOneSample",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample,a,b,c\ns1,1,1,0\ns2,0,0,1\n",
+                 "standard input\n3 2\n3 0\n",
+                 "",
+                 kHint + "data set 1 \"standard input\": every species was seen in one sample (or "
+                         "as one individual) only, f_1 = S, which leaves the steps between orders "
+                         "nothing to test; the estimate needs species seen more than once\n",
+                 1},
+        // Counts typed as the dialogue reads them.
+        UserCase{"TableWithoutInput",
+                 {},
+                 {},
+                 "plot,site,a,b\np1,A,1,0\n",
+                 "",
+                 " \r\nTITLE:\r\nINPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:\r\n*ERR* IO-07 "
+                 "character \"p\" cannot begin a value on input line 2 (data set 1 "
+                 "\"plot,site,a,b\")\r\n",
+                 kHint + "the first line \"plot,site,a,b\" looks like the header of a table: to "
+                         "read a table give --input=incidence (samples by species) or "
+                         "--input=abundance (sites by species)\n",
+                 1},
+        UserCase{"BlankLineBetweenDataSets",
+                 {},
+                 {"--format=csv"},
+                 "A\n31 5\n20 5 3 2 1\n\nB\n31 5\n20 5 3 2 1\n",
+                 "A\n31 5\n20 5 3 2 1\n",
+                 "",
+                 kHint + "data set 2 has an empty title line: is there a blank line between data "
+                         "sets? Each data set is a title line and then its numbers, with no empty "
+                         "line before it\n"
+                         "*ERR* IO-07 character \"B\" cannot begin a value on input line 5 (data "
+                         "set 2 \"\")\n",
+                 1},
+        // Several files: one stream of data sets, numbered on.
+        UserCase{"OneRowPerFile",
+                 {{"a.csv", "sample,x,y\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,x\ns1,1\n"}},
+                 {"--input=incidence", "--format=csv", "@a.csv", "@b.csv"},
+                 "",
+                 "@a.csv\n2 2\n1 1\n@b.csv\n1 1\n1\n",
+                 "",
+                 kWarning + "data set 2 \"@b.csv\": only 1 sample: the jackknife needs 2 or more, "
+                            "and with t = 1 no order is tested\n",
+                 0},
+        UserCase{"CountsFilesInOneReport",
+                 {{"a.txt", "SAMPLE\n31 5\n20 5 3 2 1\n"}, {"b.txt", "PAIR\n35 2\n30 5\n"}},
+                 {"@a.txt", "-", "@b.txt"},
+                 "EXAMPLE DATA\n30 5\n10 6 4 3 2\n",
+                 "SAMPLE\n31 5\n20 5 3 2 1\nEXAMPLE DATA\n30 5\n10 6 4 3 2\nPAIR\n35 2\n30 5\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"DiagnosticNamesTheFile",
+                 {{"a.txt", "SAMPLE\n31 5\n20 5 3 2 1\n"}, {"b.txt", "T\nx\n"}},
+                 {"--format=csv", "@a.txt", "@b.txt"},
+                 "",
+                 "SAMPLE\n31 5\n20 5 3 2 1\n",
+                 "",
+                 "*ERR* IO-07 character \"x\" cannot begin a value on input line 2 (data set 2 "
+                 "\"T\", in \"@b.txt\")\n",
+                 1},
+        UserCase{"FileThatCannotBeOpenedEndsTheRunAfterTheRowsBefore",
+                 {{"a.txt", "SAMPLE\n31 5\n20 5 3 2 1\n"}},
+                 {"--format=csv", "@a.txt", "@missing.txt", "@a.txt"},
+                 "",
+                 "SAMPLE\n31 5\n20 5 3 2 1\n",
+                 "",
+                 "jkspecies: \"@missing.txt\": No such file or directory\n",
+                 1},
+        UserCase{"FileNameEscaped",
+                 {},
+                 {"--format=csv", "no\x1B[2Jsuch.txt"},
+                 "",
+                 "",
+                 "",
+                 "jkspecies: \"no\\x1B[2Jsuch.txt\": No such file or directory\n",
+                 1}));
 
 }  // namespace
 }  // namespace jkspecies

@@ -51,7 +51,7 @@ FatalDiagnostic outputFailure(const OutputError& failure) {
 }
 
 void writeDiagnostic(ByteSink& errors, const FatalDiagnostic& diagnostic) {
-  writeQuietly(errors, diagnostic.line() + "\r\n");
+  writeQuietly(errors, diagnostic.line() + "\n");
 }
 
 std::string quoteForDiagnostic(std::string_view text, std::size_t longest) {

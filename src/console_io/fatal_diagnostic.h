@@ -41,9 +41,10 @@ class OutputError;
 // happens: "IO-09 cannot write standard output: <cause>".
 FatalDiagnostic outputFailure(const OutputError& failure);
 
-// Writes the line of `diagnostic`, ended in carriage return and line feed as
-// every diagnostic line is, to `errors`. A failure there is not reported:
-// nowhere is left to report to, and the exit status still tells.
+// Writes the line of `diagnostic`, ended in a line feed as every line on the
+// error stream is, to `errors` (the report's diagnostics on standard output
+// end in CR LF like the rest of it). A failure there is not reported: nowhere
+// is left to report to, and the exit status still tells.
 void writeDiagnostic(ByteSink& errors, const FatalDiagnostic& diagnostic);
 
 // The most bytes of the input that a diagnostic quotes.

@@ -22,11 +22,22 @@ bool FileDescriptorSource::mayWait() const {
   return ::poll(&waiting, 1, 0) == 0;
 }
 
+void FileDescriptorSink::waitUntilWritable() const {
+  pollfd writable{fd_, POLLOUT, 0};
+  while (::poll(&writable, 1, -1) < 0) {
+    if (errno != EINTR) throw OutputError(std::strerror(errno));
+  }
+}
+
 void FileDescriptorSink::write(std::span<const char> bytes) {
   while (!bytes.empty()) {
     const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
     if (count < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        waitUntilWritable();
+        continue;
+      }
       throw OutputError(std::strerror(errno));
     }
     bytes = bytes.subspan(static_cast<std::size_t>(count));

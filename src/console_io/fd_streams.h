@@ -22,11 +22,14 @@ class FileDescriptorSource : public ByteSource {
 class FileDescriptorSink : public ByteSink {
  public:
   explicit FileDescriptorSink(int fd) : fd_(fd) {}
-  // Writes until every byte is out, retrying short and interrupted writes;
-  // any other failure is an OutputError.
+  // Writes until every byte is out, retrying short and interrupted writes,
+  // and waiting (poll) where a descriptor set non-blocking by whoever opened
+  // it is full; any other failure is an OutputError.
   void write(std::span<const char> bytes) override;
 
  private:
+  void waitUntilWritable() const;
+
   int fd_;
 };
 

@@ -49,6 +49,10 @@ class LineReader {
   // Number of the last line read, 0 before the first.
   std::int64_t lineNumber() const { return line_.number; }
 
+  // The last line read, as readLine() gave it: its characters are valid
+  // until the next call, and none before the first.
+  const InputLine& lastLine() const { return line_; }
+
  private:
   const InputLine* readLineAcrossReads();
   bool refill();

@@ -11,6 +11,16 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 int cellCountOutOfLine(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  // A whole number may come with a point and zeros after it, as pandas
+  // writes a float column ("3.0"); any other fraction is no count.
+  const std::size_t point = text.find('.');
+  if (point != std::string_view::npos) {
+    const std::string_view zeros = text.substr(point + 1);
+    if (point == 0 || zeros.empty() || zeros.find_first_not_of('0') != std::string_view::npos) {
+      return kNotACount;
+    }
+    text = text.substr(0, point);
+  }
   int count = 0;
   for (const char c : text) {
     const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};

@@ -1,5 +1,7 @@
 // The count in one cell of a table: a whole number of at least 0 written in
-// decimal digits, blanks (spaces, tabs) around it ignored, an empty cell 0.
+// decimal digits, perhaps followed by a point and one or more zeros ("3.0",
+// "12.00": the same count), blanks (spaces, tabs) around it ignored, an empty
+// cell 0.
 // Only the counts up to kMaxClasses are told apart, since no frequency class
 // lies beyond; any larger count, however many digits it has, is
 // kMoreThanClasses.
@@ -13,7 +15,8 @@ namespace jkspecies {
 
 // Every count above kMaxClasses.
 inline constexpr int kMoreThanClasses = static_cast<int>(kBeyondClasses);
-// What cellCount() gives for text that is not such a number ("NA", "-1", "2.5").
+// What cellCount() gives for text that is not such a number ("NA", "-1",
+// "2.5", "1e2", "3.", ".0").
 inline constexpr int kNotACount = -1;
 
 // The general case: blanks, empty cells, several digits, anything wrong.

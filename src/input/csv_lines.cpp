@@ -18,9 +18,10 @@ constexpr std::size_t kReadSize = std::size_t{1} << 18;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkLength = 3;
 // libcsv keeps a whole cell in memory: a quote never closed would have it take
-// in the rest of the input. What it holds of a quoted cell includes the
-// closing quote.
-constexpr std::size_t kMaxCellLength = std::size_t{1} << 20;
+// in the rest of the input, hence CsvLines::kMaxCellLength. What it holds of a
+// quoted cell includes the closing quote, in its state "field might have
+// ended" (3 in every libcsv 3.x), until the cell ends.
+constexpr int kFieldMightHaveEnded = 3;
 constexpr std::size_t kCellBlockSize = std::size_t{1} << 16;
 
 // With tabs as delimiters only a space is a blank around a cell; libcsv's
@@ -36,11 +37,12 @@ std::string libcsvError(int error) { return std::string(" (libcsv: ") + csv_stre
 
 }  // namespace
 
-CsvLines::CsvLines(ByteSource& source)
+CsvLines::CsvLines(ByteSource& source, std::optional<char> delimiter)
     : source_(source),
       parser_(std::make_unique<csv_parser>()),
       buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)),
-      capacity_(kReadSize) {
+      capacity_(kReadSize),
+      forcedDelimiter_(delimiter) {
   if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
   // libcsv grows its cell buffer by this much at a time: by its default, 128
   // bytes, a long cell would cost thousands of reallocations.
@@ -89,15 +91,22 @@ bool CsvLines::readMore() {
 }
 
 void CsvLines::start() {
+  if (started_) return;
   started_ = true;
   while (end_ < kByteOrderMarkLength && readMore()) {
+  }
+  if (end_ >= 2) {
+    const auto first = static_cast<unsigned char>(buffer_[0]);
+    const auto second = static_cast<unsigned char>(buffer_[1]);
+    utf16Mark_ = (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF);
   }
   if (end_ >= kByteOrderMarkLength &&
       std::memcmp(buffer_.get(), kByteOrderMark, kByteOrderMarkLength) == 0) {
     position_ = kByteOrderMarkLength;
   }
-  // The header's first physical line must be at hand to choose the delimiter.
-  // The empty lines before it, which libcsv would skip, are dropped here.
+  // The header's first physical line, or its first kDelimiterScan bytes, must
+  // be at hand to choose the delimiter. The empty lines before it, which
+  // libcsv would skip, are dropped here.
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t headerStart = kNone;
   std::size_t headerEnd = kNone;
@@ -108,7 +117,7 @@ void CsvLines::start() {
       const bool lineEnd = c == '\n' || c == '\r';
       if (headerStart == kNone) {
         if (!lineEnd && c != ' ') headerStart = scanned;
-      } else if (lineEnd) {
+      } else if (lineEnd || scanned - headerStart == kDelimiterScan) {
         headerEnd = scanned;
       }
     }
@@ -121,13 +130,32 @@ void CsvLines::start() {
   }
   if (headerStart == kNone) headerStart = end_;
   if (headerEnd == kNone) headerEnd = end_;
-  const bool tabs = find(buffer_.get(), headerStart, headerEnd, '\t') != headerEnd;
-  const bool commas = find(buffer_.get(), headerStart, headerEnd, ',') != headerEnd;
-  if (tabs && !commas) {
-    csv_set_delim(parser_.get(), CSV_TAB);
-    csv_set_space_func(parser_.get(), isSpace);
-  }
+  chooseDelimiter(headerStart, headerEnd);
   findLineEnds();
+}
+
+void CsvLines::chooseDelimiter(std::size_t from, std::size_t to) {
+  if (forcedDelimiter_) {
+    delimiter_ = *forcedDelimiter_;
+  } else {
+    // Delimiters inside quotes are text: "site, plot";a;b is delimited by
+    // semicolons.
+    bool quoted = false;
+    bool commas = false;
+    bool tabs = false;
+    bool semicolons = false;
+    for (std::size_t at = from; at < to; ++at) {
+      const char c = buffer_[at];
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      commas = commas || c == ',';
+      tabs = tabs || c == '\t';
+      semicolons = semicolons || c == ';';
+    }
+    delimiter_ = commas ? ',' : tabs ? '\t' : semicolons ? ';' : ',';
+  }
+  csv_set_delim(parser_.get(), static_cast<unsigned char>(delimiter_));
+  if (delimiter_ == '\t') csv_set_space_func(parser_.get(), isSpace);
 }
 
 void CsvLines::parse(const char* bytes, std::size_t length, CellCallback cell, RowCallback row,
@@ -135,14 +163,24 @@ void CsvLines::parse(const char* bytes, std::size_t length, CellCallback cell, R
   lastByteLine_ = line_;
   const std::size_t parsed = csv_parse(parser_.get(), bytes, length, cell, row, context);
   if (parsed != length) failParse("quote out of place");
-  if (parser_->entry_pos > kMaxCellLength) {
-    throw FatalDiagnostic("TB-02", "cell longer than " + std::to_string(kMaxCellLength) +
-                                       " bytes (is a quote not closed?)" + onInputLine(line_));
+  checkCellLength();
+}
+
+void CsvLines::checkCellLength() const {
+  const std::size_t held = parser_->entry_pos;
+  if (held <= kMaxCellLength) return;
+  // A quoted cell of kMaxCellLength bytes, and its closing quote: whole.
+  if (held == kMaxCellLength + 1 && parser_->quoted != 0 &&
+      parser_->pstate == kFieldMightHaveEnded && parser_->spaces == 0) {
+    return;
   }
+  throw FatalDiagnostic("TB-02", "cell longer than " + std::to_string(kMaxCellLength) +
+                                     " bytes (is a quote not closed?)" + onInputLine(line_));
 }
 
 void CsvLines::failParse(const char* where) const {
   const int error = csv_error(parser_.get());
+  if (error == CSV_ENOMEM) throw std::bad_alloc();
   const std::string what = error == CSV_EPARSE ? where : "the table cannot be parsed";
   throw FatalDiagnostic("TB-02", what + libcsvError(error) + onInputLine(line_));
 }
@@ -167,8 +205,10 @@ bool CsvLines::feed(CellCallback cell, RowCallback row, void* context) {
     const std::size_t pieceEnd = lineEnd == end_ ? end_ : lineEnd + 1;
     // Each byte adds at most one to the cell libcsv holds: cut so, a piece can
     // take a cell past kMaxCellLength only with its last byte, where parse()
-    // sees it, whatever the reads.
-    const std::size_t room = kMaxCellLength + 1 - parser_->entry_pos;
+    // sees it, whatever the reads. A whole quoted cell of kMaxCellLength
+    // bytes holds one more, its closing quote: then one byte at a time.
+    const std::size_t held = parser_->entry_pos;
+    const std::size_t room = held > kMaxCellLength ? 1 : kMaxCellLength + 1 - held;
     const std::size_t stop = std::min(pieceEnd, position_ + room);
     parse(buffer_.get() + position_, stop - position_, cell, row, context);
     position_ = stop;

@@ -1,15 +1,20 @@
 // The bytes of a table, parsed by libcsv in strict mode and fed to it in
 // pieces that each end at a line end byte (CR or LF), so that its callbacks
 // always know the physical line they are on and see at most one row end per
-// piece. A UTF-8 byte-order mark before the header is skipped. The header's
-// first physical line chooses the delimiter: a tab when it holds a tab and no
-// comma, a comma otherwise. Cells may be quoted as RFC 4180 has it; blanks
-// around an unquoted cell are dropped (only spaces when tabs delimit).
+// piece. A UTF-8 byte-order mark before the header is skipped. Unless the
+// caller forces one, the delimiter is chosen from the header's first
+// physical line, at most its first kDelimiterScan bytes: a comma if it holds
+// one outside quotes, else a tab, else a semicolon, and a comma when it holds
+// none of them. Cells may be quoted as RFC 4180 has it; blanks around an
+// unquoted cell are dropped (only spaces when tabs delimit). Every buffer is
+// bounded: the read buffer by kDelimiterScan and the reads, libcsv's cell by
+// kMaxCellLength.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "console_io/byte_stream.h"
 
@@ -24,7 +29,13 @@ class CsvLines {
   using CellCallback = void (*)(void* text, std::size_t length, void* context);
   using RowCallback = void (*)(int terminator, void* context);
 
-  explicit CsvLines(ByteSource& source);
+  // The most bytes of a cell's content (a quoted cell's quotes not counted).
+  static constexpr std::size_t kMaxCellLength = std::size_t{1} << 20;
+  // The most bytes of the header's first line that choose the delimiter.
+  static constexpr std::size_t kDelimiterScan = std::size_t{1} << 20;
+
+  // `delimiter`, when given, is ',', '\t' or ';'.
+  explicit CsvLines(ByteSource& source, std::optional<char> delimiter = std::nullopt);
   ~CsvLines();
   CsvLines(const CsvLines&) = delete;
   CsvLines& operator=(const CsvLines&) = delete;
@@ -34,16 +45,25 @@ class CsvLines {
   // does, each with `context`. At the end of the input, finishes the parse
   // (which calls back for a last row without a line end) and returns false,
   // as every later call does, calling nothing. A misplaced quote or a cell
-  // longer than 1 MiB throws FatalDiagnostic "TB-02"; a failure of the source
-  // throws its InputError.
+  // longer than kMaxCellLength throws FatalDiagnostic "TB-02"; a failure of
+  // the source throws its InputError, and libcsv out of memory std::bad_alloc.
   bool feed(CellCallback cell, RowCallback row, void* context);
+
+  // Reads up to the header's first line end (at most kDelimiterScan bytes of
+  // it) and chooses the delimiter; feed() does it first if need be.
+  void start();
+
+  // The delimiter in use; after start().
+  char delimiter() const { return delimiter_; }
+
+  // Whether the input began with a UTF-16 byte-order mark; after start().
+  bool beganWithUtf16Mark() const { return utf16Mark_; }
 
   // The physical line the bytes being fed are on, counted from 1 (a quoted
   // cell's line ends count too); after the end, the last line of the input.
   std::int64_t lineNumber() const { return line_; }
 
  private:
-  void start();
   bool refill();
   bool readMore();
   void grow();
@@ -53,6 +73,8 @@ class CsvLines {
              void* context);
   void finish(CellCallback cell, RowCallback row, void* context);
   [[noreturn]] void failParse(const char* where) const;
+  void checkCellLength() const;
+  void chooseDelimiter(std::size_t from, std::size_t to);
 
   ByteSource& source_;
   std::unique_ptr<csv_parser> parser_;
@@ -64,6 +86,9 @@ class CsvLines {
   // The next LF and the next CR at or after position_, end_ when there is none.
   std::size_t nextLineFeed_ = 0;
   std::size_t nextCarriageReturn_ = 0;
+  std::optional<char> forcedDelimiter_;
+  char delimiter_ = ',';
+  bool utf16Mark_ = false;
   bool started_ = false;
   bool sourceEnded_ = false;
   bool finished_ = false;

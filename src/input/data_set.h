@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ struct DataSet {
   // whatever an earlier data set gave them: the dialogue's answers may leave
   // a value out, which keeps the one before.
   std::array<double, kMaxClasses + 1> f{};
+  // The sampling units of an incidence table's data set; none for the others.
+  std::optional<std::uint64_t> samples;
 
   DataSet() { title.fill(' '); }
 

@@ -1,14 +1,39 @@
 #include "input/dialogue.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/shortest_number.h"
 #include "console_io/fatal_diagnostic.h"
 
 namespace jkspecies {
 
-Dialogue::Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings)
-    : lines_(lines), numbers_(lines), prompts_(prompts), warnings_(warnings) {}
+namespace {
+
+// The delimiter that splits `line` into 3 or more fields, as in a table's
+// header, and how many times it occurs; none for a line of text.
+std::pair<char, std::size_t> tableDelimiter(std::string_view line) {
+  for (const char delimiter : {',', ';', '\t'}) {
+    const auto count = static_cast<std::size_t>(std::count(line.begin(), line.end(), delimiter));
+    if (count >= 2) return {delimiter, count};
+  }
+  return {'\0', 0};
+}
+
+bool beginsWithUtf16Mark(std::string_view text) {
+  return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+}
+
+}  // namespace
+
+Dialogue::Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings,
+                   bool promptFirstTitle)
+    : lines_(lines),
+      numbers_(lines),
+      prompts_(prompts),
+      warnings_(warnings),
+      skipTitlePrompt_(!promptFirstTitle) {}
 
 bool Dialogue::next(DataSet& dataSet) {
   // Read once: the prompts' writes, bytes stored through a char pointer,
@@ -16,8 +41,12 @@ bool Dialogue::next(DataSet& dataSet) {
   RecordWriter* const prompts = prompts_;
   dataSet.t = kDefaultClassCount;
   titleRead_ = false;
-  prompt(prompts, " ");
-  prompt(prompts, "TITLE:");
+  if (skipTitlePrompt_) [[unlikely]] {
+    skipTitlePrompt_ = false;
+  } else {
+    prompt(prompts, " ");
+    prompt(prompts, "TITLE:");
+  }
   if (!lines_.readTitle(dataSet.title)) return false;
   titleRead_ = true;
   // The targets are the data set's S and t and its frequencies: made once for
@@ -30,7 +59,11 @@ bool Dialogue::next(DataSet& dataSet) {
     targetsOf_ = &dataSet;
   }
   prompt(prompts, "INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
-  readAnswer(countTargets_);
+  if (first_) [[unlikely]] {
+    readFirstCounts(dataSet);
+  } else {
+    readAnswer(countTargets_);
+  }
   if (exceedsClassLimit(dataSet.t)) rejectClassCount(dataSet.t);
   prompt(prompts, "INPUT FREQUENCIES:");
   const auto n = static_cast<std::size_t>(classCount(dataSet.t));
@@ -44,6 +77,34 @@ void Dialogue::prompt(RecordWriter* prompts, std::string_view text) {
 
 void Dialogue::readAnswer(std::span<double* const> targets) {
   if (numbers_.readNumbers(targets)) warnOfMoreValues();
+}
+
+void Dialogue::readFirstCounts(const DataSet& dataSet) {
+  first_ = false;
+  const std::string title(trimmedTitle({dataSet.title.data(), dataSet.title.size()}));
+  if (beginsWithUtf16Mark(title)) {
+    warnings_.hint("the input begins with a UTF-16 byte-order mark: save it as UTF-8");
+  }
+  try {
+    readAnswer(countTargets_);
+  } catch (const FatalDiagnostic&) {
+    hintOfTable(title, lines_.lastLine().text());
+    throw;
+  }
+  hintOfTable(title, lines_.lastLine().text());
+}
+
+// The first line splits into fields as a table's header does, and the next
+// as often: the input is likely a table.
+void Dialogue::hintOfTable(std::string_view title, std::string_view countsLine) {
+  const auto [delimiter, count] = tableDelimiter(title);
+  if (count == 0 || std::count(countsLine.begin(), countsLine.end(), delimiter) !=
+                        static_cast<std::ptrdiff_t>(count)) {
+    return;
+  }
+  warnings_.hint("the first line " + quoteForDiagnostic(title) +
+                 " looks like the header of a table: to read a table give --input=incidence "
+                 "(samples by species) or --input=abundance (sites by species)");
 }
 
 void Dialogue::warnOfMoreValues() { warnings_.moreValuesThanAskedFor(lines_.lineNumber()); }

@@ -19,8 +19,12 @@ class Dialogue : public DataSetSource {
  public:
   // With `prompts`, writes each prompt before its answer is read, as on the
   // console; without, reads the same answers silently. Answer lines with more
-  // values than were asked for are told to `warnings`.
-  Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings);
+  // values than were asked for are told to `warnings`, and so are hints about
+  // a first data set that looks like a table (a header line, a UTF-16
+  // byte-order mark). Without `promptFirstTitle` the first TITLE: prompt is
+  // taken as written already (by the dialogue of the file before).
+  Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings,
+           bool promptFirstTitle = true);
 
   // Writes " " and "TITLE:", reads a title (false at the end of the input),
   // then S and t and the frequencies. t of 51 or more ends the run ("DS-01").
@@ -37,6 +41,9 @@ class Dialogue : public DataSetSource {
   [[gnu::cold, gnu::noinline]] void warnOfMoreValues();
   // Out of line, so that its buffer takes no room in next()'s frame.
   [[noreturn, gnu::cold, gnu::noinline]] void rejectClassCount(double t) const;
+  // S and t of the first data set, and the hints its lines call for.
+  [[gnu::cold, gnu::noinline]] void readFirstCounts(const DataSet& dataSet);
+  void hintOfTable(std::string_view title, std::string_view countsLine);
 
   LineReader& lines_;
   FreeFormReader numbers_;
@@ -46,6 +53,8 @@ class Dialogue : public DataSetSource {
   std::array<double*, kMaxClasses> frequencyTargets_{};  // &f[1] ... &f[kMaxClasses]
   const DataSet* targetsOf_ = nullptr;                   // whose frequencies they are
   bool titleRead_ = false;
+  bool skipTitlePrompt_;
+  bool first_ = true;
 };
 
 }  // namespace jkspecies

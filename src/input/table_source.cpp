@@ -1,8 +1,14 @@
 #include "input/table_source.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,13 +19,13 @@
 #include "input/cell_count.h"
 #include "input/csv_lines.h"
 #include "input/data_set.h"
+#include "input/sparse_histograms.h"
+#include "input/table_header.h"
 #include "jkspecies/jkspecies.h"
 
 namespace jkspecies {
 
 namespace {
-
-constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
 // libcsv calls back from C, and nothing may unwind through it: a failure in a
 // callback is kept, the rest of the piece is ignored (but for the quick
@@ -82,17 +88,12 @@ bool feedRows(CsvLines& lines, Rows& rows) {
   }
 }
 
-struct Header {
-  std::vector<std::string> names;
-  std::int64_t line = 0;  // where the header row ends
-};
-
 class HeaderReader final : public RowReader {
  public:
   explicit HeaderReader(CsvLines& lines) : lines_(lines) {}
 
   bool countQuickly(std::string_view) { return false; }
-  void cell(std::string_view text) { header_.names.emplace_back(text); }
+  void cell(std::string_view text) { header_.names.add(text); }
   void rowEnd() {
     header_.line = lines_.lineNumber();
     done_ = true;
@@ -104,6 +105,7 @@ class HeaderReader final : public RowReader {
     }
     reader.throwIfFailed();
     if (!reader.done_) throw FatalDiagnostic("TB-02", "the input holds no header row");
+    reader.header_.names.shrinkToFit();
     return std::move(reader.header_);
   }
 
@@ -144,22 +146,93 @@ class GroupNames {
 
 // The data set of a group, site or column: its title, and S, t and the
 // frequencies by the core's rules.
-void fill(DataSet& dataSet, std::string_view title, const Frequencies& frequencies) {
+void fill(DataSet& dataSet, std::string_view title, const Frequencies& frequencies,
+          std::optional<std::uint64_t> samples) {
   setTitle(dataSet, title);
   setFrequencies(dataSet, frequencies);
+  dataSet.samples = samples;
 }
 
-// A species' count of samples, held in a byte: past kMaxClasses it stays at
-// kMoreThanClasses.
-void countSample(std::uint8_t& samples) {
-  samples = static_cast<std::uint8_t>(samples + (samples < kMoreThanClasses ? 1 : 0));
+// A species' samples or individuals in a data set, held in a byte: past
+// kMaxClasses it stays at kMoreThanClasses, the class of every larger count.
+template <bool kAmounts>
+void addCount(std::uint8_t& total, int count) {
+  if constexpr (kAmounts) {
+    total = static_cast<std::uint8_t>(std::min(total + count, kMoreThanClasses));
+  } else {
+    if (count != 0) total = static_cast<std::uint8_t>(total + (total < kMoreThanClasses ? 1 : 0));
+  }
+}
+
+// Text rather than a number that is no count ("1e2", "-1", "2.5").
+bool isText(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  const std::string_view word = text.substr(first, last + 1 - first);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error == std::errc() && end == word.data() + word.size()) return false;
+  return std::any_of(word.begin(), word.end(),
+                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+bool looksMissing(std::string_view text) {
+  for (const std::string_view marker : {"NA", "N/A", "NaN", "NULL", "na", "n/a", "nan", "null"}) {
+    if (text == marker) return true;
+  }
+  return false;
+}
+
+// The fields of `text` between `separator`s that are not empty.
+std::size_t fieldsSeparatedBy(std::string_view text, char separator) {
+  std::size_t fields = 0;
+  bool inField = false;
+  for (const char c : text) {
+    if (c == separator) {
+      inField = false;
+    } else if (!inField && c != ' ') {
+      inField = true;
+      ++fields;
+    }
+  }
+  return fields;
+}
+
+// "comma", "tab", ...; with `plural`, "commas", "tabs", ...
+std::string delimiterName(char delimiter, bool plural = true) {
+  std::string name;
+  switch (delimiter) {
+    case ',':
+      name = "comma";
+      break;
+    case '\t':
+      name = "tab";
+      break;
+    case ';':
+      name = "semicolon";
+      break;
+    case '|':
+      name = "bar";
+      break;
+    default:
+      name = "blank";
+      break;
+  }
+  return plural ? name + "s" : name;
 }
 
 // What every layout of the rows after the header shares.
 class TableRows : public RowReader {
  public:
-  TableRows(CsvLines& lines, Header header)
-      : lines_(lines), header_(std::move(header)), columns_(header_.names.size()) {}
+  TableRows(CsvLines& lines, Header header, Columns columns, const TableOptions& options,
+            const Notices& notices)
+      : lines_(lines),
+        header_(std::move(header)),
+        columns_(std::move(columns)),
+        width_(header_.names.size()),
+        transposed_(options.transposed),
+        notices_(notices) {}
   virtual ~TableRows() = default;
   TableRows(const TableRows&) = delete;
   TableRows& operator=(const TableRows&) = delete;
@@ -168,27 +241,82 @@ class TableRows : public RowReader {
   virtual std::optional<std::int64_t> lastLine() const { return std::nullopt; }
 
  protected:
-  // The digit of a one-digit cell in a column after the first, the usual cell
-  // of a table and the one countQuickly() takes; kNotACount for any other.
+  // The digit of a one-digit cell of a data column, the usual cell of a
+  // table and the one countQuickly() takes; kNotACount for any other.
   int quickDigit(std::string_view text) const {
-    // Columns 1 .. columns_ - 1 in one unsigned comparison.
-    if (cells_ - 1 >= columns_ - 1) return kNotACount;
+    if (cells_ >= width_ || columns_.roles[cells_] != Role::kData) return kNotACount;
     return singleDigit(text);
   }
 
-  [[noreturn]] void badCell(std::string_view text, std::size_t column) const {
-    throw FatalDiagnostic("TB-01", "cell " + quoteForDiagnostic(text) + " in column " +
-                                       quoteForDiagnostic(header_.names[column]) +
-                                       " is not a whole number of at least 0" +
-                                       onInputLine(lines_.lineNumber()));
+  // The count of a data column's cell, or TB-01 with a hint.
+  int countOf(std::string_view text, std::size_t column) const {
+    if (width_ == 1) checkSingleColumn(text);
+    const int count = cellCount(text);
+    if (count == kNotACount) badCell(text, column);
+    return count;
+  }
+
+  [[noreturn, gnu::cold]] void badCell(std::string_view text, std::size_t column) const {
+    const std::string_view name = header_.names[column];
+    if (looksMissing(text)) {
+      notices_.hint(quoteForDiagnostic(text) +
+                    " marks a missing value: write 0 (or leave the cell empty) where a species was "
+                    "not found");
+    } else if (isText(text)) {
+      std::string hint = "column " + quoteForDiagnostic(name) + " holds text: if it is not a " +
+                         (transposed_ ? "sample or site" : "species") + ", " +
+                         optionWith("--drop", name) + " leaves it out";
+      if (!transposed_)
+        hint += ", and " + optionWith("--group", name) + " makes its values the data sets";
+      notices_.hint(hint);
+    }
+    throw FatalDiagnostic(
+        "TB-01", "cell " + quoteForDiagnostic(text) + " in column " + quoteForDiagnostic(name) +
+                     " is not a whole number of at least 0" + onInputLine(lines_.lineNumber()));
+  }
+
+  // A header of one column over a row of several fields is a table read with
+  // the wrong delimiter, never a table of one column.
+  void checkSingleColumn(std::string_view text) const {
+    for (const char separator : {',', '\t', ';', '|', ' '}) {
+      const std::size_t fields = fieldsSeparatedBy(text, separator);
+      if (fields < 2) continue;
+      const bool readable = separator == ',' || separator == '\t' || separator == ';';
+      throw FatalDiagnostic(
+          "TB-02",
+          "the header splits into one column, but input line " +
+              std::to_string(lines_.lineNumber()) + " holds " + std::to_string(fields) +
+              " fields separated by " + delimiterName(separator) +
+              (readable ? ": give --delimiter=" +
+                              std::string(separator == '\t' ? "tab" : std::string(1, separator))
+                        : ": save the table with commas, tabs or semicolons between "
+                          "its fields"));
+    }
   }
 
   // Throws unless the row that ends has as many cells as the header.
   void checkRowLength() const {
-    if (cells_ == columns_) return;
-    throw FatalDiagnostic("TB-02", "input line " + std::to_string(lines_.lineNumber()) + " has " +
-                                       std::to_string(cells_) + (cells_ == 1 ? " cell" : " cells") +
-                                       " where the header has " + std::to_string(columns_));
+    if (cells_ == width_) return;
+    std::string sentence = "input line " + std::to_string(lines_.lineNumber()) + " has " +
+                           std::to_string(cells_) + (cells_ == 1 ? " cell" : " cells") +
+                           " where the header has " + std::to_string(width_);
+    if (width_ == 1) {
+      sentence += ": the header holds no " + delimiterName(lines_.delimiter(), false) +
+                  ", so it is read as one column";
+    }
+    throw FatalDiagnostic("TB-02", sentence);
+  }
+
+  // A row has ended: checks it and counts it.
+  void endRow() {
+    checkRowLength();
+    cells_ = 0;
+    ++rows_;
+  }
+
+  // Warnings once the whole table has been read.
+  void tableEnded() {
+    if (rows_ == 0) notices_.warn(header_.line, "the header is followed by no data row");
   }
 
   // Feeds the rest of the table to `rows`, throwing the first failure.
@@ -197,66 +325,81 @@ class TableRows : public RowReader {
     while (feedRows(lines_, rows)) {
     }
     throwIfFailed();
+    tableEnded();
+  }
+
+  void warnOfEmptyGroup() {
+    if (emptyGroupSeen_) return;
+    emptyGroupSeen_ = true;
+    notices_.warn(lines_.lineNumber(),
+                  "the group is empty; the rows of empty groups make one data set, titled \"\"");
   }
 
   CsvLines& lines_;
   const Header header_;
-  const std::size_t columns_;
-  std::size_t cells_ = 0;  // of the current row so far
+  const Columns columns_;
+  const std::size_t width_;  // the header's cells
+  const bool transposed_;
+  const Notices& notices_;
+  std::size_t cells_ = 0;   // of the current row so far
+  std::uint64_t rows_ = 0;  // rows read after the header
+  bool emptyGroupSeen_ = false;
 };
 
-// Incidence, a sample per row: each group keeps, per species column, the
-// number of its samples the species is present in.
-class IncidenceRows final : public TableRows {
+// A sample or site per row, grouped: each group keeps, per column, the
+// samples the species is present in (incidence) or its individuals added
+// over the group's sites (abundance, kAmounts), each in a byte. Without a
+// group column the whole table is one group.
+template <bool kAmounts>
+class GroupedRows final : public TableRows {
  public:
-  IncidenceRows(CsvLines& lines, Header header, const TableOptions& options)
-      : TableRows(lines, std::move(header)) {
-    if (!options.groupColumn) {
+  GroupedRows(CsvLines& lines, Header header, Columns columns, const TableOptions& options,
+              const Notices& notices)
+      : TableRows(lines, std::move(header), std::move(columns), options, notices) {
+    if (columns_.group == kNoColumn) {
       addGroup(groups_.indexOf(options.inputName));
       rowCounts_ = counts_[0].data();
-      return;
     }
-    for (std::size_t column = 0; column < columns_; ++column) {
-      if (header_.names[column] == *options.groupColumn) {
-        groupColumn_ = column;
-        return;
-      }
-    }
-    throw FatalDiagnostic("TB-02", "no column " + quoteForDiagnostic(*options.groupColumn) +
-                                       " in the header" + onInputLine(header_.line));
   }
 
   bool countQuickly(std::string_view text) {
-    const int digit = quickDigit(text);
-    if (digit == kNotACount || rowCounts_ == nullptr || cells_ == groupColumn_) return false;
-    if (digit != 0) countSample(rowCounts_[cells_]);
+    // Any column but the group's may be counted here, without looking up its
+    // role: only the species columns' counts are ever read.
+    if (cells_ >= width_ || cells_ == columns_.group || rowCounts_ == nullptr) return false;
+    const int digit = singleDigit(text);
+    if (digit == kNotACount) return false;
+    if (digit != 0) addCount<kAmounts>(rowCounts_[cells_], digit);
     ++cells_;
     return true;
   }
 
   void cell(std::string_view text) {
     const std::size_t column = cells_++;
-    if (column >= columns_) return;  // the row end reports the row as too long
-    if (column == groupColumn_) return selectGroup(text);
-    if (column == 0) return;  // the sample's name
-    const int count = cellCount(text);
-    if (count <= 0) {
-      if (count == kNotACount) badCell(text, column);
-      return;
+    if (column >= width_) return;  // the row end reports the row as too long
+    switch (columns_.roles[column]) {
+      case Role::kGroup:
+        return selectGroup(text);
+      case Role::kId:
+      case Role::kLeftOut:
+        if (width_ == 1) checkSingleColumn(text);
+        return;
+      case Role::kData:
+        break;
     }
+    const int count = countOf(text, column);
+    if (count == 0) return;
     if (rowCounts_ == nullptr) {
       // Before the group column: the row's group is not known yet.
-      pending_.push_back(column);
+      pending_.emplace_back(column, count);
       return;
     }
-    countSample(rowCounts_[column]);
+    addCount<kAmounts>(rowCounts_[column], count);
   }
 
   void rowEnd() {
-    checkRowLength();
+    endRow();
     ++samples_[group_];
-    cells_ = 0;
-    if (groupColumn_ != kNoColumn) rowCounts_ = nullptr;
+    if (columns_.group != kNoColumn) rowCounts_ = nullptr;
   }
 
   bool next(DataSet& dataSet) override {
@@ -267,140 +410,47 @@ class IncidenceRows final : public TableRows {
     if (taken_ == groups_.size()) return false;
     const std::size_t group = taken_++;
     ClassHistogram histogram{};
-    for (std::size_t column = 1; column < columns_; ++column) {
-      if (column != groupColumn_) ++histogram[counts_[group][column]];
+    for (std::size_t column = 0; column < width_; ++column) {
+      if (columns_.roles[column] == Role::kData) ++histogram[counts_[group][column]];
     }
-    fill(dataSet, groups_[group], incidenceFrequencies(histogram, samples_[group]));
+    if constexpr (kAmounts) {
+      fill(dataSet, groups_[group], abundanceFrequencies(histogram), std::nullopt);
+    } else {
+      fill(dataSet, groups_[group], incidenceFrequencies(histogram, samples_[group]),
+           samples_[group]);
+    }
     return true;
   }
 
  private:
   void addGroup(std::size_t group) {
     if (group < counts_.size()) return;
-    counts_.emplace_back(columns_, std::uint8_t{0});
+    counts_.emplace_back(width_, std::uint8_t{0});
     samples_.push_back(0);
   }
 
   void selectGroup(std::string_view name) {
+    if (name.empty()) warnOfEmptyGroup();
     group_ = groups_.indexOf(name);
     addGroup(group_);
     rowCounts_ = counts_[group_].data();
-    for (const std::size_t column : pending_) countSample(rowCounts_[column]);
+    for (const auto& [column, count] : pending_) addCount<kAmounts>(rowCounts_[column], count);
     pending_.clear();
   }
 
-  std::size_t groupColumn_ = kNoColumn;
   GroupNames groups_;
-  std::vector<std::vector<std::uint8_t>> counts_;  // by group, by column
-  std::vector<std::uint64_t> samples_;             // by group
-  std::size_t group_ = 0;                          // of the current row
-  std::uint8_t* rowCounts_ = nullptr;              // of the current row's group
-  std::vector<std::size_t> pending_;               // columns present before the group's
+  std::vector<std::vector<std::uint8_t>> counts_;     // by group, by column
+  std::vector<std::uint64_t> samples_;                // rows by group
+  std::size_t group_ = 0;                             // of the current row
+  std::uint8_t* rowCounts_ = nullptr;                 // of the current row's group
+  std::vector<std::pair<std::size_t, int>> pending_;  // counts before the group's column
   bool read_ = false;
   std::size_t taken_ = 0;
 };
 
-// Incidence, a species per row and a sample per column: each group keeps a
-// histogram of its species by the number of its samples they are present in.
-// A group row, if asked for, comes first and gives each sample's group.
-class IncidenceColumns final : public TableRows {
- public:
-  IncidenceColumns(CsvLines& lines, Header header, const TableOptions& options)
-      : TableRows(lines, std::move(header)), columnGroups_(columns_, 0) {
-    if (options.groupColumn) {
-      groupRow_ = *options.groupColumn;
-      awaitingGroupRow_ = true;
-      return;
-    }
-    groups_.indexOf(options.inputName);
-    samples_.push_back(columns_ - 1);
-    startSpecies();
-  }
-
-  bool countQuickly(std::string_view text) {
-    const int digit = quickDigit(text);
-    if (digit == kNotACount || awaitingGroupRow_) return false;
-    if (digit != 0) countSample(rowCounts_[columnGroups_[cells_]]);
-    ++cells_;
-    return true;
-  }
-
-  void cell(std::string_view text) {
-    const std::size_t column = cells_++;
-    if (column >= columns_) return;  // the row end reports the row as too long
-    if (awaitingGroupRow_) return groupRowCell(text, column);
-    if (column == 0) return;  // the species' name
-    const int count = cellCount(text);
-    if (count <= 0) {
-      if (count == kNotACount) badCell(text, column);
-      return;
-    }
-    countSample(rowCounts_[columnGroups_[column]]);
-  }
-
-  void rowEnd() {
-    checkRowLength();
-    cells_ = 0;
-    if (awaitingGroupRow_) {
-      awaitingGroupRow_ = false;
-      startSpecies();
-      return;
-    }
-    for (std::size_t group = 0; group < rowCounts_.size(); ++group) {
-      ++histograms_[group][rowCounts_[group]];
-      rowCounts_[group] = 0;
-    }
-  }
-
-  bool next(DataSet& dataSet) override {
-    if (!read_) {
-      readAll(*this);
-      if (awaitingGroupRow_) {
-        throw FatalDiagnostic("TB-02", "the table ends without a row " +
-                                           quoteForDiagnostic(groupRow_) +
-                                           onInputLine(lines_.lineNumber()));
-      }
-      read_ = true;
-    }
-    if (taken_ == groups_.size()) return false;
-    const std::size_t group = taken_++;
-    fill(dataSet, groups_[group], incidenceFrequencies(histograms_[group], samples_[group]));
-    return true;
-  }
-
- private:
-  void groupRowCell(std::string_view text, std::size_t column) {
-    if (column == 0) {
-      if (text == groupRow_) return;
-      throw FatalDiagnostic("TB-02",
-                            "row " + quoteForDiagnostic(text) + " comes before the group row " +
-                                quoteForDiagnostic(groupRow_) + onInputLine(lines_.lineNumber()));
-    }
-    const std::size_t group = groups_.indexOf(text);
-    if (group == samples_.size()) samples_.push_back(0);
-    ++samples_[group];
-    columnGroups_[column] = group;
-  }
-
-  void startSpecies() {
-    rowCounts_.assign(groups_.size(), 0);
-    histograms_.assign(groups_.size(), ClassHistogram{});
-  }
-
-  std::string groupRow_;
-  bool awaitingGroupRow_ = false;
-  GroupNames groups_;
-  std::vector<std::size_t> columnGroups_;   // by column
-  std::vector<std::uint64_t> samples_;      // by group
-  std::vector<ClassHistogram> histograms_;  // by group
-  std::vector<std::uint8_t> rowCounts_;     // by group, for the current species
-  bool read_ = false;
-  std::size_t taken_ = 0;
-};
-
-// Abundance, a site per row: each row's data set is handed out as soon as the
-// row has been read.
-class AbundanceRows final : public TableRows {
+// Abundance, a site per row and no group: each row's data set is handed out
+// as soon as the row has been read.
+class SiteRows final : public TableRows {
  public:
   using TableRows::TableRows;
 
@@ -414,33 +464,48 @@ class AbundanceRows final : public TableRows {
 
   void cell(std::string_view text) {
     const std::size_t column = cells_++;
-    if (column == 0) {
-      name_.assign(text);
-      histogram_.fill(0);
-      return;
+    if (column >= width_) return;  // the row end reports the row as too long
+    switch (columns_.roles[column]) {
+      case Role::kId:
+        if (width_ == 1) checkSingleColumn(text);
+        name_.assign(text);
+        return;
+      case Role::kGroup:
+      case Role::kLeftOut:
+        return;
+      case Role::kData:
+        break;
     }
-    if (column >= columns_) return;  // the row end reports the row as too long
-    const int count = cellCount(text);
-    if (count == kNotACount) badCell(text, column);
-    ++histogram_[static_cast<std::size_t>(count)];
+    ++histogram_[static_cast<std::size_t>(countOf(text, column))];
   }
 
   void rowEnd() {
-    checkRowLength();
-    cells_ = 0;
+    endRow();
     rowLine_ = lines_.lineNumber();
     ready_ = true;
   }
 
   bool next(DataSet& dataSet) override {
     ready_ = false;
+    histogram_.fill(0);
     while (!ready_ && feedRows(lines_, *this)) {
     }
     if (!ready_) {
       throwIfFailed();
+      if (!ended_) {
+        ended_ = true;
+        tableEnded();
+        if (rows_ > columns_.data) {
+          notices_.warn(std::nullopt, "the table has " + std::to_string(rows_) +
+                                          " sites (rows) and only " +
+                                          std::to_string(columns_.data) +
+                                          " species (columns): if its rows are species, read it "
+                                          "with --transpose");
+        }
+      }
       return false;
     }
-    fill(dataSet, name_, abundanceFrequencies(histogram_));
+    fill(dataSet, name_, abundanceFrequencies(histogram_), std::nullopt);
     return true;
   }
 
@@ -453,82 +518,224 @@ class AbundanceRows final : public TableRows {
   std::string name_;
   ClassHistogram histogram_{};
   bool ready_ = false;
+  bool ended_ = false;
   std::int64_t rowLine_ = 0;
 };
 
-// Abundance, a species per row and a site per column: each column keeps a
-// histogram of the species by their number of individuals there.
-class AbundanceColumns final : public TableRows {
+// A species per row and a sample or site per column. Each data set keeps a
+// histogram of its species by the samples they are present in (incidence) or
+// by their individuals (abundance, kAmounts), holding only the classes that
+// occur. The data sets are the whole table (incidence), each column
+// (abundance), or the groups of a group row, which comes first and gives
+// each column's group.
+template <bool kAmounts>
+class ColumnGroups final : public TableRows {
  public:
-  AbundanceColumns(CsvLines& lines, Header header)
-      : TableRows(lines, std::move(header)), histograms_(columns_, ClassHistogram{}) {}
+  ColumnGroups(CsvLines& lines, Header header, Columns columns, const TableOptions& options,
+               const Notices& notices)
+      : TableRows(lines, std::move(header), std::move(columns), options, notices) {
+    if (options.groupColumn) {
+      groupRow_ = *options.groupColumn;
+      awaitingGroupRow_ = true;
+      columnGroups_ = GrowingArray<std::uint32_t>(width_, 0);
+      return;
+    }
+    if (kAmounts) {
+      perColumn_ = true;
+      histograms_.emplace(width_);
+      return;
+    }
+    columnGroups_ = GrowingArray<std::uint32_t>(width_, 0);
+    groups_.indexOf(options.inputName);
+    samples_.push_back(columns_.data);
+    startSpecies();
+  }
 
   bool countQuickly(std::string_view text) {
     const int digit = quickDigit(text);
-    if (digit == kNotACount) return false;
-    ++histograms_[cells_][static_cast<std::size_t>(digit)];
+    if (digit == kNotACount || awaitingGroupRow_) return false;
+    count(cells_, digit);
     ++cells_;
     return true;
   }
 
   void cell(std::string_view text) {
     const std::size_t column = cells_++;
-    if (column == 0 || column >= columns_) return;
-    const int count = cellCount(text);
-    if (count == kNotACount) badCell(text, column);
-    ++histograms_[column][static_cast<std::size_t>(count)];
+    if (column >= width_) return;  // the row end reports the row as too long
+    switch (columns_.roles[column]) {
+      case Role::kId:
+        if (width_ == 1) checkSingleColumn(text);
+        if (awaitingGroupRow_) return checkGroupRowName(text);
+        if (text.empty()) warnOfUnnamedSpecies();
+        return;
+      case Role::kGroup:
+      case Role::kLeftOut:
+        return;
+      case Role::kData:
+        break;
+    }
+    if (awaitingGroupRow_) return groupRowCell(text, column);
+    count(column, countOf(text, column));
   }
 
   void rowEnd() {
-    checkRowLength();
-    cells_ = 0;
+    endRow();
+    if (awaitingGroupRow_) {
+      awaitingGroupRow_ = false;
+      startSpecies();
+      return;
+    }
+    ++species_;
+    if (perColumn_) return;
+    for (std::size_t group = 0; group < rowCounts_.size(); ++group) {
+      if (rowCounts_[group] != 0) histograms_->add(group, rowCounts_[group]);
+      rowCounts_[group] = 0;
+    }
   }
 
   bool next(DataSet& dataSet) override {
     if (!read_) {
       readAll(*this);
+      if (awaitingGroupRow_) {
+        throw FatalDiagnostic("TB-02", "the table ends without a row " +
+                                           quoteForDiagnostic(groupRow_) +
+                                           onInputLine(lines_.lineNumber()));
+      }
+      if (perColumn_ && species_ > 0 && columns_.data > species_) {
+        notices_.warn(std::nullopt, "the table has " + std::to_string(columns_.data) +
+                                        " sites (columns) and only " + std::to_string(species_) +
+                                        " species (rows): if its rows are sites, leave out "
+                                        "--transpose");
+      }
       read_ = true;
     }
-    if (taken_ + 1 >= columns_) return false;
-    const std::size_t column = ++taken_;
-    const ClassHistogram& histogram = histograms_[column];
-    fill(dataSet, header_.names[column], abundanceFrequencies(histogram));
+    if (perColumn_) {
+      while (taken_ < width_ && columns_.roles[taken_] != Role::kData) ++taken_;
+      if (taken_ == width_) return false;
+      const std::size_t column = taken_++;
+      fill(dataSet, header_.names[column], abundanceFrequencies(histograms_->histogram(column)),
+           std::nullopt);
+      return true;
+    }
+    if (taken_ == groups_.size()) return false;
+    const std::size_t group = taken_++;
+    const ClassHistogram histogram = histograms_->histogram(group);
+    if constexpr (kAmounts) {
+      fill(dataSet, groups_[group], abundanceFrequencies(histogram), std::nullopt);
+    } else {
+      fill(dataSet, groups_[group], incidenceFrequencies(histogram, samples_[group]),
+           samples_[group]);
+    }
     return true;
   }
 
  private:
-  std::vector<ClassHistogram> histograms_;  // by column
+  void count(std::size_t column, int amount) {
+    if (amount == 0) return;
+    if (perColumn_) {
+      histograms_->add(column, static_cast<std::uint8_t>(amount));
+    } else {
+      addCount<kAmounts>(rowCounts_[columnGroups_[column]], amount);
+    }
+  }
+
+  void checkGroupRowName(std::string_view text) const {
+    if (text == groupRow_) return;
+    throw FatalDiagnostic("TB-02",
+                          "row " + quoteForDiagnostic(text) + " comes before the group row " +
+                              quoteForDiagnostic(groupRow_) + onInputLine(lines_.lineNumber()));
+  }
+
+  void groupRowCell(std::string_view text, std::size_t column) {
+    if (text.empty()) warnOfEmptyGroup();
+    const std::size_t group = groups_.indexOf(text);
+    if (group == samples_.size()) samples_.push_back(0);
+    ++samples_[group];
+    columnGroups_[column] = static_cast<std::uint32_t>(group);
+  }
+
+  void warnOfUnnamedSpecies() {
+    if (unnamedSeen_) return;
+    unnamedSeen_ = true;
+    notices_.warn(lines_.lineNumber(),
+                  "the row names no species; it counts as a species all the same");
+  }
+
+  void startSpecies() {
+    rowCounts_.assign(groups_.size(), 0);
+    histograms_.emplace(groups_.size());
+  }
+
+  std::string groupRow_;
+  bool awaitingGroupRow_ = false;
+  bool perColumn_ = false;  // abundance without groups: a data set per column
+  GroupNames groups_;
+  GrowingArray<std::uint32_t> columnGroups_;    // by column
+  std::vector<std::uint64_t> samples_;          // by group
+  std::optional<SparseHistograms> histograms_;  // by group, or by column
+  std::vector<std::uint8_t> rowCounts_;         // by group, for the current species
+  std::uint64_t species_ = 0;                   // rows after the group row
+  bool unnamedSeen_ = false;
   bool read_ = false;
-  std::size_t taken_ = 0;  // columns handed out
+  std::size_t taken_ = 0;
 };
 
-std::unique_ptr<TableRows> makeRows(CsvLines& lines, Header header, const TableOptions& options) {
-  if (options.kind == TableKind::kAbundance) {
-    if (options.transposed) return std::make_unique<AbundanceColumns>(lines, std::move(header));
-    return std::make_unique<AbundanceRows>(lines, std::move(header));
-  }
+std::unique_ptr<TableRows> makeRows(CsvLines& lines, Header header, const TableOptions& options,
+                                    const Notices& notices) {
+  Columns columns = assignColumns(header, options, notices);
+  if (!options.transposed) checkSpeciesNames(header, columns, notices);
+  const bool amounts = options.kind == TableKind::kAbundance;
   if (options.transposed) {
-    return std::make_unique<IncidenceColumns>(lines, std::move(header), options);
+    if (amounts) {
+      return std::make_unique<ColumnGroups<true>>(lines, std::move(header), std::move(columns),
+                                                  options, notices);
+    }
+    return std::make_unique<ColumnGroups<false>>(lines, std::move(header), std::move(columns),
+                                                 options, notices);
   }
-  return std::make_unique<IncidenceRows>(lines, std::move(header), options);
+  if (!amounts) {
+    return std::make_unique<GroupedRows<false>>(lines, std::move(header), std::move(columns),
+                                                options, notices);
+  }
+  if (options.groupColumn) {
+    return std::make_unique<GroupedRows<true>>(lines, std::move(header), std::move(columns),
+                                               options, notices);
+  }
+  return std::make_unique<SiteRows>(lines, std::move(header), std::move(columns), options, notices);
 }
 
 }  // namespace
 
 class TableSource::Reader {
  public:
-  Reader(ByteSource& input, TableOptions options) : lines_(input), options_(std::move(options)) {}
+  Reader(ByteSource& input, TableOptions options)
+      : lines_(input, options.delimiter),
+        options_(std::move(options)),
+        notices_(options_.warnings, options_.inputShown) {}
 
   // A failure ends the table: every later call throws it again.
   bool next(DataSet& dataSet) {
     if (failure_) std::rethrow_exception(failure_);
     try {
-      if (!rows_) rows_ = makeRows(lines_, HeaderReader::read(lines_), options_);
+      if (!rows_) {
+        lines_.start();
+        if (lines_.beganWithUtf16Mark()) {
+          notices_.hint(
+              "the input begins with a UTF-16 byte-order mark: save the table as UTF-8 "
+              "(in a spreadsheet, as \"CSV UTF-8\")");
+        }
+        rows_ = makeRows(lines_, HeaderReader::read(lines_), options_, notices_);
+      }
       return rows_->next(dataSet);
     } catch (const InputError& error) {
       failure_ = std::make_exception_ptr(
-          FatalDiagnostic("IO-09", "cannot read " + options_.inputName + ": " + error.what() +
+          FatalDiagnostic("IO-09", "cannot read " + options_.inputShown + ": " + error.what() +
                                        onInputLine(lines_.lineNumber())));
+    } catch (const std::bad_alloc&) {
+      failure_ = std::make_exception_ptr(
+          FatalDiagnostic("IO-12", std::string("out of memory while reading ") +
+                                       (rows_ ? "the table " : "the header of ") +
+                                       options_.inputShown + onInputLine(lines_.lineNumber())));
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -540,6 +747,7 @@ class TableSource::Reader {
  private:
   CsvLines lines_;
   const TableOptions options_;
+  const Notices notices_;
   std::unique_ptr<TableRows> rows_;
   std::exception_ptr failure_;
 };

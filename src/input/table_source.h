@@ -1,10 +1,13 @@
 // Data sets from a table as users hold it: a header row, then one row per
-// sample (incidence) or per site (abundance), comma-separated, or tab-separated
-// when the header's first line holds a tab and no comma; RFC 4180 quotes; CR
-// LF or LF line ends; a UTF-8 byte-order mark before the header is skipped, and
-// so are empty lines. The first column names the row; every other column,
-// except the group column, is a species. A cell is a whole number of at least
-// 0 in decimal digits, blanks around it ignored; empty is 0.
+// sample (incidence) or per site (abundance), delimited by commas, tabs or
+// semicolons (chosen from the header line, or forced); RFC 4180 quotes; CR LF
+// or LF line ends; a UTF-8 byte-order mark before the header is skipped, and
+// so are empty lines. The id column (the first, or the one named) names the
+// row; the group column, if named, splits the rows into data sets; columns
+// named to drop are left out, and so is a first column with an empty header
+// cell (R's row names) where another column is the id; every other column is
+// a species. A cell is a whole number of at least 0 in decimal digits, perhaps
+// with a point and zeros after it, blanks around it ignored; empty is 0.
 //
 // Incidence: one data set per value of the group column, in order of first
 // appearance and titled with it; without a group column the whole table is one
@@ -12,35 +15,43 @@
 // (> 0) in at least one of its samples, f_i the number present in exactly i of
 // them, t the number of its samples, at most 50 (species in more samples count
 // in S only). All of them come once the whole table has been read.
-// Abundance: one data set per row, titled with its first cell and handed out
-// as soon as the row has been read; f_i the species with exactly i
-// individuals, S those with at least one, t the largest count, at most 50.
+// Abundance: one data set per row, titled with its id cell and handed out as
+// soon as the row has been read; f_i the species with exactly i individuals,
+// S those with at least one, t the largest count, at most 50. With a group
+// column, one data set per group, each species' counts added over its rows.
 //
 // Transposed tables have species as rows and samples or sites as columns: the
-// header names the samples (its first cell labels the species column), each
-// further row is a species named by its first cell. Transposed incidence
-// counts, per species, the samples of each data set it is present in; there
-// the group column is a row, named by its first cell, that gives each sample's
-// group and comes before the species rows. Transposed abundance gives one data
-// set per column, titled with its header cell. Titles are cut to 80 bytes.
+// header names the samples (its id cell labels the species column), each
+// further row is a species named by its id cell. Transposed incidence counts,
+// per species, the samples of each data set it is present in; there the group
+// column is a row, named by its id cell, that gives each sample's group and
+// comes before the species rows. Transposed abundance gives one data set per
+// column, titled with its header cell, or with a group row one per group, its
+// sites pooled. Titles are cut to 80 bytes.
 //
-// Memory grows with species x data sets, never with the number of rows.
-// Failures throw FatalDiagnostic naming the physical input line (counted from
-// 1, line ends inside quoted cells too) that the offending cell or row ends
-// on: "TB-01" a cell that is not a whole number of at least 0, "TB-02" a table
-// of the wrong shape (a row with more or fewer cells than the header, a
-// misplaced quote, a cell of more than 1 MiB, no header row, a group column or
-// row that is not there or comes too late); "IO-09" when the source cannot be
-// read.
+// Memory grows with species x data sets, never with the number of rows: the
+// header costs its text and about 9 bytes a column, a transposed abundance
+// table one count per (site, class) that occurs. Failures throw
+// FatalDiagnostic naming the physical input line (counted from 1, line ends
+// inside quoted cells too) that the offending cell or row ends on: "TB-01" a
+// cell that is not a whole number of at least 0, "TB-02" a table of the wrong
+// shape (a row with more or fewer cells than the header, a header of one
+// column over rows of several fields, a misplaced quote, a cell of more than
+// 1 MiB, no header row, a named column or a group row that is not there or
+// comes too late); "IO-09" when the source cannot be read; "IO-12" when
+// memory runs out. Warnings of tables that read but look wrong, and hints
+// beside failures, go to the options' Warnings.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console_io/byte_stream.h"
 #include "input/data_set_source.h"
+#include "input/warnings.h"
 
 namespace jkspecies {
 
@@ -48,9 +59,16 @@ enum class TableKind { kIncidence, kAbundance };
 
 struct TableOptions {
   TableKind kind = TableKind::kIncidence;
-  std::optional<std::string> groupColumn;  // incidence only; matched exactly
+  // Names are matched exactly, case included.
+  std::optional<std::string> groupColumn;  // a column, or with `transposed` a row
+  std::optional<std::string> idColumn;     // the first column when none
+  // Each entry a column's name, or names separated by commas.
+  std::vector<std::string> dropColumns;
+  std::optional<char> delimiter;  // ',', '\t' or ';'; chosen from the header when none
   bool transposed = false;
-  std::string inputName = "standard input";  // the title of an ungrouped incidence table
+  std::string inputName = "standard input";   // the title of an ungrouped incidence table
+  std::string inputShown = "standard input";  // the input as messages name it
+  Warnings* warnings = nullptr;               // table warnings and hints; none when null
 };
 
 class TableSource : public DataSetSource {

@@ -50,6 +50,28 @@ void Warnings::checkValues(std::optional<std::int64_t> line) {
   if (n >= 1 && dataSet.f[1] == 0.0) {
     warn(line, "f_1 = 0: no species was seen only once, so the first-order estimate is S itself");
   }
+  if (dataSet.samples && *dataSet.samples == 1) {
+    warn(line, "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is tested");
+  }
+  if (dataSet.samples && *dataSet.samples > kMaxClasses) {
+    warn(line, std::to_string(*dataSet.samples) + " samples: t is capped at " +
+                   std::to_string(kMaxClasses) + ", and species found in more than " +
+                   std::to_string(kMaxClasses) + " of them count in S only");
+  }
+}
+
+void Warnings::warnOfInput(std::string_view input, std::optional<std::int64_t> line,
+                           const std::string& text) {
+  if (errors_ == nullptr) return;
+  std::string message = "jkspecies: warning: " + std::string(input);
+  if (line) message += ", input line " + std::to_string(*line);
+  message += ": " + text + "\n";
+  writeQuietly(*errors_, message);
+}
+
+void Warnings::hint(const std::string& text) {
+  if (hints_ == nullptr) return;
+  writeQuietly(*hints_, "jkspecies: hint: " + text + "\n");
 }
 
 void Warnings::warn(std::optional<std::int64_t> line, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
@@ -15,7 +16,7 @@ namespace jkspecies {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: jkspecies [OPTION]... [FILE]\n"
+    "Usage: jkspecies [OPTION]... [FILE]...\n"
     "Jackknife estimates of the number of species in a community (or of the size\n"
     "of a closed population) from frequency counts.\n"
     "\n"
@@ -26,8 +27,8 @@ constexpr std::string_view kHelp =
     "jackknife estimates of orders 1 to t with their standard errors, a test of\n"
     "each step from one order to the next, and an estimate interpolated where the\n"
     "steps stop being significant at the 0.05 level. Then it asks for the next\n"
-    "data set, until the input ends at the TITLE: prompt. With FILE it reads FILE\n"
-    "instead of standard input; FILE - is standard input.\n"
+    "data set, until the input ends at the TITLE: prompt. With FILEs it reads them\n"
+    "in order instead of standard input, as one run; FILE - is standard input.\n"
     "\n"
     "Output:\n"
     "      --format=FORMAT  text (the report, the default), or csv, tsv or json\n"
@@ -46,8 +47,14 @@ constexpr std::string_view kHelp =
     "                         incidence (a table of samples by species, 0 or 1\n"
     "                         or counts) or abundance (a table of sites by\n"
     "                         species, counts of individuals)\n"
-    "      --group=COLUMN   with incidence, the column whose values split the\n"
-    "                         samples into data sets\n"
+    "      --group=COLUMN   with a table, the column whose values split the rows\n"
+    "                         into data sets (abundance: a group's counts added)\n"
+    "      --id=COLUMN      the table's column that names the rows (default: the\n"
+    "                         first)\n"
+    "      --drop=COLUMN[,COLUMN]...\n"
+    "                       the table's columns that hold no species, left out\n"
+    "      --delimiter=D    the table's delimiter, ',' ';' or 'tab' (default: the\n"
+    "                         one the header line holds, a comma first)\n"
     "      --transpose      the table has species as rows, samples as columns\n"
     "\n"
     "      --help           display this help and exit\n"
@@ -57,8 +64,8 @@ constexpr std::string_view kHelp =
     "A comma with nothing before it leaves a value as it was, '/' ends an answer,\n"
     "3*0 stands for 0 0 0, and 1.5E2, 1.5D2 and 1.5+2 all mean 150. At most 50\n"
     "frequency classes, input lines of 1024 characters and titles of 80.\n"
-    "Tables have a header row and one row per sample or site, comma- or\n"
-    "tab-separated; the first column names the row, the others are species.\n"
+    "Tables have a header row and one row per sample or site, delimited by commas,\n"
+    "tabs or semicolons; the first column names the row, the others are species.\n"
     "\n"
     "Examples:\n"
     "  printf 'SAMPLE\\n31 5\\n20 5 3 2 1\\n' | jkspecies\n"
@@ -68,14 +75,14 @@ constexpr std::string_view kHelp =
     "Exit status:\n"
     " 0  if the input ended at the TITLE: prompt (or at its end),\n"
     " 1  if a diagnostic \"*ERR* TAG ...\" ended the run, a data set could not be\n"
-    "    computed, or FILE could not be opened,\n"
+    "    computed, or a FILE could not be opened,\n"
     " 2  if the command line was not understood.\n"
     "\n"
     "Full documentation: man jkspecies\n"
     "Report problems on the jkspecies issue tracker, with the input that shows them.\n";
 
 constexpr std::string_view kUsage =
-    "Usage: jkspecies [OPTION]... [FILE]\n"
+    "Usage: jkspecies [OPTION]... [FILE]...\n"
     "Try 'jkspecies --help' for more information.\n";
 
 enum OptionCode : int {
@@ -83,6 +90,9 @@ enum OptionCode : int {
   kOrders,
   kInput,
   kGroup,
+  kId,
+  kDrop,
+  kDelimiter,
   kTranspose,
   kLevel,
   kAlpha,
@@ -95,6 +105,9 @@ constexpr option kLongOptions[] = {
     {"orders", no_argument, nullptr, kOrders},
     {"input", required_argument, nullptr, kInput},
     {"group", required_argument, nullptr, kGroup},
+    {"id", required_argument, nullptr, kId},
+    {"drop", required_argument, nullptr, kDrop},
+    {"delimiter", required_argument, nullptr, kDelimiter},
     {"transpose", no_argument, nullptr, kTranspose},
     {"level", required_argument, nullptr, kLevel},
     {"alpha", required_argument, nullptr, kAlpha},
@@ -127,6 +140,12 @@ InputKind parseInput(std::string_view value) {
   if (value == "incidence") return InputKind::kIncidence;
   if (value == "abundance") return InputKind::kAbundance;
   failUsage("invalid value " + quoted(value) + " for --input: give counts, incidence or abundance");
+}
+
+char parseDelimiter(std::string_view value) {
+  if (value == "," || value == ";") return value[0];
+  if (value == "tab" || value == "\t") return '\t';
+  failUsage("invalid value " + quoted(value) + " for --delimiter: give ',', ';' or tab");
 }
 
 // A level strictly between 0 and 1, written as a decimal number, that the
@@ -178,7 +197,7 @@ class Parser {
       requireFullName(writtenOption(known), known);
       apply(code, options, request);
     }
-    takeFile(options, argc);
+    takeFiles(options, argc);
     return request;
   }
 
@@ -221,6 +240,15 @@ class Parser {
       case kGroup:
         options.groupColumn = std::string(value);
         break;
+      case kId:
+        options.idColumn = std::string(value);
+        break;
+      case kDrop:
+        options.dropColumns.emplace_back(value);
+        break;
+      case kDelimiter:
+        options.delimiter = parseDelimiter(value);
+        break;
       case kTranspose:
         options.transposed = true;
         break;
@@ -242,13 +270,9 @@ class Parser {
     }
   }
 
-  void takeFile(RunOptions& options, int argc) const {
+  void takeFiles(RunOptions& options, int argc) const {
     for (int at = optind; at < argc; ++at) {
-      const std::string_view argument = argv_[static_cast<std::size_t>(at)];
-      if (options.file) {
-        failUsage("unexpected argument " + quoted(argument) + ": only one FILE may be given");
-      }
-      options.file = std::string(argument);
+      options.files.emplace_back(argv_[static_cast<std::size_t>(at)]);
     }
   }
 
@@ -261,11 +285,15 @@ void checkCombinations(const RunOptions& options) {
   const bool delimited =
       options.format == OutputFormat::kCsv || options.format == OutputFormat::kTsv;
   if (options.orders && !delimited) failUsage("--orders needs --format=csv or --format=tsv");
-  if (options.groupColumn && options.input != InputKind::kIncidence) {
-    failUsage("--group needs --input=incidence");
-  }
-  if (options.transposed && options.input == InputKind::kCounts) {
-    failUsage("--transpose needs --input=incidence or --input=abundance");
+  const bool table = options.input != InputKind::kCounts;
+  for (const auto& [given, name] : {std::pair{options.groupColumn.has_value(), "--group"},
+                                    std::pair{options.idColumn.has_value(), "--id"},
+                                    std::pair{!options.dropColumns.empty(), "--drop"},
+                                    std::pair{options.delimiter.has_value(), "--delimiter"},
+                                    std::pair{options.transposed, "--transpose"}}) {
+    if (given && !table) {
+      failUsage(std::string(name) + " needs --input=incidence or --input=abundance");
+    }
   }
 }
 

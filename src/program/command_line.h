@@ -1,4 +1,4 @@
-// The command line, after GNU conventions: `jkspecies [OPTION]... [FILE]`.
+// The command line, after GNU conventions: `jkspecies [OPTION]... [FILE]...`.
 // Long options only, each spelled in full, their values as --opt=value or
 // --opt value; --help and --version print to standard output and end the run;
 // anything not understood is a usage error.

@@ -1,8 +1,13 @@
 #include "program/data_set_loop.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/flush_before_read.h"
@@ -16,6 +21,7 @@
 #include "output/delimited_writer.h"
 #include "output/json_lines_writer.h"
 #include "output/report_writer.h"
+#include "program/input_file.h"
 
 namespace jkspecies {
 
@@ -48,28 +54,68 @@ std::unique_ptr<ResultWriter> makeWriter(const RunOptions& options, RecordWriter
       output, options.levelGiven ? std::optional(options.level) : std::nullopt);
 }
 
-TableOptions tableOptions(const RunOptions& options) {
+// A file that cannot be opened: reported as the command line's files always
+// were, "jkspecies: FILE: reason", after the results before it.
+class OpenFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The input being read and how the loop names it.
+struct InputContext {
+  std::string path;
+  std::string shown;        // describeInput(path)
+  bool namedInDiagnostics;  // several files: a diagnostic says which
+};
+
+TableOptions tableOptions(const RunOptions& options, const InputContext& input,
+                          Warnings& warnings) {
   TableOptions table;
   table.kind =
       options.input == InputKind::kAbundance ? TableKind::kAbundance : TableKind::kIncidence;
   table.groupColumn = options.groupColumn;
+  table.idColumn = options.idColumn;
+  table.dropColumns = options.dropColumns;
+  table.delimiter = options.delimiter;
   table.transposed = options.transposed;
-  table.inputName = inputName(options);
+  table.inputName = inputTitle(input.path);
+  table.inputShown = input.shown;
+  table.warnings = &warnings;
   return table;
 }
 
-// Estimates every data set of `source` and hands each result to `writer`.
-// Returns whether a data set's computation failed (the report throws its
-// failure instead, which ends the run). A diagnostic that ends the run names
-// the data set once its title is known, so that it can be found among
-// thousands.
-bool estimateAll(DataSetSource& source, ResultWriter& writer, const Estimator& estimator,
-                 Warnings& warnings) {
-  // The one thing that carries over from data set to data set: the values an
-  // answer leaves out are those of the data set before.
-  DataSet dataSet;
+// Every species seen in one sample only (f_1 = S, the other classes empty):
+// the tests between orders then divide by zero.
+bool seenOnceEach(const DataSet& dataSet, std::span<const double> frequencies) {
+  if (frequencies.size() < 2 || frequencies[0] != dataSet.S || dataSet.S <= 1.0) return false;
+  return std::all_of(frequencies.begin() + 1, frequencies.end(), [](double f) { return f == 0.0; });
+}
+
+[[gnu::cold]] void hintOfOneSampleEach(Warnings& warnings, std::int64_t number,
+                                       const DataSet& dataSet) {
+  warnings.hint(describeDataSet(number, dataSet.title) +
+                ": every species was seen in one sample (or as one individual) only, f_1 = S, "
+                "which leaves the steps between orders nothing to test; the estimate needs "
+                "species seen more than once");
+}
+
+[[gnu::cold]] void hintOfEmptyTitle(Warnings& warnings, std::int64_t number) {
+  warnings.hint("data set " + std::to_string(number) +
+                " has an empty title line: is there a blank line between data sets? Each data "
+                "set is a title line and then its numbers, with no empty line before it");
+}
+
+// Estimates every data set of `source` and hands each result to `writer`,
+// numbering them on from `number`. Returns whether a data set's computation
+// failed (the report throws its failure instead, which ends the run). A
+// diagnostic that ends the run names the data set once its title is known,
+// so that it can be found among thousands, and the input when there are
+// several.
+bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
+                 const Estimator& estimator, Warnings& warnings, std::int64_t& number,
+                 const InputContext& input, bool counts) {
   bool failed = false;
-  for (std::int64_t number = 1;; ++number) {
+  for (;; ++number) {
     bool read = false;
     try {
       warnings.setDataSet(number, dataSet);
@@ -78,30 +124,76 @@ bool estimateAll(DataSetSource& source, ResultWriter& writer, const Estimator& e
       warnings.checkValues(source.lastLine());
       const std::span<const double> frequencies = dataSet.frequencies();
       const Estimate estimate = estimator(dataSet.S, frequencies);
+      if (estimate.status == "KO-01" && seenOnceEach(dataSet, frequencies)) [[unlikely]] {
+        hintOfOneSampleEach(warnings, number, dataSet);
+      }
       writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()), dataSet.S,
                     dataSet.t, frequencies, estimate});
       failed = failed || !estimate.ok();
     } catch (const FatalDiagnostic& diagnostic) {
-      if (!read && !source.titleRead()) throw;
-      throw diagnostic.naming(describeDataSet(number, dataSet.title));
+      const bool titled = read || source.titleRead();
+      if (titled && counts && trimmedTitle({dataSet.title.data(), dataSet.title.size()}).empty()) {
+        hintOfEmptyTitle(warnings, number);
+      }
+      const std::string file = input.namedInDiagnostics ? "in " + input.shown : "";
+      if (!titled) {
+        if (file.empty()) throw;
+        throw diagnostic.naming(file);
+      }
+      throw diagnostic.naming(describeDataSet(number, dataSet.title) +
+                              (file.empty() ? "" : ", " + file));
     }
   }
 }
 
-int runFrom(const RunOptions& options, ByteSource& input, RecordWriter& records, ByteSink& errors) {
+int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& records,
+            ByteSink& errors) {
   const bool machineReadable = isMachineReadable(options.format);
   const bool warn = machineReadable || options.input != InputKind::kCounts;
-  Warnings warnings(warn ? &errors : nullptr);
-  const std::unique_ptr<ResultWriter> writer = makeWriter(options, records);
+  Warnings warnings(warn ? &errors : nullptr, &errors);
+  // Made once the first file is open: a file that cannot be opened at all
+  // leaves standard output empty, as it always has.
+  std::unique_ptr<ResultWriter> writer;
   const Estimator estimator(estimationSettings(options));
-  if (options.input == InputKind::kCounts) {
-    FlushBeforeRead prompted(input, records);
-    LineReader lines(prompted, inputName(options));
-    Dialogue dialogue(lines, machineReadable ? nullptr : &records, warnings);
-    return estimateAll(dialogue, *writer, estimator, warnings) ? 1 : 0;
+  const std::vector<std::string> paths =
+      options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+  // The one thing that carries over from data set to data set, and from
+  // file to file: the values an answer leaves out are those of the data set
+  // before.
+  DataSet dataSet;
+  std::int64_t number = 1;
+  bool failed = false;
+  for (std::size_t at = 0; at < paths.size(); ++at) {
+    const InputContext input{paths[at], describeInput(paths[at]), paths.size() > 1};
+    try {
+      std::optional<InputFile> file;
+      try {
+        file.emplace(input.path, standardInput);
+      } catch (const InputError& failure) {
+        throw OpenFailure(failure.what());
+      }
+      if (!writer) writer = makeWriter(options, records);
+      if (options.input == InputKind::kCounts) {
+        FlushBeforeRead prompted(file->source(), records);
+        LineReader lines(prompted, input.shown);
+        // The dialogue of a later file goes on at the TITLE: prompt that the
+        // one before has written.
+        Dialogue dialogue(lines, machineReadable ? nullptr : &records, warnings, at == 0);
+        failed =
+            estimateAll(dialogue, dataSet, *writer, estimator, warnings, number, input, true) ||
+            failed;
+      } else {
+        TableSource table(file->source(), tableOptions(options, input, warnings));
+        failed = estimateAll(table, dataSet, *writer, estimator, warnings, number, input, false) ||
+                 failed;
+      }
+    } catch (const std::bad_alloc&) {
+      throw FatalDiagnostic("IO-12", "out of memory while reading " + input.shown);
+    } catch (const InputError& failure) {
+      throw FatalDiagnostic("IO-09", "cannot read " + input.shown + ": " + failure.what());
+    }
   }
-  TableSource table(input, tableOptions(options));
-  return estimateAll(table, *writer, estimator, warnings) ? 1 : 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -117,9 +209,17 @@ int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink
       const int status = runFrom(options, input, records, errors);
       records.finish();
       return status;
-    } catch (const InputError& failure) {
-      throw FatalDiagnostic("IO-09", "cannot read " + inputName(options) + ": " + failure.what());
+    } catch (const std::bad_alloc&) {
+      throw FatalDiagnostic("IO-12", "out of memory");
     }
+  } catch (const OpenFailure& failure) {
+    try {
+      records.finish();
+    } catch (const OutputError& outputFailed) {
+      writeDiagnostic(errors, outputFailure(outputFailed));
+    }
+    writeQuietly(errors, "jkspecies: " + std::string(failure.what()) + "\n");
+    return 1;
   } catch (const FatalDiagnostic& diagnostic) {
     try {
       if (isMachineReadable(options.format)) {

@@ -16,11 +16,16 @@ namespace jkspecies {
 // `output` itself has failed: that is reported on `errors`.
 int run(ByteSource& input, ByteSink& output, ByteSink& errors);
 
-// Runs as `options` say. In the report (text format) everything is as above.
-// In the machine-readable formats `output` holds only results; diagnostics and
+// Runs as `options` say, reading its files in order (`input`, standard input,
+// where none is named or for "-") as one stream of data sets numbered on
+// across them. In the report (text format) everything is as above. In the
+// machine-readable formats `output` holds only results; diagnostics and
 // warnings go to `errors`, and the status is 1 also when a data set's
 // computation failed. Warnings are written in the machine-readable formats and
-// for tables.
+// for tables; hints, with what to do about a failure or a likely mistake, go
+// to `errors` always. A file that cannot be opened ends the run there, with
+// "jkspecies: FILE: reason" on `errors`; running out of memory ends it with
+// the diagnostic "IO-12".
 int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors);
 
 }  // namespace jkspecies

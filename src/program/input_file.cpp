@@ -7,32 +7,38 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console_io/fatal_diagnostic.h"
+
 namespace jkspecies {
 
 namespace {
 
-bool namesStandardInput(const std::optional<std::string>& path) { return !path || *path == "-"; }
+// A path is shown whole, however long: only its bytes are escaped.
+constexpr std::size_t kLongestPath = 4096;
 
 int openForReading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InputError(path + ": " + std::strerror(errno));
+  if (fd < 0) throw InputError(describeInput(path) + ": " + std::strerror(errno));
   // A directory opens, but reading it fails later with a less helpful cause.
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(fd);
-    throw InputError(path + ": " + std::strerror(EISDIR));
+    throw InputError(describeInput(path) + ": " + std::strerror(EISDIR));
   }
   return fd;
 }
 
 }  // namespace
 
-InputFile::InputFile(const std::optional<std::string>& path)
-    : fd_(namesStandardInput(path) ? STDIN_FILENO : openForReading(*path)),
-      owned_(!namesStandardInput(path)),
-      source_(fd_) {}
+std::string describeInput(const std::string& path) {
+  return namesStandardInput(path) ? "standard input" : quoteForDiagnostic(path, kLongestPath);
+}
 
-bool InputFile::isTerminal() const { return ::isatty(fd_) == 1; }
+InputFile::InputFile(const std::string& path, ByteSource& standardInput)
+    : fd_(namesStandardInput(path) ? -1 : openForReading(path)),
+      owned_(!namesStandardInput(path)),
+      file_(fd_),
+      standardInput_(standardInput) {}
 
 InputFile::~InputFile() {
   if (owned_) ::close(fd_);

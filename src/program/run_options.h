@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "jkspecies/jkspecies.h"
 
@@ -17,19 +18,16 @@ struct RunOptions {
   OutputFormat format = OutputFormat::kText;
   bool orders = false;  // csv and tsv: one row per order, not per data set
   InputKind input = InputKind::kCounts;
-  std::optional<std::string> groupColumn;  // incidence tables
+  std::optional<std::string> groupColumn;  // tables: the column (or row) of the data sets
+  std::optional<std::string> idColumn;     // tables: the column that names the rows
+  std::vector<std::string> dropColumns;    // tables: columns left out, as given
+  std::optional<char> delimiter;           // tables: ',', '\t' or ';'; else from the header
   bool transposed = false;                 // tables with species as rows
   double level = kDefaultLevel;            // of the confidence interval
   bool levelGiven = false;                 // the text report shows the interval only then
   std::optional<double> alpha;             // of the order tests; the built-in level when empty
-  std::optional<std::string> file;         // read instead of standard input; "-" is standard input
+  // Read in order instead of standard input; "-" is standard input.
+  std::vector<std::string> files;
 };
-
-// The name that stands for the input in titles and diagnostics: the file as
-// given, or "standard input".
-inline std::string inputName(const RunOptions& options) {
-  if (!options.file || *options.file == "-") return "standard input";
-  return *options.file;
-}
 
 }  // namespace jkspecies

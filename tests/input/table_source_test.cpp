@@ -81,6 +81,7 @@ TableOptions incidence(std::optional<std::string> group = std::nullopt, bool tra
   options.groupColumn = std::move(group);
   options.transposed = transposed;
   options.inputName = "plot.csv";
+  options.inputShown = "plot.csv";
   return options;
 }
 
@@ -88,6 +89,12 @@ TableOptions abundance(bool transposed = false) {
   TableOptions options;
   options.kind = TableKind::kAbundance;
   options.transposed = transposed;
+  return options;
+}
+
+// `options` with a change.
+TableOptions with(TableOptions options, void (*change)(TableOptions&)) {
+  change(options);
   return options;
 }
 
@@ -293,6 +300,62 @@ INSTANTIATE_TEST_SUITE_P(
                   badCell("\"x\"", "\"north\"", 3)}));
 
 INSTANTIATE_TEST_SUITE_P(
+    Layouts, TableSourceTest,
+    testing::Values(TableCase{"SemicolonsFromTheHeader",
+                              "sample;A;B\ns1;1;0\ns2;1;1\n",
+                              incidence(),
+                              {{"plot.csv", 2, 2, {1, 1}}}},
+                    TableCase{"TabsBeforeSemicolons",
+                              "sample\tA;x\tB\ns1\t1\t0\n",
+                              incidence(),
+                              {{"plot.csv", 1, 1, {1}}}},
+                    TableCase{"DelimiterForced",
+                              "sample,x;A;B\ns1;1;1\n",
+                              with(incidence(), [](TableOptions& o) { o.delimiter = ';'; }),
+                              {{"plot.csv", 2, 1, {2}}}},
+                    TableCase{"WholeNumbersWithZerosAfterThePoint",
+                              "site,A,B,C,D\nnorth,1.0,2.00,0.0, 3.0 \n",
+                              abundance(),
+                              {{"north", 3, 3, {1, 1, 1}}}},
+                    TableCase{"IdColumnAnywhere",
+                              "A,site,B\n2,north,1\n",
+                              with(abundance(), [](TableOptions& o) { o.idColumn = "site"; }),
+                              {{"north", 2, 2, {1, 1}}}},
+                    TableCase{"DroppedColumnsHoldAnything",
+                              "site,date,A,note,B\nnorth,2024-05-01,2,x,1\nsouth,7,0,,1\n",
+                              with(abundance(),
+                                   [](TableOptions& o) {
+                                     o.dropColumns = {"date", "note"};
+                                   }),
+                              {{"north", 2, 2, {1, 1}}, {"south", 1, 1, {1}}}},
+                    TableCase{"DropOfANameWithAComma",
+                              "site,\"x,y\",A\nnorth,text,1\n",
+                              with(abundance(), [](TableOptions& o) { o.dropColumns = {"x,y"}; }),
+                              {{"north", 1, 1, {1}}}},
+                    TableCase{"RowNamesOfRBesideAnIdColumn",
+                              "\"\",\"plot\",\"A\"\n\"1\",\"p1\",3\n",
+                              with(abundance(), [](TableOptions& o) { o.idColumn = "plot"; }),
+                              {{"p1", 1, 3, {0, 0, 1}}}},
+                    TableCase{"GroupedAbundanceAddsEachSpeciesCounts",
+                              "plot,A,site,B\np1,1,n,40\np2,2,s,0\np3,2,n,11\n",
+                              with(abundance(), [](TableOptions& o) { o.groupColumn = "site"; }),
+                              {{"n", 2, 50, fifty({{3, 1}})}, {"s", 1, 2, {0, 1}}}},
+                    TableCase{"TransposedAbundanceOfManyClasses",
+                              "species,north,south\nA,1,7\nB,2,7\nC,1,0\nD,50,60\nE,3,7\n",
+                              abundance(true),
+                              {{"north", 5, 50, fifty({{1, 2}, {2, 1}, {3, 1}, {50, 1}})},
+                               {"south", 4, 50, fifty({{7, 3}})}}},
+                    TableCase{
+                        "TransposedGroupedAbundancePoolsItsSites",
+                        "species,p1,p2,p3\nsite,n,s,n\nA,1,1,1\nB,0,1,0\n",
+                        with(abundance(true), [](TableOptions& o) { o.groupColumn = "site"; }),
+                        {{"n", 1, 2, {0, 1}}, {"s", 2, 1, {2}}}},
+                    TableCase{"QuotedCellOfExactlyAMebibyte",
+                              "site,A\nnorth,\"" + std::string(std::size_t{1} << 20, '1') + "\"\n",
+                              abundance(),
+                              {{"north", 1, 50, fifty({})}}}));
+
+INSTANTIATE_TEST_SUITE_P(
     Failures, TableSourceTest,
     testing::Values(
         TableCase{"NotAvailable",
@@ -364,6 +427,33 @@ INSTANTIATE_TEST_SUITE_P(
                   incidence(),
                   {},
                   shape("cell longer than 1048576 bytes (is a quote not closed?) on input line 3")},
+        TableCase{"QuotedCellOfAMebibyteAndOneByte",
+                  "site,A\nnorth,\"" + std::string((std::size_t{1} << 20) + 1, '1') + "\"\n",
+                  abundance(),
+                  {},
+                  shape("cell longer than 1048576 bytes (is a quote not closed?) on input line 2")},
+        TableCase{"QuotedCellOfAMebibyteWithADoubledQuoteAfter",
+                  "site,A\nnorth,\"" + std::string(std::size_t{1} << 20, 'x') + "\"\"\"\n",
+                  abundance(),
+                  {},
+                  shape("cell longer than 1048576 bytes (is a quote not closed?) on input line 2")},
+        TableCase{"OneColumnOverSemicolonsWithCommasForced",
+                  "sample\ns1;1;0\n",
+                  incidence(),
+                  {},
+                  shape("the header splits into one column, but input line 2 holds 3 fields "
+                        "separated by semicolons: give --delimiter=;")},
+        TableCase{"GroupColumnCannotBeDropped",
+                  "sample,site,A\ns1,x,1\n",
+                  with(incidence("site"), [](TableOptions& o) { o.dropColumns = {"site"}; }),
+                  {},
+                  shape("column \"site\" cannot be dropped: it is the group column on input "
+                        "line 1")},
+        TableCase{"NoSuchIdColumn",
+                  "sample,A\ns1,1\n",
+                  with(incidence(), [](TableOptions& o) { o.idColumn = "plot"; }),
+                  {},
+                  shape("no column \"plot\" in the header on input line 1")},
         TableCase{"QuoteNeverClosedInALongTable",
                   "sample,A\ns1,\"1\n" + std::string(std::size_t{1} << 20, '\n'),
                   incidence(),

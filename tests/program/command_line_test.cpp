@@ -49,11 +49,14 @@ RunOptions defaults() {
   options.orders = false;
   options.input = InputKind::kCounts;
   options.groupColumn = std::nullopt;
+  options.idColumn = std::nullopt;
+  options.dropColumns = {};
+  options.delimiter = std::nullopt;
   options.transposed = false;
   options.level = 0.95;
   options.levelGiven = false;
   options.alpha = std::nullopt;
-  options.file = std::nullopt;
+  options.files = {};
   return options;
 }
 
@@ -75,11 +78,14 @@ TEST_P(RunOptionsTest, GivesTheseOptions) {
   EXPECT_EQ(got.orders, want.orders);
   EXPECT_EQ(got.input, want.input);
   EXPECT_EQ(got.groupColumn, want.groupColumn);
+  EXPECT_EQ(got.idColumn, want.idColumn);
+  EXPECT_EQ(got.dropColumns, want.dropColumns);
+  EXPECT_EQ(got.delimiter, want.delimiter);
   EXPECT_EQ(got.transposed, want.transposed);
   EXPECT_EQ(got.level, want.level);
   EXPECT_EQ(got.levelGiven, want.levelGiven);
   EXPECT_EQ(got.alpha, want.alpha);
-  EXPECT_EQ(got.file, want.file);
+  EXPECT_EQ(got.files, want.files);
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(outcome.errors, "");
 }
@@ -129,14 +135,43 @@ INSTANTIATE_TEST_SUITE_P(
                   o.levelGiven = true;
                 })},
         RunCase{"Alpha", {"--alpha", "0.1"}, with([](RunOptions& o) { o.alpha = 0.1; })},
-        RunCase{"File", {"data.txt"}, with([](RunOptions& o) { o.file = "data.txt"; })},
-        RunCase{"DashIsStandardInput", {"-"}, with([](RunOptions& o) { o.file = "-"; })},
+        RunCase{"File", {"data.txt"}, with([](RunOptions& o) { o.files = {"data.txt"}; })},
+        RunCase{"DashIsStandardInput", {"-"}, with([](RunOptions& o) { o.files = {"-"}; })},
         RunCase{"OptionsAfterTheFile", {"data.txt", "--format=csv"}, with([](RunOptions& o) {
-                  o.file = "data.txt";
+                  o.files = {"data.txt"};
                   o.format = OutputFormat::kCsv;
                 })},
+        RunCase{"SeveralFilesInOrder", {"b.csv", "a.csv", "-", "b.csv"}, with([](RunOptions& o) {
+                  o.files = {"b.csv", "a.csv", "-", "b.csv"};
+                })},
         RunCase{"DoubleDashEndsTheOptions", {"--", "--format=csv"}, with([](RunOptions& o) {
-                  o.file = "--format=csv";
+                  o.files = {"--format=csv"};
+                })},
+        RunCase{
+            "GroupWithAbundance", {"--input=abundance", "--group=site"}, with([](RunOptions& o) {
+              o.input = InputKind::kAbundance;
+              o.groupColumn = "site";
+            })},
+        RunCase{"IdAndDropsInOrder",
+                {"--input=incidence", "--id", "plot", "--drop=date,habitat", "--drop", "x,y"},
+                with([](RunOptions& o) {
+                  o.input = InputKind::kIncidence;
+                  o.idColumn = "plot";
+                  o.dropColumns = {"date,habitat", "x,y"};
+                })},
+        RunCase{
+            "DelimiterSemicolon", {"--input=abundance", "--delimiter=;"}, with([](RunOptions& o) {
+              o.input = InputKind::kAbundance;
+              o.delimiter = ';';
+            })},
+        RunCase{
+            "DelimiterTab", {"--input=abundance", "--delimiter", "tab"}, with([](RunOptions& o) {
+              o.input = InputKind::kAbundance;
+              o.delimiter = '\t';
+            })},
+        RunCase{"DelimiterComma", {"--input=incidence", "--delimiter=,"}, with([](RunOptions& o) {
+                  o.input = InputKind::kIncidence;
+                  o.delimiter = ',';
                 })}));
 
 // Arguments that cannot be run: the message on the error stream, status 2.
@@ -208,16 +243,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--alpha=-0.05"},
                   "invalid value \"-0.05\" for --alpha: give a number between 0 and 1, such as "
                   "0.05"},
-        UsageCase{"TwoFiles",
-                  {"a.txt", "b.txt"},
-                  "unexpected argument \"b.txt\": only one FILE may be given"},
+        UsageCase{"UnknownDelimiter",
+                  {"--input=incidence", "--delimiter=|"},
+                  "invalid value \"|\" for --delimiter: give ',', ';' or tab"},
+        UsageCase{
+            "IdWithCounts", {"--id=plot"}, "--id needs --input=incidence or --input=abundance"},
+        UsageCase{"DropWithCounts",
+                  {"--drop=date"},
+                  "--drop needs --input=incidence or --input=abundance"},
+        UsageCase{"DelimiterWithCounts",
+                  {"--delimiter=;"},
+                  "--delimiter needs --input=incidence or --input=abundance"},
         UsageCase{"OrdersWithoutCsv", {"--orders"}, "--orders needs --format=csv or --format=tsv"},
         UsageCase{"OrdersWithJson",
                   {"--orders", "--format=json"},
                   "--orders needs --format=csv or --format=tsv"},
-        UsageCase{"GroupWithoutIncidence",
-                  {"--group=site", "--input=abundance"},
-                  "--group needs --input=incidence"},
+        UsageCase{"GroupWithoutATable",
+                  {"--group=site", "--input=counts"},
+                  "--group needs --input=incidence or --input=abundance"},
         UsageCase{"TransposeWithCounts",
                   {"--transpose"},
                   "--transpose needs --input=incidence or --input=abundance"},
@@ -277,8 +320,7 @@ TEST_P(FailingOutputTest, AWriteErrorIsReportedAsTheDialogueReportsIt) {
   MemorySink errors;
   EXPECT_EQ(handleCommandLine(arguments, options, output, errors), 1);
   EXPECT_EQ(output.bytes(), "");
-  EXPECT_EQ(errors.bytes(),
-            "*ERR* IO-09 cannot write standard output: No space left on device\r\n");
+  EXPECT_EQ(errors.bytes(), "*ERR* IO-09 cannot write standard output: No space left on device\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FailingOutputTest, testing::Values("--help", "--version"));

@@ -167,7 +167,7 @@ TEST(RunTest, OutputFailureIsReportedOnTheErrorStream) {
   EXPECT_EQ(run(source, output, errors), 1);
   EXPECT_EQ(output.bytes(), "");
   EXPECT_EQ(errors.bytes(),
-            "*ERR* IO-09 cannot write standard output: No space left on device\r\n");
+            "*ERR* IO-09 cannot write standard output: No space left on device\n");
 }
 
 TEST(RunTest, OutputFailureWhileWritingADiagnostic) {
@@ -177,7 +177,7 @@ TEST(RunTest, OutputFailureWhileWritingADiagnostic) {
   EXPECT_EQ(run(source, output, errors), 1);
   EXPECT_EQ(output.bytes(), kUpToCounts);
   EXPECT_EQ(errors.bytes(),
-            "*ERR* IO-09 cannot write standard output: No space left on device\r\n");
+            "*ERR* IO-09 cannot write standard output: No space left on device\n");
 }
 
 // A long diagnostic naming a data set whose title needs four characters for

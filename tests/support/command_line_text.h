@@ -8,7 +8,7 @@
 namespace jkspecies::testing_support {
 
 inline const std::string kExpectedHelp =
-    "Usage: jkspecies [OPTION]... [FILE]\n"
+    "Usage: jkspecies [OPTION]... [FILE]...\n"
     "Jackknife estimates of the number of species in a community (or of the size\n"
     "of a closed population) from frequency counts.\n"
     "\n"
@@ -19,8 +19,8 @@ inline const std::string kExpectedHelp =
     "jackknife estimates of orders 1 to t with their standard errors, a test of\n"
     "each step from one order to the next, and an estimate interpolated where the\n"
     "steps stop being significant at the 0.05 level. Then it asks for the next\n"
-    "data set, until the input ends at the TITLE: prompt. With FILE it reads FILE\n"
-    "instead of standard input; FILE - is standard input.\n"
+    "data set, until the input ends at the TITLE: prompt. With FILEs it reads them\n"
+    "in order instead of standard input, as one run; FILE - is standard input.\n"
     "\n"
     "Output:\n"
     "      --format=FORMAT  text (the report, the default), or csv, tsv or json\n"
@@ -39,8 +39,14 @@ inline const std::string kExpectedHelp =
     "                         incidence (a table of samples by species, 0 or 1\n"
     "                         or counts) or abundance (a table of sites by\n"
     "                         species, counts of individuals)\n"
-    "      --group=COLUMN   with incidence, the column whose values split the\n"
-    "                         samples into data sets\n"
+    "      --group=COLUMN   with a table, the column whose values split the rows\n"
+    "                         into data sets (abundance: a group's counts added)\n"
+    "      --id=COLUMN      the table's column that names the rows (default: the\n"
+    "                         first)\n"
+    "      --drop=COLUMN[,COLUMN]...\n"
+    "                       the table's columns that hold no species, left out\n"
+    "      --delimiter=D    the table's delimiter, ',' ';' or 'tab' (default: the\n"
+    "                         one the header line holds, a comma first)\n"
     "      --transpose      the table has species as rows, samples as columns\n"
     "\n"
     "      --help           display this help and exit\n"
@@ -50,8 +56,8 @@ inline const std::string kExpectedHelp =
     "A comma with nothing before it leaves a value as it was, '/' ends an answer,\n"
     "3*0 stands for 0 0 0, and 1.5E2, 1.5D2 and 1.5+2 all mean 150. At most 50\n"
     "frequency classes, input lines of 1024 characters and titles of 80.\n"
-    "Tables have a header row and one row per sample or site, comma- or\n"
-    "tab-separated; the first column names the row, the others are species.\n"
+    "Tables have a header row and one row per sample or site, delimited by commas,\n"
+    "tabs or semicolons; the first column names the row, the others are species.\n"
     "\n"
     "Examples:\n"
     "  printf 'SAMPLE\\n31 5\\n20 5 3 2 1\\n' | jkspecies\n"
@@ -61,7 +67,7 @@ inline const std::string kExpectedHelp =
     "Exit status:\n"
     " 0  if the input ended at the TITLE: prompt (or at its end),\n"
     " 1  if a diagnostic \"*ERR* TAG ...\" ended the run, a data set could not be\n"
-    "    computed, or FILE could not be opened,\n"
+    "    computed, or a FILE could not be opened,\n"
     " 2  if the command line was not understood.\n"
     "\n"
     "Full documentation: man jkspecies\n"
@@ -77,7 +83,7 @@ inline const std::string kExpectedVersion =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 inline const std::string kTryHelp =
-    "Usage: jkspecies [OPTION]... [FILE]\n"
+    "Usage: jkspecies [OPTION]... [FILE]...\n"
     "Try 'jkspecies --help' for more information.\n";
 
 // A usage error's message on the error stream.
