@@ -347,6 +347,15 @@ INSTANTIATE_TEST_SUITE_P(
                  kSampleInput,
                  kPrompts + kSampleReport +
                      " 90% CONFIDENCE LIMITS       =      52.6789     90.6989\r\n" + kLastPrompt},
+        // f0 = 1e-200 squares to 0: the interval's ratio is taken as
+        // (se / f0)^2 = 2e200, and the report ends cleanly.
+        TextCase{"AFewUnseenBelowTheSquaresRangeHaveTheirLimits",
+                 {"--level=0.95"},
+                 "TINY\n0 1\n1E-200\n",
+                 kPrompts + titleBlock("TINY") +
+                     "    1     0.      0.0000    0.0000    1.0000\r\n" +
+                     results("      0.0000", "      0.0000") +
+                     " 95% CONFIDENCE LIMITS       =       0.0000      0.0000\r\n" + kLastPrompt},
         TextCase{"AlphaChangesTheResultLines",
                  {"--alpha=0.3"},
                  kSampleInput,
