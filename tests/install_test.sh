@@ -120,6 +120,15 @@ same_numbers() {
   }'
 }
 
+# columns NAME...: the cells of the named columns of each row of the CSV on
+# standard input (none of them quoted), found by the header's names.
+columns() {
+  awk -F, -v names="$*" 'NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i; next }
+    { n = split(names, name, " "); line = ""
+      for (i = 1; i <= n; i++) line = line (i > 1 ? " " : "") $(at[name[i]])
+      print line }'
+}
+
 case "$mode" in
   prefix)
     "$cmake" --install "$build" --prefix "$work/prefix" > "$work/log" 2>&1 ||
@@ -140,9 +149,9 @@ case "$mode" in
     # What the program says of the same data set: status, selected order,
     # estimate, se, lower, upper; then each order's estimate and p.
     summary=$(printf 'SAMPLE\n31 5\n20 5 3 2 1\n' | "$build/jkspecies" --format=csv |
-      awk -F, 'NR == 2 { print $13, $6, $8, $9, $10, $11 }')
+      columns status selected_order estimate se lower upper)
     orders=$(printf 'SAMPLE\n31 5\n20 5 3 2 1\n' | "$build/jkspecies" --format=csv --orders |
-      awk -F, 'NR > 1 { print $3, $4, $7 }')
+      columns order estimate p)
     [ "$(echo "$printed" | wc -l)" = 6 ] || fail "the consumer printed: $printed"
     same_numbers "$(echo "$printed" | head -n 1)" "$summary" ||
       fail "the library gives '$(echo "$printed" | head -n 1)', the program '$summary'"

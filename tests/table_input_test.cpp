@@ -1,6 +1,8 @@
 // Tables on the real binary: every format gives for a table what it gives for
 // the same S, t and frequencies typed into the dialogue (the report without
-// its prompts), and a bad table ends the run as a bad answer does.
+// its prompts), but for the number of samples of an incidence table's data
+// set, which only the table knows; and a bad table ends the run as a bad
+// answer does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,8 +55,9 @@ std::string answers(const std::string& title, const std::vector<long>& classes) 
 // What a table of samples (rows) by species holds, per value of the group
 // column, worked out here independently of the program: per species the
 // number of samples where it is present, then how many species are present
-// in exactly i samples.
-std::string incidenceAnswers(const std::string& table, std::size_t groupColumn) {
+// in exactly i samples. `samples` gets the number of samples of each group.
+std::string incidenceAnswers(const std::string& table, std::size_t groupColumn,
+                             std::vector<std::string>* samplesOfGroups = nullptr) {
   const auto rows = cellsOf(table);
   std::vector<std::string> groups;
   std::map<std::string, std::vector<long>> presence;
@@ -77,6 +80,7 @@ std::string incidenceAnswers(const std::string& table, std::size_t groupColumn) 
       if (found > 0) ++classes[static_cast<std::size_t>(found)];
     }
     text += answers(group, classes);
+    if (samplesOfGroups) samplesOfGroups->push_back(std::to_string(samples[group]));
   }
   return text;
 }
@@ -122,25 +126,60 @@ std::string withoutPrompts(std::string output) {
 struct TableCase {
   std::string name;
   std::string table;
-  std::vector<std::string> options;  // how to read the table
-  std::string answers;               // the same data sets as dialogue answers
+  std::vector<std::string> options;       // how to read the table
+  std::string answers;                    // the same data sets as dialogue answers
+  std::vector<std::string> samples = {};  // of each data set; none for abundance
 };
+
+// The samples of each data set in a CSV or TSV summary or in JSON Lines, in
+// order, and the output with them left out, as the dialogue writes it (no
+// title here holds a delimiter or a quote).
+std::vector<std::string> takeSamples(std::string& output, const std::string& format) {
+  std::vector<std::string> samples;
+  if (format == "--format=json") {
+    const std::string key = "\"samples\":";
+    for (std::size_t at = output.find(key); at != std::string::npos;
+         at = output.find(key, at + 1)) {
+      const std::size_t value = at + key.size();
+      const std::size_t end = output.find(',', value);
+      const std::string shown = output.substr(value, end - value);
+      if (shown != "null") samples.push_back(shown);
+      output.replace(value, end - value, "null");
+    }
+    return samples;
+  }
+  const char delimiter = format == "--format=tsv" ? '\t' : ',';
+  std::size_t line = output.find('\n') + 1;  // after the header
+  while (line < output.size()) {
+    std::size_t cell = line;
+    for (int column = 0; column < 5; ++column) cell = output.find(delimiter, cell) + 1;
+    const std::size_t end = output.find(delimiter, cell);
+    if (end > cell) samples.push_back(output.substr(cell, end - cell));
+    output.erase(cell, end - cell);
+    line = output.find('\n', line) + 1;
+  }
+  return samples;
+}
 
 void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<TableCase> tableCases() {
   const std::string beetles = readFile(kExamples / "beetles.csv");
   const std::string birds = readFile(kExamples / "birds.csv");
+  std::vector<std::string> beetleSamples;
+  const std::string beetleAnswers = incidenceAnswers(beetles, 1, &beetleSamples);
   return {
       {"IncidenceByGroup",
        beetles,
        {"--input=incidence", "--group=site"},
-       incidenceAnswers(beetles, 1)},
+       beetleAnswers,
+       beetleSamples},
       {"IncidenceTransposed",
        transposed(beetles.substr(0, beetles.find('\n') + 1) +
                   beetles.substr(beetles.find('\n') + 1)),
        {"--input=incidence", "--transpose", "--group=site"},
-       incidenceAnswers(beetles, 1)},
+       beetleAnswers,
+       beetleSamples},
       {"Abundance", birds, {"--input=abundance"}, abundanceAnswers(birds)},
       {"AbundanceTransposed",
        transposed(birds),
@@ -166,7 +205,9 @@ TEST_P(TableFormatTest, EveryFormatGivesWhatTheDialogueGivesForTheSameCounts) {
     if (format == "--format=text") {
       EXPECT_EQ(table.output, withoutPrompts(dialogue.output));
     } else {
-      EXPECT_EQ(table.output, dialogue.output);
+      std::string shown = table.output;
+      EXPECT_EQ(takeSamples(shown, format), c.samples);
+      EXPECT_EQ(shown, dialogue.output);
     }
   }
 }
@@ -200,7 +241,8 @@ TEST_P(TableFailureTest, EndsTheRunWithOneDiagnostic) {
 }
 
 const std::string kSummary =
-    "data_set,title,S,t,n,selected_order,theta,estimate,se,lower,upper,level,status,message\n";
+    "data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,"
+    "status,message\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableFailureTest,
@@ -209,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "site,a,b,c\nA,1,1,2\nB,1,NA,0\nC,1,1,1\n",
                     {"--input=abundance", "--format=csv"},
                     // S = 3, f = 2 1: N_1 = 5 with a standard error of 2 is chosen.
-                    kSummary + "1,A,3,2,2,1,,5,2,",
+                    kSummary + "1,A,3,2,2,,2,1,1,,5,2,",
                     "*ERR* TB-01 cell \"NA\" in column \"b\" is not a whole number of at least 0 "
                     "on input line 3\r\n"},
         FailureCase{"BadCellInTheReport",
@@ -230,11 +272,11 @@ TEST(TableTitleTest, AnUngroupedIncidenceTableIsTitledWithItsInput) {
   const ProgramRun named =
       runProgram(JKSPECIES_BINARY, "", {"--input=incidence", "--format=csv", birds.string()});
   EXPECT_EQ(named.status, 0);
-  EXPECT_NE(named.output.find("\n1," + birds.string() + ",15,3,3,"), std::string::npos)
+  EXPECT_NE(named.output.find("\n1," + birds.string() + ",15,3,3,3,"), std::string::npos)
       << named.output;
   const ProgramRun piped =
       runProgram(JKSPECIES_BINARY, "sample,a\n1,1\n", {"--input=incidence", "--format=csv"});
-  EXPECT_NE(piped.output.find("\n1,standard input,1,1,1,"), std::string::npos) << piped.output;
+  EXPECT_NE(piped.output.find("\n1,standard input,1,1,1,1,1,,"), std::string::npos) << piped.output;
 }
 
 TEST(TableSizeTest, MoreThanFiftySamplesGiveFiftyClasses) {
@@ -243,7 +285,9 @@ TEST(TableSizeTest, MoreThanFiftySamplesGiveFiftyClasses) {
   const ProgramRun run =
       runProgram(JKSPECIES_BINARY, table, {"--input=incidence", "--format=json"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("\"S\":2,\"t\":50,\"n\":50,"), std::string::npos) << run.output;
+  // The samples are all 60 of them.
+  EXPECT_NE(run.output.find("\"S\":2,\"t\":50,\"n\":50,\"samples\":60,"), std::string::npos)
+      << run.output;
   // The species in all 60 samples counts in S only: f_1 = 1, so N_1 = 3.
   EXPECT_NE(run.output.find("{\"order\":1,\"estimate\":3,"), std::string::npos);
 }

@@ -271,6 +271,7 @@ class IncidenceRows final : public TableRows {
       if (column != groupColumn_) ++histogram[counts_[group][column]];
     }
     fill(dataSet, groups_[group], incidenceFrequencies(histogram, samples_[group]));
+    dataSet.samples = samples_[group];
     return true;
   }
 
@@ -365,6 +366,7 @@ class IncidenceColumns final : public TableRows {
     if (taken_ == groups_.size()) return false;
     const std::size_t group = taken_++;
     fill(dataSet, groups_[group], incidenceFrequencies(histograms_[group], samples_[group]));
+    dataSet.samples = samples_[group];
     return true;
   }
 

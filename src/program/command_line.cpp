@@ -31,9 +31,9 @@ constexpr std::string_view kHelp =
     "\n"
     "Output:\n"
     "      --format=FORMAT  text (the report, the default), or csv, tsv or json\n"
-    "                         (JSON Lines): results only, one row or object per\n"
-    "                         data set, numbers in full precision, with the\n"
-    "                         confidence interval\n"
+    "                         (JSON Lines; jsonl is the same): results only, one\n"
+    "                         row or object per data set, numbers in full\n"
+    "                         precision, with the confidence interval\n"
     "      --orders         with csv or tsv, one row per order, not per data set\n"
     "      --level=L        the confidence level of the interval, 0 < L < 1\n"
     "                         (default 0.95); the text report shows the interval\n"
@@ -118,7 +118,7 @@ OutputFormat parseFormat(std::string_view value) {
   if (value == "text") return OutputFormat::kText;
   if (value == "csv") return OutputFormat::kCsv;
   if (value == "tsv") return OutputFormat::kTsv;
-  if (value == "json") return OutputFormat::kJson;
+  if (value == "json" || value == "jsonl") return OutputFormat::kJson;
   failUsage("invalid value " + quoted(value) + " for --format: give text, csv, tsv or json");
 }
 

@@ -79,7 +79,7 @@ bool estimateAll(DataSetSource& source, ResultWriter& writer, const Estimator& e
       const std::span<const double> frequencies = dataSet.frequencies();
       const Estimate estimate = estimator(dataSet.S, frequencies);
       writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()), dataSet.S,
-                    dataSet.t, frequencies, estimate});
+                    dataSet.t, frequencies, estimate, estimator.settings().alpha, dataSet.samples});
       failed = failed || !estimate.ok();
     } catch (const FatalDiagnostic& diagnostic) {
       if (!read && !source.titleRead()) throw;

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"FormatAsNextArgument", {"--format", "json"}, with([](RunOptions& o) {
                   o.format = OutputFormat::kJson;
                 })},
+        RunCase{"JsonlIsJson", {"--format=jsonl"}, with([](RunOptions& o) {
+                  o.format = OutputFormat::kJson;
+                })},
         RunCase{"TextIsTheDefault", {"--format=text"}, defaults()},
         RunCase{"TheLastFormatCounts", {"--format=csv", "--format=tsv"}, with([](RunOptions& o) {
                   o.format = OutputFormat::kTsv;
