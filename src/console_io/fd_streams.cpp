@@ -20,7 +20,7 @@ void FileDescriptorSink::write(std::span<const char> bytes) {
     const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
     if (count < 0) {
       if (errno == EINTR) continue;
-      throw OutputError(std::strerror(errno));
+      throw OutputError(std::strerror(errno), destination_);
     }
     bytes = bytes.subspan(static_cast<std::size_t>(count));
   }

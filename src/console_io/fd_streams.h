@@ -2,6 +2,9 @@
 // standard output and standard error.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "console_io/byte_stream.h"
 
 namespace jkspecies {
@@ -18,13 +21,16 @@ class FileDescriptorSource : public ByteSource {
 
 class FileDescriptorSink : public ByteSink {
  public:
-  explicit FileDescriptorSink(int fd) : fd_(fd) {}
+  // `destination` names the descriptor's file in a failure's diagnostic.
+  explicit FileDescriptorSink(int fd, std::string destination = "standard output")
+      : fd_(fd), destination_(std::move(destination)) {}
   // Writes until every byte is out, retrying short and interrupted writes;
-  // any other failure is an OutputError.
+  // any other failure is an OutputError naming the destination.
   void write(std::span<const char> bytes) override;
 
  private:
   int fd_;
+  std::string destination_;
 };
 
 }  // namespace jkspecies

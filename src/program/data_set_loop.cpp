@@ -88,33 +88,34 @@ bool estimateAll(DataSetSource& source, ResultWriter& writer, const Estimator& e
   }
 }
 
-int runFrom(const RunOptions& options, ByteSource& input, RecordWriter& records, ByteSink& errors) {
+int runFrom(const RunOptions& options, ByteSource& input, RecordWriter& records,
+            RecordWriter& prompts, ByteSink& errors) {
   const bool machineReadable = isMachineReadable(options.format);
   const bool warn = machineReadable || options.input != InputKind::kCounts;
   Warnings warnings(warn ? &errors : nullptr);
   const std::unique_ptr<ResultWriter> writer = makeWriter(options, records);
   const Estimator estimator(estimationSettings(options));
   if (options.input == InputKind::kCounts) {
-    FlushBeforeRead prompted(input, records);
+    // The prompts, and the results before them, are out before the program
+    // waits for an answer.
+    FlushBeforeRead resultsOut(input, records);
+    FlushBeforeRead prompted(resultsOut, prompts);
     LineReader lines(prompted, inputName(options));
-    Dialogue dialogue(lines, machineReadable ? nullptr : &records, warnings);
+    Dialogue dialogue(lines, machineReadable ? nullptr : &prompts, warnings);
     return estimateAll(dialogue, *writer, estimator, warnings) ? 1 : 0;
   }
   TableSource table(input, tableOptions(options));
   return estimateAll(table, *writer, estimator, warnings) ? 1 : 0;
 }
 
-}  // namespace
-
-int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
-  return run(RunOptions{}, input, output, errors);
-}
-
-int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors) {
-  RecordWriter records(output);
+// Runs with the results (the report and its diagnostic, or the rows) to
+// `records` and the dialogue's prompts to `prompts`, which may be the same.
+int runWith(const RunOptions& options, ByteSource& input, RecordWriter& records,
+            RecordWriter& prompts, ByteSink& errors) {
   try {
     try {
-      const int status = runFrom(options, input, records, errors);
+      const int status = runFrom(options, input, records, prompts, errors);
+      prompts.flush();
       records.flush();
       return status;
     } catch (const InputError& failure) {
@@ -126,6 +127,7 @@ int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink
         records.flush();
         writeDiagnostic(errors, diagnostic);
       } else {
+        prompts.flush();
         records.writeText(diagnostic.line());
         records.flush();
       }
@@ -137,6 +139,24 @@ int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink
     writeDiagnostic(errors, outputFailure(failure));
     return 1;
   }
+}
+
+}  // namespace
+
+int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
+  return run(RunOptions{}, input, output, errors);
+}
+
+int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors) {
+  RecordWriter records(output);
+  return runWith(options, input, records, records, errors);
+}
+
+int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors,
+        ByteSink& prompts) {
+  RecordWriter records(output);
+  RecordWriter promptRecords(prompts);
+  return runWith(options, input, records, promptRecords, errors);
 }
 
 }  // namespace jkspecies

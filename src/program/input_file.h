@@ -20,6 +20,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   ByteSource& source() { return source_; }
+  // The descriptor read from.
+  int fd() const { return fd_; }
 
  private:
   int fd_;

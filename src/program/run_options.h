@@ -23,6 +23,7 @@ struct RunOptions {
   bool levelGiven = false;                 // the text report shows the interval only then
   std::optional<double> alpha;             // of the order tests; the built-in level when empty
   std::optional<std::string> file;         // read instead of standard input; "-" is standard input
+  std::optional<std::string> output;       // -o: the results there; "-" is standard output
 };
 
 // The name that stands for the input in titles and diagnostics: the file as

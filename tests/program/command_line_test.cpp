@@ -54,6 +54,7 @@ RunOptions defaults() {
   options.levelGiven = false;
   options.alpha = std::nullopt;
   options.file = std::nullopt;
+  options.output = std::nullopt;
   return options;
 }
 
@@ -80,6 +81,7 @@ TEST_P(RunOptionsTest, GivesTheseOptions) {
   EXPECT_EQ(got.levelGiven, want.levelGiven);
   EXPECT_EQ(got.alpha, want.alpha);
   EXPECT_EQ(got.file, want.file);
+  EXPECT_EQ(got.output, want.output);
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(outcome.errors, "");
 }
@@ -140,6 +142,20 @@ INSTANTIATE_TEST_SUITE_P(
                 })},
         RunCase{"DoubleDashEndsTheOptions", {"--", "--format=csv"}, with([](RunOptions& o) {
                   o.file = "--format=csv";
+                })},
+        RunCase{"OutputShort", {"-o", "out.csv", "in.txt"}, with([](RunOptions& o) {
+                  o.output = "out.csv";
+                  o.file = "in.txt";
+                })},
+        RunCase{
+            "OutputShortJoined", {"-oout.csv"}, with([](RunOptions& o) { o.output = "out.csv"; })},
+        RunCase{
+            "OutputLong", {"--output=out.csv"}, with([](RunOptions& o) { o.output = "out.csv"; })},
+        RunCase{"OutputLongAsNextArgument", {"--output", "-"}, with([](RunOptions& o) {
+                  o.output = "-";
+                })},
+        RunCase{"TheLastOutputCounts", {"-o", "a.csv", "--output=b.csv"}, with([](RunOptions& o) {
+                  o.output = "b.csv";
                 })}));
 
 // Arguments that cannot be run: the message on the error stream, status 2.
@@ -168,9 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"AbbreviationsAreNotTaken", {"--vers"}, "unrecognized option \"--vers\""},
         UsageCase{"AbbreviationWithAValue", {"--form=csv"}, "unrecognized option \"--form=csv\""},
         UsageCase{"AbbreviationOfAFlagWithAValue", {"--ord=1"}, "unrecognized option \"--ord=1\""},
-        UsageCase{"ShortOption", {"-h"}, "unrecognized option \"-h\""},
-        UsageCase{"ShortOptionsTogether", {"-hv"}, "unrecognized option \"-h\""},
+        UsageCase{"UnknownShortOption", {"-x"}, "unrecognized option \"-x\""},
+        // -v is not -V: the first unknown letter among several is named.
+        UsageCase{"ShortOptionsTogether", {"-hv"}, "unrecognized option \"-v\""},
         UsageCase{"MissingValue", {"--format"}, "option \"--format\" needs a value"},
+        UsageCase{"MissingOutputFile", {"-o"}, "option \"-o\" needs a value"},
+        UsageCase{"MissingOutputFileLong", {"--output"}, "option \"--output\" needs a value"},
+        UsageCase{"AbbreviatedOutput", {"--out=x.csv"}, "unrecognized option \"--out=x.csv\""},
         UsageCase{"ValueOfAFlag", {"--orders=yes"}, "option \"--orders\" takes no value"},
         UsageCase{"UnknownFormat",
                   {"--format=xml"},
@@ -254,6 +274,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PrintCase{"Help", {"--help"}, kExpectedHelp},
         PrintCase{"Version", {"--version"}, kExpectedVersion},
+        PrintCase{"ShortHelp", {"-h"}, kExpectedHelp},
+        PrintCase{"ShortVersion", {"-V"}, kExpectedVersion},
+        PrintCase{"ShortOptionsTogether", {"-Vh"}, kExpectedVersion},
+        PrintCase{"HelpBeforeAnOutputFile", {"-h", "-o", "out.csv"}, kExpectedHelp},
         PrintCase{"HelpAmongOtherOptions", {"--format=csv", "--help", "data.txt"}, kExpectedHelp},
         PrintCase{"TheFirstOfHelpAndVersionCounts", {"--version", "--help"}, kExpectedVersion}));
 
@@ -284,7 +308,8 @@ TEST_P(FailingOutputTest, AWriteErrorIsReportedAsTheDialogueReportsIt) {
             "*ERR* IO-09 cannot write standard output: No space left on device\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, FailingOutputTest, testing::Values("--help", "--version"));
+INSTANTIATE_TEST_SUITE_P(Options, FailingOutputTest,
+                         testing::Values("--help", "--version", "-h", "-V"));
 
 TEST(CommandLineTest, UsageErrorWithFailingErrorsStillReturnsTwo) {
   const std::vector<std::string_view> arguments = {"--bad"};

@@ -1,0 +1,60 @@
+#include "program/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console_io/fatal_diagnostic.h"
+
+namespace jkspecies {
+
+namespace {
+
+// Long enough for any path a person types; longer ones end in "...".
+constexpr std::size_t kLongestPathShown = 256;
+
+bool namesStandardOutput(const std::optional<std::string>& path) { return !path || *path == "-"; }
+
+// Whether `path` is the regular file open as `fd`: the same device and inode.
+bool isTheInput(const std::string& path, int fd) {
+  struct stat input {};
+  struct stat output {};
+  if (::fstat(fd, &input) != 0 || !S_ISREG(input.st_mode)) return false;
+  if (::stat(path.c_str(), &output) != 0) return false;
+  return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
+
+int openForWriting(const std::string& path, const std::string& name, int inputFd) {
+  const char* reason = "it is the input, which it would erase";
+  if (!isTheInput(path, inputFd)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    reason = std::strerror(errno);
+  }
+  throw OutputError("cannot open " + name + " for writing: " + reason, name);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::optional<std::string>& path, int inputFd)
+    : name_(namesStandardOutput(path) ? std::string("standard output")
+                                      : quoteForDiagnostic(*path, kLongestPathShown)),
+      fd_(namesStandardOutput(path) ? STDOUT_FILENO : openForWriting(*path, name_, inputFd)),
+      file_(!namesStandardOutput(path)),
+      open_(file_),
+      sink_(fd_, name_) {}
+
+void OutputFile::close() {
+  if (!open_) return;
+  open_ = false;
+  if (::close(fd_) != 0) throw OutputError(std::strerror(errno), name_);
+}
+
+OutputFile::~OutputFile() {
+  if (open_) ::close(fd_);
+}
+
+}  // namespace jkspecies
