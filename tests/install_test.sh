@@ -7,9 +7,16 @@
 # program prints what `jkspecies --format=csv` does for the same data set.
 # "debian": `cpack -G DEB` makes a package that holds the program's files
 # under /usr, with the section, a maintainer and the dependencies
-# dpkg-shlibdeps computes, and a development package with the library's.
+# dpkg-shlibdeps computes (libcsv3 among them), the README and examples the
+# man page's EXAMPLES use, and a development package with the library's.
 # "lintian": lintian finds no error and no warning in those packages.
-# Usage: install_test.sh prefix|consumer|debian|lintian CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION HARDENED
+# "reproducible": two packagings of one build, a second apart and without
+# SOURCE_DATE_EPOCH, make the same bytes, dated at the last commit; under
+# umask 077 the packed files and folders are the same too.
+# The program's files: the binary, the man page, and in share/doc/jkspecies
+# the copyright file, the changelog, README.md and examples/, each file of
+# those two above 4 KiB compressed with gzip -9n as dh_compress does.
+# Usage: install_test.sh prefix|consumer|debian|lintian|reproducible CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION HARDENED
 # HARDENED is ON when the program is linked as a position-independent
 # executable with relro and now (Debian's hardening; not under the sanitizers).
 set -u
@@ -23,8 +30,14 @@ fail() {
   failures=$((failures + 1))
 }
 
+# doc_name FILE: the name under share/doc/jkspecies of README.md or
+# examples/NAME, with .gz where it is compressed.
+doc_name() {
+  if [ "$(stat -c %s "$source/$1")" -gt 4096 ]; then echo "$1.gz"; else echo "$1"; fi
+}
+kDocs=$(cd "$source" && for file in README.md examples/*; do doc_name "$file"; done)
 kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspecies/copyright \
-./share/man/man1/jkspecies.1.gz "
+./share/man/man1/jkspecies.1.gz $(for doc in $kDocs; do printf './share/doc/jkspecies/%s ' "$doc"; done)"
 kLibrary="./include/jkspecies/jkspecies.h ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
 ./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-release.cmake \
 ./lib/cmake/jkspecies/jkspeciesTargets.cmake ./lib/libjkspecies.a \
@@ -57,6 +70,14 @@ check_tree() {
     *) fail "packaging/changelog begins: $(head -n 1 "$source/packaging/changelog")" ;;
   esac
   check_copyright "$doc/copyright"
+  local file
+  for file in README.md $(cd "$source" && echo examples/*); do
+    if [ "$(doc_name "$file")" = "$file.gz" ]; then
+      gzip -9 -n -c "$source/$file" | cmp -s - "$doc/$file.gz" || fail "$doc/$file.gz is not $file, gzip -9n"
+    else
+      cmp -s "$source/$file" "$doc/$file" || fail "$doc/$file is not $file"
+    fi
+  done
 }
 
 # check_copyright FILE: the machine-readable copyright file that carries
@@ -164,7 +185,7 @@ case "$mode" in
   debian)
     make_package
     listing=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ')
-    [ "$listing" = "$(echo "$kInstalled" | sed 's|\./|./usr/|g')" ] ||
+    [ "$listing" = "$(echo "$kInstalled" | tr ' ' '\n' | grep . | sed 's|^\./|./usr/|' | sort | tr '\n' ' ')" ] ||
       fail "the package holds: $listing"
     field() { dpkg-deb -f "$package" "$1"; }
     [ "$(field Package)" = jkspecies ] || fail "Package: $(field Package)"
@@ -179,8 +200,17 @@ case "$mode" in
     depends=$(field Depends)
     [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    # libcsv is linked as Debian's shared library, not carried in the binary.
+    [[ "$depends" =~ (^|, )libcsv3\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     dpkg-deb -x "$package" "$work/root"
     check_tree "$work/root/usr"
+    # Every file the man page's EXAMPLES name in the documentation is there.
+    named=$(zcat "$work/root/usr/share/man/man1/jkspecies.1.gz" |
+      grep -o '/usr/share/doc/jkspecies/examples/[A-Za-z0-9_.]*' | sort -u)
+    [ -n "$named" ] || fail "the man page names no example"
+    for path in $named; do
+      [ -f "$work/root$path" ] || fail "the man page names $path, which the package lacks"
+    done
     if command -v readelf > /dev/null && readelf -S "$work/root/usr/bin/jkspecies" | grep -q '\.symtab'; then
       fail "the packaged binary is not stripped"
     fi
@@ -190,6 +220,34 @@ case "$mode" in
       fail "the development package holds: $listing"
     [ "$(dpkg-deb -f "$devpackage" Section)" = libdevel ] ||
       fail "Section: $(dpkg-deb -f "$devpackage" Section)"
+    ;;
+  reproducible)
+    commit_time=$(git -C "$source" log -1 --format=%ct 2> /dev/null) ||
+      { echo "the sources are no git checkout"; exit 77; }
+    unset SOURCE_DATE_EPOCH
+    umask 022
+    make_package
+    mv "$work/package" "$work/first"
+    sleep 1.1
+    make_package
+    for made in "$package" "$devpackage"; do
+      first=$work/first/$(basename "$made")
+      [ "$(sha256sum < "$made")" = "$(sha256sum < "$first")" ] ||
+        fail "two packagings of $(basename "$made") differ"
+    done
+    dates=$(dpkg-deb --fsys-tarfile "$package" | tar -t -v --full-time | awk '{ print $4 " " $5 }' | sort -u)
+    [ "$dates" = "$(date -u -d "@$commit_time" '+%Y-%m-%d %H:%M:%S')" ] ||
+      fail "the packed files are dated $dates, not at the last commit"
+    # Under another umask the folders are still rwxr-xr-x and every packed
+    # byte the same (only the modes of the .deb's own members follow it).
+    mv "$work/package" "$work/second"
+    umask 077
+    make_package
+    umask 022
+    for member in control.tar.gz data.tar.gz; do
+      cmp -s <(ar p "$package" "$member") <(ar p "$work/first/$(basename "$package")" "$member") ||
+        fail "under umask 077 the package's $member differs"
+    done
     ;;
   lintian)
     if ! command -v lintian > /dev/null; then
@@ -217,5 +275,6 @@ fi
 case "$mode" in
   lintian) echo "lintian finds no error and no warning in the package" ;;
   consumer) echo "a CMake project builds with the installed library and prints the program's values" ;;
+  reproducible) echo "two packagings of this build are the same bytes, dated at the last commit" ;;
   *) echo "install ($mode): the program, its man page, copyright file and changelog, all good" ;;
 esac
