@@ -38,8 +38,11 @@ doc_name() {
 kDocs=$(cd "$source" && for file in README.md examples/*; do doc_name "$file"; done)
 kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspecies/copyright \
 ./share/man/man1/jkspecies.1.gz $(for doc in $kDocs; do printf './share/doc/jkspecies/%s ' "$doc"; done)"
+# The build's configuration names a file of the package configuration.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+build_type=$(cached CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
 kLibrary="./include/jkspecies/jkspecies.h ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
-./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-release.cmake \
+./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-${build_type:-noconfig}.cmake \
 ./lib/cmake/jkspecies/jkspeciesTargets.cmake ./lib/libjkspecies.a \
 ./share/doc/libjkspecies-dev/changelog.gz ./share/doc/libjkspecies-dev/copyright "
 
@@ -157,6 +160,10 @@ case "$mode" in
     check_tree "$work/prefix" "$kLibrary"
     ;;
   consumer)
+    if [ "$(cached JKSPECIES_SANITIZED)" = ON ]; then
+      echo "the library is built with the sanitizers, whose runtime a consumer would link too"
+      exit 77
+    fi
     "$cmake" --install "$build" --prefix "$work/prefix" > "$work/log" 2>&1 ||
       { cat "$work/log"; fail "cmake --install failed"; exit 1; }
     "$cmake" -S "$source/tests/consumer" -B "$work/consumer" -DCMAKE_BUILD_TYPE=Release \
