@@ -5,8 +5,14 @@
 # CSV::CSV. Set CSV_ROOT to look in another prefix first.
 
 find_path(CSV_INCLUDE_DIR NAMES csv.h)
-# The static library first, so that the program needs no libcsv at run time.
-find_library(CSV_LIBRARY NAMES libcsv.a csv)
+# The shared library (libcsv3 on Debian), so that the program's package
+# depends on Debian's, which gets the library's fixes, and carries none of
+# libcsv's code (LGPL-2.1+) itself. A build tree configured when the static
+# library came first still has it in its cache.
+if(CSV_LIBRARY MATCHES "libcsv\\.a$")
+  unset(CSV_LIBRARY CACHE)
+endif()
+find_library(CSV_LIBRARY NAMES csv)
 
 include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(CSV REQUIRED_VARS CSV_LIBRARY CSV_INCLUDE_DIR)

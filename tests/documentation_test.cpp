@@ -297,6 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"IO-11", "`(1,2)`", {}, "T\n30 5\n(1,2)\n"},
         TagCase{"IO-11", "`.FALSE.`", {}, "T\n30 5\n.FALSE.\n"},
         TagCase{"IO-38", "`1E400`", {}, "T\n1E400 5\n"},
+        TagCase{"KO-02", "S = 0 and f_1 = 1E-308", {"--level=0.95"}, "T\n0 1\n1E-308\n"},
         TagCase{"DS-01", "`30 51`", {}, "T\n30 51\n"},
         TagCase{"TB-01", "`NA`", {"--input=abundance"}, "site,a\nA,NA\n"},
         TagCase{"TB-02",

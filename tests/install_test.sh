@@ -7,9 +7,16 @@
 # program prints what `jkspecies --format=csv` does for the same data set.
 # "debian": `cpack -G DEB` makes a package that holds the program's files
 # under /usr, with the section, a maintainer and the dependencies
-# dpkg-shlibdeps computes, and a development package with the library's.
+# dpkg-shlibdeps computes (libcsv3 among them), the README and examples the
+# man page's EXAMPLES use, and a development package with the library's.
 # "lintian": lintian finds no error and no warning in those packages.
-# Usage: install_test.sh prefix|consumer|debian|lintian CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION HARDENED
+# "reproducible": two packagings of one build, a second apart and without
+# SOURCE_DATE_EPOCH, make the same bytes, dated at the last commit; under
+# umask 077 the packed files and folders are the same too.
+# The program's files: the binary, the man page, and in share/doc/jkspecies
+# the copyright file, the changelog, README.md and examples/, each file of
+# those two above 4 KiB compressed with gzip -9n as dh_compress does.
+# Usage: install_test.sh prefix|consumer|debian|lintian|reproducible CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION HARDENED
 # HARDENED is ON when the program is linked as a position-independent
 # executable with relro and now (Debian's hardening; not under the sanitizers).
 set -u
@@ -23,15 +30,21 @@ fail() {
   failures=$((failures + 1))
 }
 
+# doc_name FILE: the name under share/doc/jkspecies of README.md or
+# examples/NAME, with .gz where it is compressed.
+doc_name() {
+  if [ "$(stat -c %s "$source/$1")" -gt 4096 ]; then echo "$1.gz"; else echo "$1"; fi
+}
+kDocs=$(cd "$source" && for file in README.md examples/*; do doc_name "$file"; done)
 kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspecies/copyright \
-./share/man/man1/jkspecies.1.gz "
+./share/man/man1/jkspecies.1.gz $(for doc in $kDocs; do printf './share/doc/jkspecies/%s ' "$doc"; done)"
 # The build's own settings: its configuration names a file of the package
-# configuration, and a project that links the library takes its compile flags
-# (the sanitizers' runtime, under the asan preset).
+# configuration, and a project that links the library takes its compiler and
+# flags (the sanitizers' runtime, under the asan preset).
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 build_type=$(cache_value CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
 kLibrary="./include/jkspecies/jkspecies.h ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
-./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-$build_type.cmake \
+./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-${build_type:-noconfig}.cmake \
 ./lib/cmake/jkspecies/jkspeciesTargets.cmake ./lib/libjkspecies.a \
 ./share/doc/libjkspecies-dev/changelog.gz ./share/doc/libjkspecies-dev/copyright "
 
@@ -62,6 +75,14 @@ check_tree() {
     *) fail "packaging/changelog begins: $(head -n 1 "$source/packaging/changelog")" ;;
   esac
   check_copyright "$doc/copyright"
+  local file
+  for file in README.md $(cd "$source" && echo examples/*); do
+    if [ "$(doc_name "$file")" = "$file.gz" ]; then
+      gzip -9 -n -c "$source/$file" | cmp -s - "$doc/$file.gz" || fail "$doc/$file.gz is not $file, gzip -9n"
+    else
+      cmp -s "$source/$file" "$doc/$file" || fail "$doc/$file is not $file"
+    fi
+  done
 }
 
 # check_copyright FILE: the machine-readable copyright file that carries
@@ -125,6 +146,15 @@ same_numbers() {
   }'
 }
 
+# columns NAME...: the cells of the named columns of each row of the CSV on
+# standard input (none of them quoted), found by the header's names.
+columns() {
+  awk -F, -v names="$*" 'NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i; next }
+    { n = split(names, name, " "); line = ""
+      for (i = 1; i <= n; i++) line = line (i > 1 ? " " : "") $(at[name[i]])
+      print line }'
+}
+
 case "$mode" in
   prefix)
     "$cmake" --install "$build" --prefix "$work/prefix" > "$work/log" 2>&1 ||
@@ -147,9 +177,9 @@ case "$mode" in
     # What the program says of the same data set: status, selected order,
     # estimate, se, lower, upper; then each order's estimate and p.
     summary=$(printf 'SAMPLE\n31 5\n20 5 3 2 1\n' | "$build/jkspecies" --format=csv |
-      awk -F, 'NR == 2 { print $13, $6, $8, $9, $10, $11 }')
+      columns status selected_order estimate se lower upper)
     orders=$(printf 'SAMPLE\n31 5\n20 5 3 2 1\n' | "$build/jkspecies" --format=csv --orders |
-      awk -F, 'NR > 1 { print $3, $4, $7 }')
+      columns order estimate p)
     [ "$(echo "$printed" | wc -l)" = 6 ] || fail "the consumer printed: $printed"
     same_numbers "$(echo "$printed" | head -n 1)" "$summary" ||
       fail "the library gives '$(echo "$printed" | head -n 1)', the program '$summary'"
@@ -162,7 +192,7 @@ case "$mode" in
   debian)
     make_package
     listing=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ')
-    [ "$listing" = "$(echo "$kInstalled" | sed 's|\./|./usr/|g')" ] ||
+    [ "$listing" = "$(echo "$kInstalled" | tr ' ' '\n' | grep . | sed 's|^\./|./usr/|' | sort | tr '\n' ' ')" ] ||
       fail "the package holds: $listing"
     field() { dpkg-deb -f "$package" "$1"; }
     [ "$(field Package)" = jkspecies ] || fail "Package: $(field Package)"
@@ -177,8 +207,17 @@ case "$mode" in
     depends=$(field Depends)
     [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    # libcsv is linked as Debian's shared library, not carried in the binary.
+    [[ "$depends" =~ (^|, )libcsv3\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     dpkg-deb -x "$package" "$work/root"
     check_tree "$work/root/usr"
+    # Every file the man page's EXAMPLES name in the documentation is there.
+    named=$(zcat "$work/root/usr/share/man/man1/jkspecies.1.gz" |
+      grep -o '/usr/share/doc/jkspecies/examples/[A-Za-z0-9_.]*' | sort -u)
+    [ -n "$named" ] || fail "the man page names no example"
+    for path in $named; do
+      [ -f "$work/root$path" ] || fail "the man page names $path, which the package lacks"
+    done
     if command -v readelf > /dev/null && readelf -S "$work/root/usr/bin/jkspecies" | grep -q '\.symtab'; then
       fail "the packaged binary is not stripped"
     fi
@@ -188,6 +227,34 @@ case "$mode" in
       fail "the development package holds: $listing"
     [ "$(dpkg-deb -f "$devpackage" Section)" = libdevel ] ||
       fail "Section: $(dpkg-deb -f "$devpackage" Section)"
+    ;;
+  reproducible)
+    commit_time=$(git -C "$source" log -1 --format=%ct 2> /dev/null) ||
+      { echo "the sources are no git checkout"; exit 77; }
+    unset SOURCE_DATE_EPOCH
+    umask 022
+    make_package
+    mv "$work/package" "$work/first"
+    sleep 1.1
+    make_package
+    for made in "$package" "$devpackage"; do
+      first=$work/first/$(basename "$made")
+      [ "$(sha256sum < "$made")" = "$(sha256sum < "$first")" ] ||
+        fail "two packagings of $(basename "$made") differ"
+    done
+    dates=$(dpkg-deb --fsys-tarfile "$package" | tar -t -v --full-time | awk '{ print $4 " " $5 }' | sort -u)
+    [ "$dates" = "$(date -u -d "@$commit_time" '+%Y-%m-%d %H:%M:%S')" ] ||
+      fail "the packed files are dated $dates, not at the last commit"
+    # Under another umask the folders are still rwxr-xr-x and every packed
+    # byte the same (only the modes of the .deb's own members follow it).
+    mv "$work/package" "$work/second"
+    umask 077
+    make_package
+    umask 022
+    for member in control.tar.gz data.tar.gz; do
+      cmp -s <(ar p "$package" "$member") <(ar p "$work/first/$(basename "$package")" "$member") ||
+        fail "under umask 077 the package's $member differs"
+    done
     ;;
   lintian)
     if ! command -v lintian > /dev/null; then
@@ -215,5 +282,6 @@ fi
 case "$mode" in
   lintian) echo "lintian finds no error and no warning in the package" ;;
   consumer) echo "a CMake project builds with the installed library and prints the program's values" ;;
+  reproducible) echo "two packagings of this build are the same bytes, dated at the last commit" ;;
   *) echo "install ($mode): the program, its man page, copyright file and changelog, all good" ;;
 esac

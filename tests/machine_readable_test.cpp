@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console_io/field_rendering.h"
+#include "jkspecies/jkspecies.h"
 #include "support/dialogue_text.h"
 #include "support/file_text.h"
 #include "support/program_runner.h"
@@ -108,6 +109,16 @@ std::vector<ReportedDataSet> reportedDataSets(const std::string& report) {
   return dataSets;
 }
 
+// The built-in significance level as the alpha column shows it: the shortest
+// text that reads back as that very double, one unit in the last place below
+// the single-precision 0.05.
+const std::string kDefaultAlphaText = "0.05000000074505805";
+
+TEST(AlphaColumnTest, IsTheLevelTheTestsUsedInTheShortestText) {
+  EXPECT_EQ(number(kDefaultAlphaText), kDefaultAlpha);
+  EXPECT_NE(number("0.0500000007450580"), kDefaultAlpha);
+}
+
 // Batches whose every data set is computed to the end.
 const char* const kBatches[] = {"batch.txt", "worked_examples.txt", "free_form.txt"};
 
@@ -127,11 +138,13 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
   ASSERT_EQ(rows.size(), report.size());
   for (std::size_t d = 0; d < rows.size(); ++d) {
     SCOPED_TRACE("data set " + std::to_string(d + 1));
-    ASSERT_EQ(rows[d].size(), 14u);
+    ASSERT_EQ(rows[d].size(), 18u);
     EXPECT_EQ(rows[d][0], std::to_string(d + 1));
-    EXPECT_EQ(rendered(number(rows[d][7]), 12, 4), report[d].estimate);
-    EXPECT_EQ(rendered(number(rows[d][8]), 12, 4), report[d].standardError);
-    EXPECT_EQ(rows[d][12], "ok");
+    EXPECT_EQ(rows[d][5], "");  // no samples: counts, not a table
+    EXPECT_EQ(rendered(number(rows[d][10]), 12, 4), report[d].estimate);
+    EXPECT_EQ(rendered(number(rows[d][11]), 12, 4), report[d].standardError);
+    EXPECT_EQ(rows[d][15], kDefaultAlphaText);
+    EXPECT_EQ(rows[d][16], "ok");
   }
 
   const ProgramRun orders = runProgram(JKSPECIES_BINARY, input, {"--format=tsv", "--orders"});
@@ -142,7 +155,8 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
     for (const std::string& reported : report[d].rows) {
       ASSERT_LT(at, orderRows.size());
       const Row& row = orderRows[at++];
-      ASSERT_EQ(row.size(), 9u);
+      ASSERT_EQ(row.size(), 10u);
+      EXPECT_EQ(row[7], kDefaultAlphaText);
       EXPECT_EQ(row[0], std::to_string(d + 1));
       std::string order(5 - row[2].size(), ' ');  // the order right-aligned in 5 columns
       order += row[2];
@@ -167,13 +181,22 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
     start = end + 1;
     EXPECT_EQ(object.at("data_set").get<std::size_t>(), d + 1);
     EXPECT_EQ(object.at("title").get<std::string>(), rows[d][1]);
-    EXPECT_EQ(object.at("estimate").get<double>(), number(rows[d][7]));
-    EXPECT_EQ(object.at("se").get<double>(), number(rows[d][8]));
-    EXPECT_EQ(object.at("ci").at("lower").get<double>(), number(rows[d][9]));
-    EXPECT_EQ(object.at("ci").at("upper").get<double>(), number(rows[d][10]));
+    EXPECT_EQ(object.at("estimate").get<double>(), number(rows[d][10]));
+    EXPECT_EQ(object.at("se").get<double>(), number(rows[d][11]));
+    EXPECT_EQ(object.at("ci").at("lower").get<double>(), number(rows[d][12]));
+    EXPECT_EQ(object.at("ci").at("upper").get<double>(), number(rows[d][13]));
     EXPECT_EQ(object.at("orders").size(), report[d].rows.size());
+    EXPECT_TRUE(object.at("samples").is_null());
+    EXPECT_EQ(object.at("alpha").get<double>(), number(rows[d][15]));
+    // f1 and f2 are the first of the frequencies, n of them.
+    const nlohmann::json& frequencies = object.at("frequencies");
+    ASSERT_EQ(frequencies.size(), object.at("n").get<std::size_t>());
+    ASSERT_GE(frequencies.size(), 2u);
+    EXPECT_EQ(frequencies[0].get<double>(), number(rows[d][6]));
+    EXPECT_EQ(frequencies[1].get<double>(), number(rows[d][7]));
   }
   EXPECT_EQ(start, json.output.size());
+  EXPECT_EQ(runProgram(JKSPECIES_BINARY, input, {"--format=jsonl"}).output, json.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, FormatValuesTest, testing::ValuesIn(kBatches));
@@ -229,13 +252,14 @@ TEST_P(MachineOutputTest, WritesThisTable) {
 }
 
 const std::string kSummary =
-    "data_set,title,S,t,n,selected_order,theta,estimate,se,lower,upper,level,status,message\n";
+    "data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,"
+    "status,message\n";
 const std::string kSampleRow =
-    "SAMPLE,31,5,5,3,0.07500549178066256,66.97507139314862,11.345374872365257,50.67422461887243,"
-    "96.7817925134736,0.95,ok,\n";
+    "SAMPLE,31,5,5,,20,5,3,0.07500549178066256,66.97507139314862,11.345374872365257,"
+    "50.67422461887243,96.7817925134736,0.95,0.05000000074505805,ok,\n";
 const std::string kPairRow =
-    "PAIR,35,2,2,2,0.049999997868207774,66.2499999467052,8.021066002180532,54.047768745193736,"
-    "86.26912814475911,0.95,ok,\n";
+    "PAIR,35,2,2,,30,5,2,0.049999997868207774,66.2499999467052,8.021066002180532,"
+    "54.047768745193736,86.26912814475911,0.95,0.05000000074505805,ok,\n";
 const std::string kSampleInput = "SAMPLE\n31 5\n20 5 3 2 1\n";
 const std::string kPairInput = "PAIR\n35 2\n30 5\n";
 const std::string kWarning = "jkspecies: warning: data set ";
@@ -248,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--format=csv"},
                     kSampleInput + "ONE SPECIES\n1 2\n1 0\n" + kPairInput,
                     kSummary + "1," + kSampleRow +
-                        "2,ONE SPECIES,1,2,2,,,,,,,0.95,KO-01,division by zero in the variance "
+                        "2,ONE SPECIES,1,2,2,,1,0,,,,,,,0.95,0.05000000074505805,KO-01,division by "
+                        "zero in the variance "
                         "of the step between orders 1 and 2\n"
                         "3," +
                         kPairRow,
@@ -257,10 +282,11 @@ INSTANTIATE_TEST_SUITE_P(
         MachineCase{"AFailureInTheOrderRows",
                     {"--format=csv", "--orders"},
                     kPairInput + "NEGATIVE\n1000 3\n0 1 -3.5\n",
-                    "data_set,title,order,estimate,se,statistic,p,status,message\n"
-                    "1,PAIR,1,65,7.745966692414834,5.951190357119041,0,ok,\n"
-                    "1,PAIR,2,90,13.416407864998739,0,1,ok,\n"
-                    "2,NEGATIVE,,,,,,LI-03,square root of a negative number (-1) in the "
+                    "data_set,title,order,estimate,se,statistic,p,alpha,status,message\n"
+                    "1,PAIR,1,65,7.745966692414834,5.951190357119041,0,0.05000000074505805,ok,\n"
+                    "1,PAIR,2,90,13.416407864998739,0,1,0.05000000074505805,ok,\n"
+                    "2,NEGATIVE,,,,,,0.05000000074505805,LI-03,square root of a negative number "
+                    "(-1) in the "
                     "variance of the estimate of order 3\n",
                     kWarning +
                         "2 \"NEGATIVE\", input line 6: f_3 = -3.5 is negative; it enters "
@@ -279,12 +305,14 @@ INSTANTIATE_TEST_SUITE_P(
         MachineCase{"WarningsNameTheDataSetAndTheLine",
                     {"--format=tsv"},
                     kPairInput + "LOW S\n30 2 9\n30 5 1\n",
-                    "data_set\ttitle\tS\tt\tn\tselected_order\ttheta\testimate\tse\tlower\tupper\t"
-                    "level\tstatus\tmessage\n"
-                    "1\tPAIR\t35\t2\t2\t2\t0.049999997868207774\t66.2499999467052\t"
-                    "8.021066002180532\t54.047768745193736\t86.26912814475911\t0.95\tok\t\n"
-                    "2\tLOW S\t30\t2\t2\t2\t0.049999997868207774\t61.2499999467052\t"
-                    "8.021066002180532\t49.04776874519374\t81.26912814475911\t0.95\tok\t\n",
+                    "data_set\ttitle\tS\tt\tn\tsamples\tf1\tf2\tselected_order\ttheta\testimate\t"
+                    "se\tlower\tupper\tlevel\talpha\tstatus\tmessage\n"
+                    "1\tPAIR\t35\t2\t2\t\t30\t5\t2\t0.049999997868207774\t66.2499999467052\t"
+                    "8.021066002180532\t54.047768745193736\t86.26912814475911\t0.95\t0."
+                    "05000000074505805\tok\t\n"
+                    "2\tLOW S\t30\t2\t2\t\t30\t5\t2\t0.049999997868207774\t61.2499999467052\t"
+                    "8.021066002180532\t49.04776874519374\t81.26912814475911\t0.95\t0."
+                    "05000000074505805\tok\t\n",
                     kWarning +
                         "2 \"LOW S\", input line 5: the line holds more values than were "
                         "asked for; the rest is ignored\n" +
@@ -297,15 +325,17 @@ INSTANTIATE_TEST_SUITE_P(
         MachineCase{"AlphaMovesTheChosenOrder",
                     {"--format=csv", "--alpha=0.3"},
                     kSampleInput,
-                    kSummary + "1,SAMPLE,31,5,5,4,0.32635770977148937,82.91629251725787,"
-                               "19.08763289906642,56.835390283607296,135.3259420179021,0.95,ok,\n",
+                    kSummary + "1,SAMPLE,31,5,5,,20,5,4,0.32635770977148937,82.91629251725787,"
+                               "19.08763289906642,56.835390283607296,135.3259420179021,0.95,0.3,"
+                               "ok,\n",
                     "",
                     0},
         MachineCase{"LevelOfTheInterval",
                     {"--format=csv", "--level", "0.9"},
                     kSampleInput,
-                    kSummary + "1,SAMPLE,31,5,5,3,0.07500549178066256,66.97507139314862,"
-                               "11.345374872365257,52.678888958172095,90.69889712702623,0.9,ok,\n",
+                    kSummary + "1,SAMPLE,31,5,5,,20,5,3,0.07500549178066256,66.97507139314862,"
+                               "11.345374872365257,52.678888958172095,90.69889712702623,0.9,0."
+                               "05000000074505805,ok,\n",
                     "",
                     0}));
 
@@ -347,6 +377,15 @@ INSTANTIATE_TEST_SUITE_P(
                  kSampleInput,
                  kPrompts + kSampleReport +
                      " 90% CONFIDENCE LIMITS       =      52.6789     90.6989\r\n" + kLastPrompt},
+        // f0 = 1e-200 squares to 0: the interval's ratio is taken as
+        // (se / f0)^2 = 2e200, and the report ends cleanly.
+        TextCase{"AFewUnseenBelowTheSquaresRangeHaveTheirLimits",
+                 {"--level=0.95"},
+                 "TINY\n0 1\n1E-200\n",
+                 kPrompts + titleBlock("TINY") +
+                     "    1     0.      0.0000    0.0000    1.0000\r\n" +
+                     results("      0.0000", "      0.0000") +
+                     " 95% CONFIDENCE LIMITS       =       0.0000      0.0000\r\n" + kLastPrompt},
         TextCase{"AlphaChangesTheResultLines",
                  {"--alpha=0.3"},
                  kSampleInput,

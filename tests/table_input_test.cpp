@@ -1,6 +1,8 @@
 // Tables on the real binary: every format gives for a table what it gives for
 // the same S, t and frequencies typed into the dialogue (the report without
-// its prompts), and a bad table ends the run as a bad answer does.
+// its prompts), but for the number of samples of an incidence table's data
+// set, which only the table knows; and a bad table ends the run as a bad
+// answer does.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -56,8 +58,9 @@ std::string answers(const std::string& title, const std::vector<long>& classes) 
 // What a table of samples (rows) by species holds, per value of the group
 // column, worked out here independently of the program: per species the
 // number of samples where it is present, then how many species are present
-// in exactly i samples.
-std::string incidenceAnswers(const std::string& table, std::size_t groupColumn) {
+// in exactly i samples. `samples` gets the number of samples of each group.
+std::string incidenceAnswers(const std::string& table, std::size_t groupColumn,
+                             std::vector<std::string>* samplesOfGroups = nullptr) {
   const auto rows = cellsOf(table);
   std::vector<std::string> groups;
   std::map<std::string, std::vector<long>> presence;
@@ -80,6 +83,7 @@ std::string incidenceAnswers(const std::string& table, std::size_t groupColumn) 
       if (found > 0) ++classes[static_cast<std::size_t>(found)];
     }
     text += answers(group, classes);
+    if (samplesOfGroups) samplesOfGroups->push_back(std::to_string(samples[group]));
   }
   return text;
 }
@@ -125,25 +129,60 @@ std::string withoutPrompts(std::string output) {
 struct TableCase {
   std::string name;
   std::string table;
-  std::vector<std::string> options;  // how to read the table
-  std::string answers;               // the same data sets as dialogue answers
+  std::vector<std::string> options;       // how to read the table
+  std::string answers;                    // the same data sets as dialogue answers
+  std::vector<std::string> samples = {};  // of each data set; none for abundance
 };
+
+// The samples of each data set in a CSV or TSV summary or in JSON Lines, in
+// order, and the output with them left out, as the dialogue writes it (no
+// title here holds a delimiter or a quote).
+std::vector<std::string> takeSamples(std::string& output, const std::string& format) {
+  std::vector<std::string> samples;
+  if (format == "--format=json") {
+    const std::string key = "\"samples\":";
+    for (std::size_t at = output.find(key); at != std::string::npos;
+         at = output.find(key, at + 1)) {
+      const std::size_t value = at + key.size();
+      const std::size_t end = output.find(',', value);
+      const std::string shown = output.substr(value, end - value);
+      if (shown != "null") samples.push_back(shown);
+      output.replace(value, end - value, "null");
+    }
+    return samples;
+  }
+  const char delimiter = format == "--format=tsv" ? '\t' : ',';
+  std::size_t line = output.find('\n') + 1;  // after the header
+  while (line < output.size()) {
+    std::size_t cell = line;
+    for (int column = 0; column < 5; ++column) cell = output.find(delimiter, cell) + 1;
+    const std::size_t end = output.find(delimiter, cell);
+    if (end > cell) samples.push_back(output.substr(cell, end - cell));
+    output.erase(cell, end - cell);
+    line = output.find('\n', line) + 1;
+  }
+  return samples;
+}
 
 void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<TableCase> tableCases() {
   const std::string beetles = readFile(kExamples / "beetles.csv");
   const std::string birds = readFile(kExamples / "birds.csv");
+  std::vector<std::string> beetleSamples;
+  const std::string beetleAnswers = incidenceAnswers(beetles, 1, &beetleSamples);
   return {
       {"IncidenceByGroup",
        beetles,
        {"--input=incidence", "--group=site"},
-       incidenceAnswers(beetles, 1)},
+       beetleAnswers,
+       beetleSamples},
       {"IncidenceTransposed",
        transposed(beetles.substr(0, beetles.find('\n') + 1) +
                   beetles.substr(beetles.find('\n') + 1)),
        {"--input=incidence", "--transpose", "--group=site"},
-       incidenceAnswers(beetles, 1)},
+       beetleAnswers,
+       beetleSamples},
       {"Abundance", birds, {"--input=abundance"}, abundanceAnswers(birds)},
       {"AbundanceTransposed",
        transposed(birds),
@@ -169,7 +208,9 @@ TEST_P(TableFormatTest, EveryFormatGivesWhatTheDialogueGivesForTheSameCounts) {
     if (format == "--format=text") {
       EXPECT_EQ(table.output, withoutPrompts(dialogue.output));
     } else {
-      EXPECT_EQ(table.output, dialogue.output);
+      std::string shown = table.output;
+      EXPECT_EQ(takeSamples(shown, format), c.samples);
+      EXPECT_EQ(shown, dialogue.output);
     }
   }
 }
@@ -203,7 +244,8 @@ TEST_P(TableFailureTest, EndsTheRunWithOneDiagnostic) {
 }
 
 const std::string kSummary =
-    "data_set,title,S,t,n,selected_order,theta,estimate,se,lower,upper,level,status,message\n";
+    "data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,"
+    "status,message\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableFailureTest,
@@ -212,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "site,a,b,c\nA,1,1,2\nB,1,NA,0\nC,1,1,1\n",
                     {"--input=abundance", "--format=csv"},
                     // S = 3, f = 2 1: N_1 = 5 with a standard error of 2 is chosen.
-                    kSummary + "1,A,3,2,2,1,,5,2,",
+                    kSummary + "1,A,3,2,2,,2,1,1,,5,2,",
                     "jkspecies: hint: \"NA\" marks a missing value: write 0 (or leave the cell "
                     "empty) where a species was not found\n"
                     "*ERR* TB-01 cell \"NA\" in column \"b\" is not a whole number of at least 0 "
@@ -237,11 +279,11 @@ TEST(TableTitleTest, AnUngroupedIncidenceTableIsTitledWithItsInput) {
   const ProgramRun named =
       runProgram(JKSPECIES_BINARY, "", {"--input=incidence", "--format=csv", birds.string()});
   EXPECT_EQ(named.status, 0);
-  EXPECT_NE(named.output.find("\n1," + birds.string() + ",15,3,3,"), std::string::npos)
+  EXPECT_NE(named.output.find("\n1," + birds.string() + ",15,3,3,3,"), std::string::npos)
       << named.output;
   const ProgramRun piped =
       runProgram(JKSPECIES_BINARY, "sample,a\n1,1\n", {"--input=incidence", "--format=csv"});
-  EXPECT_NE(piped.output.find("\n1,standard input,1,1,1,"), std::string::npos) << piped.output;
+  EXPECT_NE(piped.output.find("\n1,standard input,1,1,1,1,1,,"), std::string::npos) << piped.output;
 }
 
 TEST(TableSizeTest, MoreThanFiftySamplesGiveFiftyClasses) {
@@ -250,7 +292,9 @@ TEST(TableSizeTest, MoreThanFiftySamplesGiveFiftyClasses) {
   const ProgramRun run =
       runProgram(JKSPECIES_BINARY, table, {"--input=incidence", "--format=json"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("\"S\":2,\"t\":50,\"n\":50,"), std::string::npos) << run.output;
+  // The samples are all 60 of them.
+  EXPECT_NE(run.output.find("\"S\":2,\"t\":50,\"n\":50,\"samples\":60,"), std::string::npos)
+      << run.output;
   // The species in all 60 samples counts in S only: f_1 = 1, so N_1 = 3.
   EXPECT_NE(run.output.find("{\"order\":1,\"estimate\":3,"), std::string::npos);
 }
@@ -296,6 +340,27 @@ std::string replaceFiles(std::string text, const std::filesystem::path& director
   return text;
 }
 
+// CSV lines without their `samples` cell, which a table knows and the
+// dialogue does not; an output without that column as it is.
+std::string withoutSamples(const std::string& csv) {
+  if (!csv.starts_with("data_set,title,S,t,n,samples,")) return csv;
+  std::string lines;
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    const std::size_t end = csv.find('\n', at);
+    std::string line = csv.substr(at, end - at);
+    std::size_t cell = 0;
+    for (int comma = 0; comma < 5 && cell != std::string::npos; ++comma) {
+      cell = line.find(',', cell == 0 ? 0 : cell + 1);
+    }
+    const std::size_t next = cell == std::string::npos ? cell : line.find(',', cell + 1);
+    if (next != std::string::npos) line.erase(cell, next - cell);
+    lines += line + "\n";
+    at = end == std::string::npos ? csv.size() : end + 1;
+  }
+  return lines;
+}
+
 class UserTableTest : public testing::TestWithParam<UserCase> {};
 
 TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
@@ -318,7 +383,7 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
     }
     const ProgramRun dialogue =
         runProgram(JKSPECIES_BINARY, replaceFiles(c.answers, directory), formats);
-    EXPECT_EQ(run.output, dialogue.output);
+    EXPECT_EQ(withoutSamples(run.output), withoutSamples(dialogue.output));
   } else {
     EXPECT_EQ(run.output, replaceFiles(c.output, directory));
   }
@@ -330,7 +395,8 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
 const std::string kHint = "jkspecies: hint: ";
 const std::string kWarning = "jkspecies: warning: ";
 const std::string kHeader =
-    "data_set,title,S,t,n,selected_order,theta,estimate,se,lower,upper,level,status,message\n";
+    "data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,"
+    "status,message\n";
 
 std::string fiftyOneSamples() {
   std::string table = "sample,a,b\n";
@@ -528,7 +594,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input=incidence", "--format=csv"},
                  fiftyOneSamples(),
                  "",
-                 kHeader + "1,standard input,2,50,50,1,,2,0,2,2,0.95,ok,\n",
+                 // b in 2 samples of 51, a in every one.
+                 kHeader + "1,standard input,2,50,50,51,0,1,1,,2,0,2,2,0.95,0.05000000074505805,"
+                           "ok,\n",
                  kWarning +
                      "data set 1 \"standard input\": f_1 = 0: no species was seen only "
                      "once, so the first-order estimate is S itself\n" +

@@ -28,7 +28,7 @@ ORDER_COLUMNS: Tuple[Column, ...] = tuple(Column(*column) for column in _core.OR
 #: The columns that name a data set among others.
 IDENTITY: Tuple[str, ...] = (_core.DATA_SET, _core.TITLE)
 #: The columns that an order row repeats from its data set.
-OF_DATA_SET: Tuple[str, ...] = IDENTITY + (_core.STATUS, _core.MESSAGE)
+OF_DATA_SET: Tuple[str, ...] = IDENTITY + (_core.ALPHA, _core.STATUS, _core.MESSAGE)
 
 _TYPES = {"integer": int, "number": float, "text": str}
 

@@ -12,6 +12,7 @@ DATA_SET: str
 TITLE: str
 STATUS: str
 MESSAGE: str
+ALPHA: str
 SUMMARY_COLUMNS: List[Tuple[str, str]]
 ORDER_COLUMNS: List[Tuple[str, str]]
 

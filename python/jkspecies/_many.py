@@ -47,9 +47,9 @@ def jackknife_many(
     jackknife().
 
     Returns a numpy structured array of m records whose fields are those of
-    Result but orders (MANY_DTYPE): S, t, n, selected_order, theta,
-    estimate, se, lower, upper, level, status, message, and any column the
-    program adds. Record i equals jackknife(F[i], S[i]), bit for bit. Where
+    Result but orders (MANY_DTYPE): S, t, n, samples, f1, f2,
+    selected_order, theta, estimate, se, lower, upper, level, alpha, status,
+    message, and any column the program adds. Record i equals jackknife(F[i], S[i]), bit for bit. Where
     the program's CSV leaves a cell empty a number field holds NaN and an
     integer field EMPTY_INTEGER (-1). Each data set whose computation fails
     keeps its record, with its status and message, and gives one

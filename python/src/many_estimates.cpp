@@ -104,8 +104,13 @@ py::list manyEstimates(py::array_t<double> S, py::array_t<double> F, const Setti
       for (std::size_t i = 0; i < classes; ++i)
         frequencies[i] = f(row, static_cast<py::ssize_t>(i));
       const Estimate estimate = estimator(s(row), frequencies);
-      const DataSetResult result{static_cast<std::int64_t>(set + 1), std::string_view(), s(row),
-                                 static_cast<double>(classes),       frequencies,        estimate};
+      const DataSetResult result{static_cast<std::int64_t>(set + 1),
+                                 std::string_view(),
+                                 s(row),
+                                 static_cast<double>(classes),
+                                 frequencies,
+                                 estimate,
+                                 settings.alpha};
       const auto cells = summaryCells(summaryFields(result, settings.level));
       for (std::size_t column = 0; column < columns.size(); ++column) {
         store(columns[column], set, cells[column]);

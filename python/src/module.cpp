@@ -42,9 +42,11 @@ py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, doub
   std::vector<double> held(static_cast<std::size_t>(values.shape(0)));
   for (py::ssize_t i = 0; i < values.shape(0); ++i) held[static_cast<std::size_t>(i)] = values(i);
   const std::span<const double> frequencies(held);
-  const Estimate estimate = jkspecies::estimate(S, frequencies, settingsOf(alpha, level));
+  const Settings settings = settingsOf(alpha, level);
+  const Estimate estimate = jkspecies::estimate(S, frequencies, settings);
   const DataSetResult result{
-      1, std::string_view(), S, static_cast<double>(frequencies.size()), frequencies, estimate};
+      1,        std::string_view(), S, static_cast<double>(frequencies.size()), frequencies,
+      estimate, settings.alpha};
   const SummaryFields fields = summaryFields(result, level);
   py::list orders;
   if (hasOrderRows(result)) {
@@ -79,6 +81,7 @@ PYBIND11_MODULE(_core, m) {
   m.attr("TITLE") = text(names::kTitle);
   m.attr("STATUS") = text(names::kStatus);
   m.attr("MESSAGE") = text(names::kMessage);
+  m.attr("ALPHA") = text(names::kAlpha);
   m.attr("SUMMARY_COLUMNS") = columnList(kSummaryColumns);
   m.attr("ORDER_COLUMNS") = columnList(kOrderColumns);
 

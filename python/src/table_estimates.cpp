@@ -1,5 +1,7 @@
 #include "table_estimates.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -53,12 +55,19 @@ py::list tableEstimates(Counting counting, py::array_t<double> table,
                                         ? incidenceFrequencies(counts, rows[set])
                                         : abundanceFrequencies(counts, rows[set]);
     const Estimate estimate = estimator(frequencies.S, frequencies.frequencies());
+    // An incidence data set's samples are its rows, also beyond the 50
+    // that t keeps.
+    const std::optional<std::uint64_t> samples =
+        counting == Counting::kIncidence ? std::optional<std::uint64_t>(rows[set].size())
+                                         : std::nullopt;
     const DataSetResult result{static_cast<std::int64_t>(set + 1),
                                titles[set],
                                frequencies.S,
                                static_cast<double>(frequencies.t),
                                frequencies.frequencies(),
-                               estimate};
+                               estimate,
+                               settings.alpha,
+                               samples};
     const SummaryFields fields = summaryFields(result, settings.level);
     if (orders) {
       forEachOrderCells(result, fields, [&](const auto& cells) { out.append(cellTuple(cells)); });

@@ -21,8 +21,9 @@ def test_result_fields_follow_the_summary_columns():
     columns = [c.name for c in jkspecies.SUMMARY_COLUMNS if c.name not in ("data_set", "title")]
     assert names == columns + ["orders"]
     # The fields the package documents, in the program's order.
-    assert names[:12] == ["S", "t", "n", "selected_order", "theta", "estimate", "se", "lower",
-                          "upper", "level", "status", "message"]
+    assert names[:16] == ["S", "t", "n", "samples", "f1", "f2", "selected_order", "theta",
+                          "estimate", "se", "lower", "upper", "level", "alpha", "status",
+                          "message"]
     assert [f.name for f in dataclasses.fields(jkspecies.OrderRow)] == [
         "order", "estimate", "se", "statistic", "p"]
     assert jkspecies.MANY_DTYPE.names == tuple(columns)
@@ -95,4 +96,5 @@ def test_results_pickle_and_compare():
 
     result = jkspecies.jackknife([20, 5, 3, 2, 1], 31)
     assert pickle.loads(pickle.dumps(result)) == result
-    assert repr(result).startswith("Result(S=31.0, t=5.0, n=5, selected_order=3, ")
+    assert repr(result).startswith(
+        "Result(S=31.0, t=5.0, n=5, samples=None, f1=20.0, f2=5.0, selected_order=3, ")

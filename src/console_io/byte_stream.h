@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace jkspecies {
 
@@ -19,10 +20,17 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A failure of the system to take output; `what()` names the cause.
+// A failure of the system to take output; `what()` names the cause, and
+// `destination()` what could not be written, as a diagnostic names it.
 class OutputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit OutputError(const std::string& cause, std::string destination = "standard output")
+      : std::runtime_error(cause), destination_(std::move(destination)) {}
+
+  const std::string& destination() const { return destination_; }
+
+ private:
+  std::string destination_;
 };
 
 class ByteSource {

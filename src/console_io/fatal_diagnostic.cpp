@@ -47,7 +47,7 @@ FatalDiagnostic FatalDiagnostic::naming(const std::string& place) const {
 }
 
 FatalDiagnostic outputFailure(const OutputError& failure) {
-  return FatalDiagnostic("IO-09", std::string("cannot write standard output: ") + failure.what());
+  return FatalDiagnostic("IO-09", "cannot write " + failure.destination() + ": " + failure.what());
 }
 
 void writeDiagnostic(ByteSink& errors, const FatalDiagnostic& diagnostic) {

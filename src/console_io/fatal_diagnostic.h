@@ -37,8 +37,8 @@ class FatalDiagnostic : public std::exception {
 class ByteSink;
 class OutputError;
 
-// The diagnostic for a standard output that cannot be written, wherever that
-// happens: "IO-09 cannot write standard output: <cause>".
+// The diagnostic for an output that cannot be written, wherever that happens:
+// "IO-09 cannot write standard output: <cause>", or the output file named.
 FatalDiagnostic outputFailure(const OutputError& failure);
 
 // Writes the line of `diagnostic`, ended in a line feed as every line on the

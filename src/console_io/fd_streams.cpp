@@ -25,7 +25,7 @@ bool FileDescriptorSource::mayWait() const {
 void FileDescriptorSink::waitUntilWritable() const {
   pollfd writable{fd_, POLLOUT, 0};
   while (::poll(&writable, 1, -1) < 0) {
-    if (errno != EINTR) throw OutputError(std::strerror(errno));
+    if (errno != EINTR) throw OutputError(std::strerror(errno), destination_);
   }
 }
 
@@ -38,7 +38,7 @@ void FileDescriptorSink::write(std::span<const char> bytes) {
         waitUntilWritable();
         continue;
       }
-      throw OutputError(std::strerror(errno));
+      throw OutputError(std::strerror(errno), destination_);
     }
     bytes = bytes.subspan(static_cast<std::size_t>(count));
   }

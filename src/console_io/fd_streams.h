@@ -2,6 +2,9 @@
 // standard output and standard error.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "console_io/byte_stream.h"
 
 namespace jkspecies {
@@ -21,16 +24,19 @@ class FileDescriptorSource : public ByteSource {
 
 class FileDescriptorSink : public ByteSink {
  public:
-  explicit FileDescriptorSink(int fd) : fd_(fd) {}
+  // `destination` names the descriptor's file in a failure's diagnostic.
+  explicit FileDescriptorSink(int fd, std::string destination = "standard output")
+      : fd_(fd), destination_(std::move(destination)) {}
   // Writes until every byte is out, retrying short and interrupted writes,
   // and waiting (poll) where a descriptor set non-blocking by whoever opened
-  // it is full; any other failure is an OutputError.
+  // it is full; any other failure is an OutputError naming the destination.
   void write(std::span<const char> bytes) override;
 
  private:
   void waitUntilWritable() const;
 
   int fd_;
+  std::string destination_;
 };
 
 }  // namespace jkspecies

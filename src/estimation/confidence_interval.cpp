@@ -25,7 +25,15 @@ Interval confidenceInterval(double S, double estimate, double standardError, dou
     const double upper = checkedValue(estimate + z * se, kSite, failures);
     return {lower, upper, IntervalMethod::kNormal};
   }
-  const double ratio = (se * se) / (f0 * f0);
+  double ratio = (se * se) / (f0 * f0);
+  // The squares overflow or underflow long before their ratio does: where the
+  // plain ratio is not finite (f0 below about 1e-162, or se above 1e154), the
+  // ratio of the two is squared instead. Every ratio that is finite as written
+  // stays the one it was, bit for bit.
+  if (!std::isfinite(ratio)) [[unlikely]] {
+    const double q = se / f0;
+    ratio = q * q;
+  }
   // ln(1 + ratio) as the published interval writes it, not log1p.
   const double C = checkedValue(std::exp(z * std::sqrt(std::log(1.0 + ratio))), kSite, failures);
   const double lower = checkedValue(S + f0 / C, kSite, failures);

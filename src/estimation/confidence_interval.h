@@ -17,7 +17,9 @@ double intervalQuantile(double level);
 
 // The interval for S species seen, the estimate N, its standard error se and
 // z from intervalQuantile: log-normal when f0 = N - S > 0 and se != 0, normal
-// otherwise. A bound or factor beyond the double range is "KO-02".
+// otherwise. The log-normal ratio is (se se) / (f0 f0), or (se / f0)^2 where
+// that is not finite. A ratio, factor or bound beyond the double range is
+// "KO-02".
 Interval confidenceInterval(double S, double estimate, double standardError, double z,
                             Failures& failures);
 

@@ -29,6 +29,7 @@ void setFrequencies(DataSet& dataSet, const Frequencies& frequencies) {
   dataSet.t = frequencies.t;
   dataSet.f[0] = 0.0;
   std::copy(frequencies.f.begin(), frequencies.f.end(), dataSet.f.begin() + 1);
+  dataSet.samples.reset();
 }
 
 std::string describeDataSet(std::int64_t number, const Title& title) {

@@ -1,6 +1,7 @@
 // What one data set of the input holds: a title, the species count S, the
-// class count t and the frequencies f_1 .. f_n, with n = trunc(t). The
-// dialogue reads one per pass; a table gives one per group, site or file.
+// class count t and the frequencies f_1 .. f_n, with n = trunc(t); for an
+// incidence table, its number of samples too. The dialogue reads one per
+// pass; a table gives one per group, site or file.
 #pragma once
 
 #include <array>
@@ -26,7 +27,8 @@ struct DataSet {
   // whatever an earlier data set gave them: the dialogue's answers may leave
   // a value out, which keeps the one before.
   std::array<double, kMaxClasses + 1> f{};
-  // The sampling units of an incidence table's data set; none for the others.
+  // The sampling units of an incidence table's data set, which t counts only
+  // up to kMaxClasses; none for the dialogue's and abundance data sets.
   std::optional<std::uint64_t> samples;
 
   DataSet() { title.fill(' '); }
@@ -44,7 +46,8 @@ int classCount(double t);
 // The title: `text` cut to kTitleLength bytes or padded with blanks.
 void setTitle(DataSet& dataSet, std::string_view text);
 
-// S, t and f_1 .. f_t from `frequencies`, 0 above t.
+// S, t and f_1 .. f_t from `frequencies`, 0 above t; no samples (an
+// incidence table sets them after).
 void setFrequencies(DataSet& dataSet, const Frequencies& frequencies);
 
 // `data set N "TITLE"`, the title trimmed and quoted whole, its control bytes

@@ -4,8 +4,9 @@
 // header line, then one row per data set, or one per order, with the columns
 // of result_fields.h:
 //
-//   data_set,title,S,t,n,selected_order,theta,estimate,se,lower,upper,level,status,message
-//   data_set,title,order,estimate,se,statistic,p,status,message
+//   data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,
+//     alpha,status,message
+//   data_set,title,order,estimate,se,statistic,p,alpha,status,message
 //
 // A cell is empty where a value does not apply.
 #pragma once

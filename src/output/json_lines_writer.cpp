@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 
 #include "base/shortest_number.h"
 #include "output/result_fields.h"
@@ -27,6 +28,14 @@ class ObjectWriter {
   void number(std::string_view key, std::optional<double> value) {
     if (value) {
       number(key, *value);
+    } else {
+      this->key(key) += "null";
+    }
+  }
+  // An integer, or null where there is none.
+  void integer(std::string_view key, std::optional<std::int64_t> value) {
+    if (value) {
+      integer(key, *value);
     } else {
       this->key(key) += "null";
     }
@@ -71,6 +80,15 @@ void appendOrders(std::string& out, const DataSetResult& result) {
   out += ']';
 }
 
+void appendNumbers(std::string& out, std::span<const double> values) {
+  out += '[';
+  for (const double& value : values) {
+    if (&value != values.data()) out += ',';
+    appendShortest(out, value);
+  }
+  out += ']';
+}
+
 void appendInterval(std::string& out, const SummaryFields& fields) {
   const std::optional<Interval>& interval = fields.interval;
   ObjectWriter ci(out);
@@ -100,6 +118,9 @@ void JsonLinesWriter::write(const DataSetResult& result) {
     object.number(names::kS, fields.S);
     object.number(names::kT, fields.t);
     object.integer(names::kN, fields.n);
+    object.integer(names::kSamples, fields.samples);
+    object.member(names::kFrequencies,
+                  [&](std::string& value) { appendNumbers(value, fields.frequencies); });
     object.member(names::kOrders, [&](std::string& value) { appendOrders(value, result); });
     object.number(names::kSelectedOrder, fields.selectedOrder
                                              ? std::optional<double>(*fields.selectedOrder)
@@ -108,6 +129,7 @@ void JsonLinesWriter::write(const DataSetResult& result) {
     object.number(names::kEstimate, fields.estimate);
     object.number(names::kSe, fields.standardError);
     object.member(names::kInterval, [&](std::string& value) { appendInterval(value, fields); });
+    object.number(names::kAlpha, fields.alpha);
     object.text(names::kStatus, fields.status);
     object.member(names::kMessage, [&](std::string& value) {
       value += result.estimate.ok() ? std::string("null") : jsonString(fields.message);

@@ -2,12 +2,14 @@
 // CSV rows hold and the rows of every order, with the keys of
 // result_fields.h:
 //
-//   {"data_set":1,"title":"SAMPLE","S":31,"t":5,"n":5,"orders":[{"order":1,
-//    "estimate":51,"se":...,"statistic":...,"p":...},...],"selected_order":3,
-//    "theta":...,"estimate":...,"se":...,"ci":{"level":0.95,
-//    "method":"log-normal","lower":...,"upper":...},"status":"ok","message":null}
+//   {"data_set":1,"title":"SAMPLE","S":31,"t":5,"n":5,"samples":null,
+//    "frequencies":[20,5,3,2,1],"orders":[{"order":1,"estimate":51,"se":...,
+//    "statistic":...,"p":...},...],"selected_order":3,"theta":...,
+//    "estimate":...,"se":...,"ci":{"level":0.95,"method":"log-normal",
+//    "lower":...,"upper":...},"alpha":...,"status":"ok","message":null}
 //
-// null stands where a CSV cell is empty. Every line is valid UTF-8: bytes of a
+// null stands where a CSV cell is empty; f1 and f2 are the first two of the
+// frequencies. Every line is valid UTF-8: bytes of a
 // title that are not valid UTF-8 become U+FFFD.
 #pragma once
 

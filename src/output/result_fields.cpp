@@ -16,7 +16,12 @@ SummaryFields summaryFields(const DataSetResult& result, double level) {
   fields.S = result.S;
   fields.t = result.t;
   fields.n = static_cast<int>(result.frequencies.size());
+  if (result.samples) fields.samples = static_cast<std::int64_t>(*result.samples);
+  if (fields.n >= 1) fields.f1 = result.frequencies[0];
+  if (fields.n >= 2) fields.f2 = result.frequencies[1];
+  fields.frequencies = result.frequencies;
   fields.level = level;
+  fields.alpha = result.alpha;
   fields.status = estimate.status;
   fields.message = estimate.message;
   if (!estimate.ok()) return fields;
@@ -46,6 +51,9 @@ const std::array<Column, kSummaryWidth> kSummaryColumns = {{
     {names::kS, CellKind::kNumber},
     {names::kT, CellKind::kNumber},
     {names::kN, CellKind::kInteger},
+    {names::kSamples, CellKind::kInteger},
+    {names::kF1, CellKind::kNumber},
+    {names::kF2, CellKind::kNumber},
     {names::kSelectedOrder, CellKind::kInteger},
     {names::kTheta, CellKind::kNumber},
     {names::kEstimate, CellKind::kNumber},
@@ -53,6 +61,7 @@ const std::array<Column, kSummaryWidth> kSummaryColumns = {{
     {names::kLower, CellKind::kNumber},
     {names::kUpper, CellKind::kNumber},
     {names::kLevel, CellKind::kNumber},
+    {names::kAlpha, CellKind::kNumber},
     {names::kStatus, CellKind::kText},
     {names::kMessage, CellKind::kText},
 }};
@@ -65,6 +74,7 @@ const std::array<Column, kOrderWidth> kOrderColumns = {{
     {names::kSe, CellKind::kNumber},
     {names::kStatistic, CellKind::kNumber},
     {names::kP, CellKind::kNumber},
+    {names::kAlpha, CellKind::kNumber},
     {names::kStatus, CellKind::kText},
     {names::kMessage, CellKind::kText},
 }};
@@ -93,6 +103,9 @@ std::array<Cell, kSummaryWidth> summaryCells(const SummaryFields& fields) {
           fields.S,
           fields.t,
           std::int64_t{fields.n},
+          optionalCell(fields.samples),
+          optionalCell(fields.f1),
+          optionalCell(fields.f2),
           optionalCell(fields.selectedOrder),
           optionalCell(fields.theta),
           optionalCell(fields.estimate),
@@ -100,6 +113,7 @@ std::array<Cell, kSummaryWidth> summaryCells(const SummaryFields& fields) {
           optionalCell(lower),
           optionalCell(upper),
           fields.level,
+          fields.alpha,
           fields.status,
           fields.message};
 }
@@ -115,8 +129,9 @@ std::array<Cell, kOrderWidth> orderCells(const SummaryFields& fields,
     cells[5] = shown.statistic;
     cells[6] = shown.p;
   }
-  cells[7] = fields.status;
-  cells[8] = fields.message;
+  cells[7] = fields.alpha;
+  cells[8] = fields.status;
+  cells[9] = fields.message;
   return cells;
 }
 

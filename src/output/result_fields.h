@@ -22,6 +22,9 @@ inline constexpr std::string_view kTitle = "title";
 inline constexpr std::string_view kS = "S";
 inline constexpr std::string_view kT = "t";
 inline constexpr std::string_view kN = "n";
+inline constexpr std::string_view kSamples = "samples";
+inline constexpr std::string_view kF1 = "f1";
+inline constexpr std::string_view kF2 = "f2";
 inline constexpr std::string_view kSelectedOrder = "selected_order";
 inline constexpr std::string_view kTheta = "theta";
 inline constexpr std::string_view kEstimate = "estimate";
@@ -29,12 +32,14 @@ inline constexpr std::string_view kSe = "se";
 inline constexpr std::string_view kLower = "lower";
 inline constexpr std::string_view kUpper = "upper";
 inline constexpr std::string_view kLevel = "level";
+inline constexpr std::string_view kAlpha = "alpha";
 inline constexpr std::string_view kStatus = "status";
 inline constexpr std::string_view kMessage = "message";
 inline constexpr std::string_view kOrder = "order";
 inline constexpr std::string_view kStatistic = "statistic";
 inline constexpr std::string_view kP = "p";
-// JSON only: the order rows, the interval and its method.
+// JSON only: the frequencies, the order rows, the interval and its method.
+inline constexpr std::string_view kFrequencies = "frequencies";
 inline constexpr std::string_view kOrders = "orders";
 inline constexpr std::string_view kInterval = "ci";
 inline constexpr std::string_view kMethod = "method";
@@ -47,12 +52,19 @@ struct SummaryFields {
   double S = 0.0;
   double t = 0.0;
   int n = 0;
-  std::optional<int> selectedOrder;  // when an order was chosen
-  std::optional<double> theta;       // when the chosen order is above 1
-  std::optional<double> estimate;    // these three when the computation succeeded
+  std::optional<std::int64_t> samples;  // an incidence table's sampling units
+  // f_1 and f_2 where the data set has them (n >= 1, n >= 2): with fewer
+  // classes it gives no such frequency, which is not the same as a 0.
+  std::optional<double> f1;
+  std::optional<double> f2;
+  std::span<const double> frequencies;  // f_1 .. f_n
+  std::optional<int> selectedOrder;     // when an order was chosen
+  std::optional<double> theta;          // when the chosen order is above 1
+  std::optional<double> estimate;       // these three when the computation succeeded
   std::optional<double> standardError;
   std::optional<Interval> interval;
   double level = 0.0;  // of the interval, also where it is missing
+  double alpha = 0.0;  // of the tests between orders, also where none ran
   std::string_view status;
   std::string_view message;  // empty when the status is "ok"
 };
@@ -76,8 +88,8 @@ struct Column {
 };
 using Cell = std::variant<std::monostate, std::int64_t, double, std::string_view>;
 
-inline constexpr std::size_t kSummaryWidth = 14;
-inline constexpr std::size_t kOrderWidth = 9;
+inline constexpr std::size_t kSummaryWidth = 18;
+inline constexpr std::size_t kOrderWidth = 10;
 extern const std::array<Column, kSummaryWidth> kSummaryColumns;
 extern const std::array<Column, kOrderWidth> kOrderColumns;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -20,6 +21,13 @@ struct DataSetResult {
   double t = 0.0;                       // as given: n = trunc(t) classes
   std::span<const double> frequencies;  // f_1 .. f_n
   const Estimate& estimate;
+  // The significance level the tests between orders used (Settings::alpha).
+  // Without a default, so that a caller that leaves it out is warned
+  // (-Wmissing-field-initializers) rather than shown a level it did not use.
+  double alpha;
+  // The sampling units of an incidence table's data set (its samples, also
+  // beyond the kMaxClasses that t keeps); none for counts and abundance.
+  std::optional<std::uint64_t> samples = std::nullopt;
 };
 
 class ResultWriter {

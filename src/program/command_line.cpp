@@ -32,10 +32,13 @@ constexpr std::string_view kHelp =
     "\n"
     "Output:\n"
     "      --format=FORMAT  text (the report, the default), or csv, tsv or json\n"
-    "                         (JSON Lines): results only, one row or object per\n"
-    "                         data set, numbers in full precision, with the\n"
-    "                         confidence interval\n"
+    "                         (JSON Lines; jsonl is the same): results only, one\n"
+    "                         row or object per data set, numbers in full\n"
+    "                         precision, with the confidence interval\n"
     "      --orders         with csv or tsv, one row per order, not per data set\n"
+    "  -o, --output=FILE    write the results to FILE (created, or emptied first)\n"
+    "                         instead of standard output; the dialogue's prompts\n"
+    "                         stay on standard output\n"
     "      --level=L        the confidence level of the interval, 0 < L < 1\n"
     "                         (default 0.95); the text report shows the interval\n"
     "                         when --level is given\n"
@@ -57,8 +60,8 @@ constexpr std::string_view kHelp =
     "                         one the header line holds, a comma first)\n"
     "      --transpose      the table has species as rows, samples as columns\n"
     "\n"
-    "      --help           display this help and exit\n"
-    "      --version        output version information and exit\n"
+    "  -h, --help           display this help and exit\n"
+    "  -V, --version        output version information and exit\n"
     "\n"
     "Answers are free-form numbers separated by blanks, tabs, commas or line ends.\n"
     "A comma with nothing before it leaves a value as it was, '/' ends an answer,\n"
@@ -70,7 +73,7 @@ constexpr std::string_view kHelp =
     "Examples:\n"
     "  printf 'SAMPLE\\n31 5\\n20 5 3 2 1\\n' | jkspecies\n"
     "  jkspecies --format=csv sites.txt > results.csv\n"
-    "  jkspecies --input=incidence --group=site --format=csv samples.csv\n"
+    "  jkspecies --input=incidence --group=site --format=csv -o out.csv samples.csv\n"
     "\n"
     "Exit status:\n"
     " 0  if the input ended at the TITLE: prompt (or at its end),\n"
@@ -98,6 +101,7 @@ enum OptionCode : int {
   kAlpha,
   kHelpOption,
   kVersionOption,
+  kOutput,
 };
 
 constexpr option kLongOptions[] = {
@@ -113,8 +117,12 @@ constexpr option kLongOptions[] = {
     {"alpha", required_argument, nullptr, kAlpha},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
+    {"output", required_argument, nullptr, kOutput},
     {nullptr, 0, nullptr, 0},
 };
+
+// The short options: -h, -V and -o FILE, for --help, --version and --output.
+constexpr const char* kShortOptions = ":hVo:";
 
 // A command line that cannot be run; `what()` is the message without the
 // program's name.
@@ -131,7 +139,7 @@ OutputFormat parseFormat(std::string_view value) {
   if (value == "text") return OutputFormat::kText;
   if (value == "csv") return OutputFormat::kCsv;
   if (value == "tsv") return OutputFormat::kTsv;
-  if (value == "json") return OutputFormat::kJson;
+  if (value == "json" || value == "jsonl") return OutputFormat::kJson;
   failUsage("invalid value " + quoted(value) + " for --format: give text, csv, tsv or json");
 }
 
@@ -190,11 +198,11 @@ class Parser {
     Request request = Request::kRun;
     for (;;) {
       int index = -1;
-      const int code = getopt_long(argc, argv_.data(), ":", kLongOptions, &index);
+      const int code = getopt_long(argc, argv_.data(), kShortOptions, kLongOptions, &index);
       if (code == -1) break;
       if (code == '?' || code == ':') failOption(code);
-      const option& known = kLongOptions[index];
-      requireFullName(writtenOption(known), known);
+      // A short option has no name to spell in full.
+      if (index >= 0) requireFullName(writtenOption(kLongOptions[index]), kLongOptions[index]);
       apply(code, options, request);
     }
     takeFiles(options, argc);
@@ -213,15 +221,18 @@ class Parser {
   // getopt_long's '?' (not known, or a value where none belongs) or ':' (no
   // value where one is needed), said in this program's words.
   [[noreturn]] void failOption(int code) const {
-    if (optopt >= kFormat && optopt <= kVersionOption) {
+    if (optopt >= kFormat && optopt <= kOutput) {
       const option& known = kLongOptions[optopt - kFormat];
       const std::string_view written = argv_[static_cast<std::size_t>(optind - 1)];
       requireFullName(written, known);
       if (code == ':') failUsage("option " + quoted(written) + " needs a value");
       failUsage("option " + quoted(written.substr(0, written.find('='))) + " takes no value");
     }
-    if (optopt != 0)
-      failUsage("unrecognized option " + quoted(std::string{'-', static_cast<char>(optopt)}));
+    if (optopt != 0) {
+      const std::string written{'-', static_cast<char>(optopt)};
+      if (code == ':') failUsage("option " + quoted(written) + " needs a value");
+      failUsage("unrecognized option " + quoted(written));
+    }
     failUsage("unrecognized option " + quoted(argv_[static_cast<std::size_t>(optind - 1)]));
   }
 
@@ -259,10 +270,16 @@ class Parser {
       case kAlpha:
         options.alpha = parseLevel("alpha", value);
         break;
+      case kOutput:
+      case 'o':
+        options.output = std::string(value);
+        break;
       case kHelpOption:
+      case 'h':
         if (request == Request::kRun) request = Request::kShowHelp;
         break;
       case kVersionOption:
+      case 'V':
         if (request == Request::kRun) request = Request::kShowVersion;
         break;
       default:

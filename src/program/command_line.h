@@ -1,7 +1,8 @@
 // The command line, after GNU conventions: `jkspecies [OPTION]... [FILE]...`.
-// Long options only, each spelled in full, their values as --opt=value or
-// --opt value; --help and --version print to standard output and end the run;
-// anything not understood is a usage error.
+// Long options, each spelled in full, their values as --opt=value or --opt
+// value; and three short ones, -h, -V and -o FILE (or -oFILE), for --help,
+// --version and --output. --help and --version print to standard output and
+// end the run; anything not understood is a usage error.
 #pragma once
 
 #include <optional>

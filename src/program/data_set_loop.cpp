@@ -128,7 +128,7 @@ bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
         hintOfOneSampleEach(warnings, number, dataSet);
       }
       writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()), dataSet.S,
-                    dataSet.t, frequencies, estimate});
+                    dataSet.t, frequencies, estimate, estimator.settings().alpha, dataSet.samples});
       failed = failed || !estimate.ok();
     } catch (const FatalDiagnostic& diagnostic) {
       const bool titled = read || source.titleRead();
@@ -147,7 +147,7 @@ bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
 }
 
 int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& records,
-            ByteSink& errors) {
+            RecordWriter& prompts, ByteSink& errors) {
   const bool machineReadable = isMachineReadable(options.format);
   const bool warn = machineReadable || options.input != InputKind::kCounts;
   Warnings warnings(warn ? &errors : nullptr, &errors);
@@ -174,11 +174,14 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
       }
       if (!writer) writer = makeWriter(options, records);
       if (options.input == InputKind::kCounts) {
-        FlushBeforeRead prompted(file->source(), records);
+        // The prompts, and the results before them, are out before the
+        // program waits for an answer.
+        FlushBeforeRead resultsOut(file->source(), records);
+        FlushBeforeRead prompted(resultsOut, prompts);
         LineReader lines(prompted, input.shown);
         // The dialogue of a later file goes on at the TITLE: prompt that the
         // one before has written.
-        Dialogue dialogue(lines, machineReadable ? nullptr : &records, warnings, at == 0);
+        Dialogue dialogue(lines, machineReadable ? nullptr : &prompts, warnings, at == 0);
         failed =
             estimateAll(dialogue, dataSet, *writer, estimator, warnings, number, input, true) ||
             failed;
@@ -196,17 +199,14 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
   return failed ? 1 : 0;
 }
 
-}  // namespace
-
-int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
-  return run(RunOptions{}, input, output, errors);
-}
-
-int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors) {
-  RecordWriter records(output);
+// Runs with the results (the report and its diagnostic, or the rows) to
+// `records` and the dialogue's prompts to `prompts`, which may be the same.
+int runWith(const RunOptions& options, ByteSource& input, RecordWriter& records,
+            RecordWriter& prompts, ByteSink& errors) {
   try {
     try {
-      const int status = runFrom(options, input, records, errors);
+      const int status = runFrom(options, input, records, prompts, errors);
+      prompts.finish();
       records.finish();
       return status;
     } catch (const std::bad_alloc&) {
@@ -226,6 +226,7 @@ int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink
         records.finish();
         writeDiagnostic(errors, diagnostic);
       } else {
+        prompts.finish();
         records.writeText(diagnostic.line());
         records.finish();
       }
@@ -237,6 +238,24 @@ int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink
     writeDiagnostic(errors, outputFailure(failure));
     return 1;
   }
+}
+
+}  // namespace
+
+int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
+  return run(RunOptions{}, input, output, errors);
+}
+
+int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors) {
+  RecordWriter records(output);
+  return runWith(options, input, records, records, errors);
+}
+
+int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors,
+        ByteSink& prompts) {
+  RecordWriter records(output);
+  RecordWriter promptRecords(prompts);
+  return runWith(options, input, records, promptRecords, errors);
 }
 
 }  // namespace jkspecies

@@ -28,4 +28,10 @@ int run(ByteSource& input, ByteSink& output, ByteSink& errors);
 // the diagnostic "IO-12".
 int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors);
 
+// The same, but the dialogue's prompts go to `prompts` (standard output) and
+// the report alone, with its diagnostic, to `output` (-o FILE); whatever is
+// buffered for `output` is handed over before each read of the input too.
+int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors,
+        ByteSink& prompts);
+
 }  // namespace jkspecies

@@ -28,6 +28,7 @@ struct RunOptions {
   std::optional<double> alpha;             // of the order tests; the built-in level when empty
   // Read in order instead of standard input; "-" is standard input.
   std::vector<std::string> files;
+  std::optional<std::string> output;  // -o: the results there; "-" is standard output
 };
 
 }  // namespace jkspecies

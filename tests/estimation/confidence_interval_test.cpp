@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "support/close_values.h"
 
@@ -55,6 +58,15 @@ constexpr IntervalCase kIntervalCases[] = {
     // N - z se would be 22.1, the lower bound is just above 100.
     {"few unseen, wide spread", 100.0, 100.5, 40.0, kZ95, 100.00151021318946, 265.53954219532346,
      IntervalMethod::kLogNormal},
+    // f0 = se = 1e200: their squares are infinite and the plain ratio NaN;
+    // (se / f0)^2 = 1, C = exp(z sqrt(ln 2)) = 5.112952638162769 (mpmath:
+    // 1.9558170606472283e199 and 5.1129526381627694e200).
+    {"squares beyond the range", 0.0, 1e200, 1e200, kZ95, 1.9558170606472287e199,
+     5.1129526381627684e200, IntervalMethod::kLogNormal},
+    // f0 = 1e-170, se = 3e-170: both squares are 0 and the plain ratio NaN;
+    // (se / f0)^2 = 9, C = exp(z sqrt(ln 10)) = 19.572049895589718.
+    {"squares below the range", 0.0, 1e-170, 3e-170, kZ95, 5.1093268479012804e-172,
+     1.9572049895589718e-169, IntervalMethod::kLogNormal},
     // f0 = -1.5: z se = 3.919927969080108, 38.5 -+ z se.
     {"estimate below S", 40.0, 38.5, 2.0, kZ95, 34.580072030919894, 42.419927969080106,
      IntervalMethod::kNormal},
@@ -96,6 +108,37 @@ TEST(ConfidenceIntervalTest, LowerBoundNeverBelowTheSpeciesSeen) {
   EXPECT_GT(confidenceInterval(S, estimate, se, kZ95, failures).lower, S);
 }
 
+// Wherever the plain ratio (se se) / (f0 f0) is finite, the interval is the
+// one of the formula as written, bit for bit: the quotient squared only
+// stands in where that ratio is not finite.
+TEST(ConfidenceIntervalTest, AFinitePlainRatioGivesTheBoundsOfTheFormulaAsWritten) {
+  std::mt19937_64 random(16);
+  std::uniform_real_distribution<double> exponent(-160.0, 150.0);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int compared = 0;
+  for (int draw = 0; draw < 500; ++draw) {
+    const double scale = std::pow(10.0, exponent(random));
+    const double S = unit(random) < 0.3 ? 0.0 : scale * 100.0 * unit(random);
+    const double estimate = S + scale * (0.01 + 10.0 * unit(random));
+    const double se = scale * std::pow(10.0, 6.0 * unit(random) - 3.0);
+    const double z = unit(random) < 0.5 ? kZ95 : 0.5 + 3.0 * unit(random);
+    const double f0 = estimate - S;
+    const double ratio = (se * se) / (f0 * f0);
+    if (!(f0 > 0.0) || !std::isfinite(ratio)) continue;
+    const double C = std::exp(z * std::sqrt(std::log(1.0 + ratio)));
+    Failures failures;
+    const Interval interval = confidenceInterval(S, estimate, se, z, failures);
+    SCOPED_TRACE(testing::Message() << "S " << S << ", N " << estimate << ", se " << se);
+    ASSERT_FALSE(failures.any());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(interval.lower),
+              std::bit_cast<std::uint64_t>(S + f0 / C));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(interval.upper),
+              std::bit_cast<std::uint64_t>(S + f0 * C));
+    ++compared;
+  }
+  EXPECT_GT(compared, 400);
+}
+
 struct OverflowCase {
   const char* name;
   double S;
@@ -107,8 +150,9 @@ struct OverflowCase {
 constexpr OverflowCase kOverflowCases[] = {
     // se^2 = inf, so ratio and C are infinite.
     {"factor C", 31.0, 66.97507139314862, 1e200, kZ95},
-    // f0^2 and se^2 both infinite: ratio is NaN.
-    {"both squares", 0.0, 1e200, 1e200, kZ95},
+    // f0 = 1e-310, se = 1.4142135623730929e-155, the data set S = 0, f_1 =
+    // 1e-310: even se / f0 squared is infinite, and so is C.
+    {"ratio even as (se / f0)^2", 0.0, 1e-310, 1.4142135623730929e-155, kZ95},
     // C = exp(840 sqrt(ln 2)) = 5.27e303 is finite, f0 C = 5.27e308 is not.
     {"upper bound", 10.0, 100010.0, 1e5, 840.0},
     // f0 < 0: z se = inf.

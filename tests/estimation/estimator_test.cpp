@@ -239,9 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "square root of a negative number (-0.2224999...",
                    Step::kInterpolation,
                    2},
+        // N = f_1 = 1e-308, the least the dialogue reads, and se = 1.414e-154:
+        // (se / f0)^2 = 2e308 is beyond the range.
         StatusCase{"IntervalBeyondRange",
                    0,
-                   {1e-200},
+                   {1e-308},
                    kDefaults,
                    "KO-02",
                    "the confidence interval exceeds the range of double precision",
@@ -249,14 +251,30 @@ INSTANTIATE_TEST_SUITE_P(
                    1}));
 
 TEST(EstimateTest, AnIntervalFailureKeepsTheFinalEstimate) {
-  const double f[] = {1e-200};
+  const double f[] = {1e-308};
   const Estimate e = estimate(0, f);
   ASSERT_EQ(e.failedStep, Step::kInterval);
   EXPECT_EQ(e.selectedOrder, 1);
-  EXPECT_EQ(e.estimate, 1e-200);
+  EXPECT_EQ(e.estimate, 1e-308);
   EXPECT_GT(e.standardError, 0.0);
   // Without the interval the same data set is computed to the end.
   EXPECT_TRUE(estimate(0, f, Settings{kDefaultAlpha, kDefaultLevel, false}).ok());
+}
+
+// f0 = N - S = 1e-200 squares to 0, se = 1.414e-100 to 2e-200: the plain
+// ratio is infinite, se / f0 squared is 2e200, and the interval exists.
+TEST(EstimateTest, AFewUnseenBelowTheSquaresRangeHaveTheirInterval) {
+  const double f[] = {1e-200};
+  const Estimate e = estimate(0, f);
+  ASSERT_TRUE(e.ok()) << e.message;
+  EXPECT_EQ(e.estimate, 1e-200);
+  EXPECT_EQ(e.interval.method, IntervalMethod::kLogNormal);
+  // C = exp(z sqrt(ln(1 + 2e200))) = 1.9065e18, worked in double arithmetic;
+  // at 60 digits (mpmath) the bounds are 5.2452033302935501e-219 and
+  // 1.9065037845616454e-182: the exponent of 42 spreads the roundings of the
+  // ratio and of z over the last 50 units.
+  expectClose(e.interval.lower, 5.2452033302936031e-219, "lower");
+  expectClose(e.interval.upper, 1.9065037845616261e-182, "upper");
 }
 
 TEST(EstimateTest, ACopyHoldsItsOwnMessageAndRows) {

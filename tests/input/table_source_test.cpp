@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -545,6 +546,56 @@ TEST(TableSourceFailureTest, AnUnreadableSourceIsFatalAndStaysSo) {
     }
   }
 }
+
+// Each incidence data set carries its number of samples, all of them where
+// t keeps 50; abundance data sets have none, also after an incidence one in
+// the same DataSet.
+struct SamplesCase {
+  std::string name;
+  std::string table;
+  TableOptions options;
+  std::vector<std::optional<std::uint64_t>> samples;
+};
+
+void PrintTo(const SamplesCase& c, std::ostream* out) { *out << c.name; }
+
+class TableSamplesTest : public testing::TestWithParam<SamplesCase> {};
+
+TEST_P(TableSamplesTest, AreTheSamplingUnitsOfEachDataSet) {
+  const SamplesCase& c = GetParam();
+  MemorySource source(c.table, 7);
+  TableSource table(source, c.options);
+  DataSet dataSet;
+  dataSet.samples = 99;  // as an earlier data set may have left it
+  std::vector<std::optional<std::uint64_t>> samples;
+  while (table.next(dataSet)) samples.push_back(dataSet.samples);
+  EXPECT_EQ(samples, c.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableSamplesTest,
+    testing::Values(SamplesCase{"Grouped",
+                                "sample,A,plot\ns1,1,north\ns2,0,south\ns3,1,north\ns4,1,north\n",
+                                incidence("plot"),
+                                {3, 1}},
+                    SamplesCase{"MoreThanFifty", manySamples(300), incidence(), {300}},
+                    SamplesCase{"HeaderAlone", "sample,A\n", incidence(), {0}},
+                    SamplesCase{"TransposedGrouped",
+                                "species,s1,s2,s3,s4\nplot,north,south,north,north\nA,1,0,1,0\n",
+                                incidence("plot", true),
+                                {3, 1}},
+                    SamplesCase{"TransposedMoreThanFifty",
+                                manySamplesTransposed(300),
+                                incidence(std::nullopt, true),
+                                {300}},
+                    SamplesCase{"Abundance",
+                                "site,A,B\nnorth,1,2\nsouth,0,3\n",
+                                abundance(),
+                                {std::nullopt, std::nullopt}},
+                    SamplesCase{"AbundanceTransposed",
+                                "species,north,south\nA,1,0\n",
+                                abundance(true),
+                                {std::nullopt, std::nullopt}}));
 
 }  // namespace
 }  // namespace jkspecies

@@ -36,20 +36,35 @@ std::string written(const std::string& title, bool fails) {
 
 TEST(JsonLinesWriterTest, ObjectOfAComputedDataSet) {
   EXPECT_EQ(written("PAIR  ", false),
-            "{\"data_set\":3,\"title\":\"PAIR\",\"S\":35,\"t\":2,\"n\":2,\"orders\":["
+            "{\"data_set\":3,\"title\":\"PAIR\",\"S\":35,\"t\":2,\"n\":2,\"samples\":null,"
+            "\"frequencies\":[3,1],\"orders\":["
             "{\"order\":1,\"estimate\":65,\"se\":7.75,\"statistic\":5.5,\"p\":0},"
             "{\"order\":2,\"estimate\":90,\"se\":13.5,\"statistic\":0,\"p\":1}],"
             "\"selected_order\":2,\"theta\":0.25,\"estimate\":71.25,\"se\":8.5,"
             "\"ci\":{\"level\":0.95,\"method\":\"log-normal\",\"lower\":57.5,\"upper\":92},"
-            "\"status\":\"ok\",\"message\":null}\n");
+            "\"alpha\":0.05,\"status\":\"ok\",\"message\":null}\n");
 }
 
 TEST(JsonLinesWriterTest, NullsWhereAFailedDataSetHasNoValues) {
   EXPECT_EQ(written("F", true),
-            "{\"data_set\":3,\"title\":\"F\",\"S\":35,\"t\":2,\"n\":2,\"orders\":null,"
+            "{\"data_set\":3,\"title\":\"F\",\"S\":35,\"t\":2,\"n\":2,\"samples\":null,"
+            "\"frequencies\":[3,1],\"orders\":null,"
             "\"selected_order\":null,\"theta\":null,\"estimate\":null,\"se\":null,"
             "\"ci\":{\"level\":0.95,\"method\":null,\"lower\":null,\"upper\":null},"
-            "\"status\":\"KO-01\",\"message\":\"division by zero in \\\"T\\\"\"}\n");
+            "\"alpha\":0.05,\"status\":\"KO-01\",\"message\":\"division by zero in \\\"T\\\"\"}\n");
+}
+
+TEST(JsonLinesWriterTest, SamplesOfAnIncidenceTableAndAnEmptyListOfFrequencies) {
+  const Estimate estimate = interpolated();
+  MemorySink sink;
+  RecordWriter output(sink);
+  JsonLinesWriter writer(output, 0.95);
+  writer.write({1, "EMPTY", 0, 0, {}, estimate, 0.25, 12});
+  output.flush();
+  const nlohmann::json object = nlohmann::json::parse(sink.bytes());
+  EXPECT_EQ(object.at("samples"), 12);
+  EXPECT_EQ(object.at("frequencies"), nlohmann::json::array());
+  EXPECT_EQ(object.at("alpha"), 0.25);
 }
 
 // The text a JSON reader gets back for a title holding `middle` between two

@@ -109,7 +109,7 @@ Report reportOf(double S, std::initializer_list<double> frequencies, const std::
   Report result;
   const std::string padded = titleOf(title);
   try {
-    report.write({1, padded, S, static_cast<double>(f.size()), f, estimate});
+    report.write({1, padded, S, static_cast<double>(f.size()), f, estimate, settings.alpha});
   } catch (const FatalDiagnostic& diagnostic) {
     result.diagnostic = diagnostic.line();
   }
@@ -179,7 +179,7 @@ TEST_P(ReportFailureTest, EndsTheReportAtItsMoment) {
   const std::string title = titleOf("T");
   std::string diagnostic;
   try {
-    report.write({1, title, c.S, static_cast<double>(c.f.size()), c.f, estimate});
+    report.write({1, title, c.S, static_cast<double>(c.f.size()), c.f, estimate, settings.alpha});
   } catch (const FatalDiagnostic& failure) {
     diagnostic = failure.tag();
   }
@@ -208,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureMomentCase{"StepVariance", 1, {1, 0}, std::nullopt, -1, "KO-01"},
         FailureMomentCase{"VarianceOfOrderThree", 1000, {0, 1, -3.5}, std::nullopt, 2, "LI-03"},
         FailureMomentCase{"InterpolatedVariance", 51, {1, 50}, std::nullopt, 2, "LI-03"},
-        // f0 = N - S = 1e-200: its square, and so the interval's ratio, is
-        // out of range.
-        FailureMomentCase{"IntervalShown", 0, {1e-200}, 0.95, 1, "KO-02"},
-        FailureMomentCase{"IntervalNotShown", 0, {1e-200}, std::nullopt, -2, ""}));
+        // f0 = N - S = 1e-308, se = 1.414e-154: the interval's ratio, even as
+        // (se / f0)^2, is out of range.
+        FailureMomentCase{"IntervalShown", 0, {1e-308}, 0.95, 1, "KO-02"},
+        FailureMomentCase{"IntervalNotShown", 0, {1e-308}, std::nullopt, -2, ""}));
 
 TEST(ReportWriterTest, ResultLinesWithTheConfidenceLimits) {
   MemorySink sink;

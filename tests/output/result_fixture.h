@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,15 +41,17 @@ inline Estimate failed(std::string_view message) {
   return estimate;
 }
 
-// A data set numbered 7 with `title`, S and t (its frequencies only give n).
+// A data set numbered 7 with `title`, S and t, f_1 = 3 and f_2 = 1, tested at
+// alpha = 0.05; an incidence table's when it has samples.
 struct ResultOf {
   std::string title;
   double S;
   double t;
   Estimate estimate;
   std::array<double, 2> frequencies{3, 1};
+  std::optional<std::uint64_t> samples = std::nullopt;
 
-  DataSetResult result() const { return {7, title, S, t, frequencies, estimate}; }
+  DataSetResult result() const { return {7, title, S, t, frequencies, estimate, 0.05, samples}; }
 };
 
 }  // namespace jkspecies::testing_support

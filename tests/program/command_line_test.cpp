@@ -57,6 +57,7 @@ RunOptions defaults() {
   options.levelGiven = false;
   options.alpha = std::nullopt;
   options.files = {};
+  options.output = std::nullopt;
   return options;
 }
 
@@ -86,6 +87,7 @@ TEST_P(RunOptionsTest, GivesTheseOptions) {
   EXPECT_EQ(got.levelGiven, want.levelGiven);
   EXPECT_EQ(got.alpha, want.alpha);
   EXPECT_EQ(got.files, want.files);
+  EXPECT_EQ(got.output, want.output);
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(outcome.errors, "");
 }
@@ -98,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                   o.format = OutputFormat::kCsv;
                 })},
         RunCase{"FormatAsNextArgument", {"--format", "json"}, with([](RunOptions& o) {
+                  o.format = OutputFormat::kJson;
+                })},
+        RunCase{"JsonlIsJson", {"--format=jsonl"}, with([](RunOptions& o) {
                   o.format = OutputFormat::kJson;
                 })},
         RunCase{"TextIsTheDefault", {"--format=text"}, defaults()},
@@ -172,6 +177,20 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"DelimiterComma", {"--input=incidence", "--delimiter=,"}, with([](RunOptions& o) {
                   o.input = InputKind::kIncidence;
                   o.delimiter = ',';
+                })},
+        RunCase{"OutputShort", {"-o", "out.csv", "in.txt"}, with([](RunOptions& o) {
+                  o.output = "out.csv";
+                  o.files = {"in.txt"};
+                })},
+        RunCase{
+            "OutputShortJoined", {"-oout.csv"}, with([](RunOptions& o) { o.output = "out.csv"; })},
+        RunCase{
+            "OutputLong", {"--output=out.csv"}, with([](RunOptions& o) { o.output = "out.csv"; })},
+        RunCase{"OutputLongAsNextArgument", {"--output", "-"}, with([](RunOptions& o) {
+                  o.output = "-";
+                })},
+        RunCase{"TheLastOutputCounts", {"-o", "a.csv", "--output=b.csv"}, with([](RunOptions& o) {
+                  o.output = "b.csv";
                 })}));
 
 // Arguments that cannot be run: the message on the error stream, status 2.
@@ -200,9 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"AbbreviationsAreNotTaken", {"--vers"}, "unrecognized option \"--vers\""},
         UsageCase{"AbbreviationWithAValue", {"--form=csv"}, "unrecognized option \"--form=csv\""},
         UsageCase{"AbbreviationOfAFlagWithAValue", {"--ord=1"}, "unrecognized option \"--ord=1\""},
-        UsageCase{"ShortOption", {"-h"}, "unrecognized option \"-h\""},
-        UsageCase{"ShortOptionsTogether", {"-hv"}, "unrecognized option \"-h\""},
+        UsageCase{"UnknownShortOption", {"-x"}, "unrecognized option \"-x\""},
+        // -v is not -V: the first unknown letter among several is named.
+        UsageCase{"ShortOptionsTogether", {"-hv"}, "unrecognized option \"-v\""},
         UsageCase{"MissingValue", {"--format"}, "option \"--format\" needs a value"},
+        UsageCase{"MissingOutputFile", {"-o"}, "option \"-o\" needs a value"},
+        UsageCase{"MissingOutputFileLong", {"--output"}, "option \"--output\" needs a value"},
+        UsageCase{"AbbreviatedOutput", {"--out=x.csv"}, "unrecognized option \"--out=x.csv\""},
         UsageCase{"ValueOfAFlag", {"--orders=yes"}, "option \"--orders\" takes no value"},
         UsageCase{"UnknownFormat",
                   {"--format=xml"},
@@ -294,6 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PrintCase{"Help", {"--help"}, kExpectedHelp},
         PrintCase{"Version", {"--version"}, kExpectedVersion},
+        PrintCase{"ShortHelp", {"-h"}, kExpectedHelp},
+        PrintCase{"ShortVersion", {"-V"}, kExpectedVersion},
+        PrintCase{"ShortOptionsTogether", {"-Vh"}, kExpectedVersion},
+        PrintCase{"HelpBeforeAnOutputFile", {"-h", "-o", "out.csv"}, kExpectedHelp},
         PrintCase{"HelpAmongOtherOptions", {"--format=csv", "--help", "data.txt"}, kExpectedHelp},
         PrintCase{"TheFirstOfHelpAndVersionCounts", {"--version", "--help"}, kExpectedVersion}));
 
@@ -323,7 +350,8 @@ TEST_P(FailingOutputTest, AWriteErrorIsReportedAsTheDialogueReportsIt) {
   EXPECT_EQ(errors.bytes(), "*ERR* IO-09 cannot write standard output: No space left on device\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, FailingOutputTest, testing::Values("--help", "--version"));
+INSTANTIATE_TEST_SUITE_P(Options, FailingOutputTest,
+                         testing::Values("--help", "--version", "-h", "-V"));
 
 TEST(CommandLineTest, UsageErrorWithFailingErrorsStillReturnsTwo) {
   const std::vector<std::string_view> arguments = {"--bad"};

@@ -1,4 +1,4 @@
-#include "program/standard_output.h"
+#include "program/background_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,10 +29,10 @@ void enlargePipe(int fd) {
 
 }  // namespace
 
-StandardOutput::StandardOutput(bool overlap) : direct_(STDOUT_FILENO) {
+BackgroundOutput::BackgroundOutput(ByteSink& target, int fd, bool overlap) : target_(target) {
   if (!overlap) return;
-  enlargePipe(STDOUT_FILENO);
-  background_.emplace(direct_, RecordWriter::kBufferSize, kBuffers);
+  enlargePipe(fd);
+  background_.emplace(target_, RecordWriter::kBufferSize, kBuffers);
 }
 
 }  // namespace jkspecies
