@@ -197,3 +197,8 @@ results <- function(out) {
 data_frame <- function(columns) {
   structure(columns, class = "data.frame", row.names = c(NA_integer_, -length(columns[[1L]])))
 }
+
+# The text the program writes for each number (NA for NA): the shortest that
+# reads back as the same double. For comparing results with the program's
+# output exactly, which R's own reading of a number does not always allow.
+shortest_text <- function(x) .Call(jk_shortest_text, as.double(x))
