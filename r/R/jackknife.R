@@ -28,15 +28,16 @@ jackknife_incidence <- function(x, group = NULL, samples = c("rows", "columns"),
 
 jackknife_abundance <- function(x, group = NULL, alpha = NULL, level = 0.95) {
   settings <- test_settings(alpha, level)
-  input <- count_table(x, group, by_rows = TRUE)
-  sets <- if (is.null(input$group)) {
-    # A data set per site, titled with its row name.
-    n <- input$samples
-    list(rows = seq_len(n) - 1L, starts = 0:n, titles = input$sample_names)
-  } else {
-    grouped(input$group)
+  if (is.null(group)) {
+    # A data set per site, titled with its row name; the counts are read as
+    # they are, integers or doubles.
+    input <- count_table(x, NULL, by_rows = TRUE, doubles = FALSE)
+    out <- .Call(jk_sites, input$counts, as.character(input$sample_names), settings$alpha,
+                 settings$level)
+    return(checked_results(input, out))
   }
-  table_results(input, sets, abundance = TRUE, settings)
+  input <- count_table(x, group, by_rows = TRUE)
+  table_results(input, grouped(input$group), abundance = TRUE, settings)
 }
 
 # f_1 .. f_t as doubles; NA is an error naming its element.
@@ -73,7 +74,7 @@ test_settings <- function(alpha, level) {
 
 # The counts of x as a double matrix in x's own orientation, without the
 # group column (or row), and what the messages need to name x's cells.
-count_table <- function(x, group, by_rows) {
+count_table <- function(x, group, by_rows, doubles = TRUE) {
   if (!is.matrix(x) && !is.data.frame(x)) {
     stop("x must be a matrix or a data frame of counts", call. = FALSE)
   }
@@ -101,7 +102,7 @@ count_table <- function(x, group, by_rows) {
     }
     group <- group_values(group, samples, by_rows, sample_names)
   }
-  list(counts = count_matrix(x, species, by_rows, col_names), transposed = !by_rows,
+  list(counts = count_matrix(x, species, by_rows, col_names, doubles), transposed = !by_rows,
        group = group, samples = samples, sample_names = sample_names, species = species,
        row_names = row_names, col_names = col_names)
 }
@@ -124,7 +125,9 @@ group_values <- function(group, samples, by_rows, sample_names) {
   group
 }
 
-count_matrix <- function(x, species, by_rows, col_names) {
+# The counts of x as a matrix: of doubles, or with `doubles` FALSE of
+# doubles, integers or logical values as they come.
+count_matrix <- function(x, species, by_rows, col_names, doubles) {
   if (is.data.frame(x)) {
     columns <- if (by_rows) species else seq_along(x)
     counted <- vapply(x[columns], function(v) is.numeric(v) || is.logical(v), logical(1L))
@@ -135,8 +138,9 @@ count_matrix <- function(x, species, by_rows, col_names) {
                    if (j == 1L) ": for a table read with read.csv(), row.names = 1 makes the first column the row names" else ""),
            call. = FALSE)
     }
-    m <- matrix(as.double(unlist(x[columns], use.names = FALSE)), nrow = nrow(x),
-                ncol = length(columns))
+    cells <- unlist(x[columns], use.names = FALSE)
+    if (doubles || is.null(cells)) cells <- as.double(cells)
+    m <- matrix(cells, nrow = nrow(x), ncol = length(columns))
     if (!by_rows && length(species) != nrow(x)) m <- m[species, , drop = FALSE]
     return(m)
   }
@@ -145,7 +149,7 @@ count_matrix <- function(x, species, by_rows, col_names) {
   }
   if (by_rows && length(species) != ncol(x)) x <- x[, species, drop = FALSE]
   if (!by_rows && length(species) != nrow(x)) x <- x[species, , drop = FALSE]
-  if (!is.double(x)) storage.mode(x) <- "double"
+  if (doubles && !is.double(x)) storage.mode(x) <- "double"
   x
 }
 
@@ -162,6 +166,10 @@ table_results <- function(input, sets, abundance, settings) {
   out <- .Call(jk_table, input$counts, input$transposed, abundance, as.integer(sets$rows),
                as.integer(sets$starts), as.character(sets$titles), settings$alpha,
                settings$level)
+  checked_results(input, out)
+}
+
+checked_results <- function(input, out) {
   if (!is.null(out$invalid)) bad_count(input, out$invalid[1L], out$invalid[2L])
   results(out)
 }

@@ -1,94 +1,135 @@
 #include "cell_columns.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <stdexcept>
 #include <variant>
 
+#include "threads.h"
+
 namespace jkspecies::r {
 
-CellColumns::CellColumns(std::span<const Column> columns)
-    : columns_(columns), values_(columns.size()) {}
+namespace {
+
+SEXPTYPE typeOf(CellKind kind) {
+  switch (kind) {
+    case CellKind::kInteger:
+      return INTSXP;
+    case CellKind::kNumber:
+      return REALSXP;
+    case CellKind::kText:
+      break;
+  }
+  return STRSXP;
+}
+
+int integerOf(const Cell& cell) {
+  const auto* integer = std::get_if<std::int64_t>(&cell);
+  if (integer == nullptr) return NA_INTEGER;
+  // R's integers stop one short of INT_MIN, which is their NA.
+  if (*integer <= std::numeric_limits<int>::min() || *integer > std::numeric_limits<int>::max()) {
+    throw std::range_error("a whole number beyond R's integers");
+  }
+  return static_cast<int>(*integer);
+}
+
+}  // namespace
+
+CellColumns::CellColumns(std::span<const Column> columns, std::size_t capacity)
+    : columns_(columns),
+      capacity_(capacity),
+      vectors_(static_cast<R_xlen_t>(columns.size())),
+      columnVectors_(columns.size(), nullptr),
+      data_(columns.size(), nullptr),
+      lastTexts_(columns.size()) {
+  // The numbers first: a collection the allocations set off then has no
+  // long vectors of strings to mark yet.
+  for (const bool text : {false, true}) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const SEXPTYPE type = typeOf(columns[i].kind);
+      if ((type == STRSXP) != text) continue;
+      vectors_[static_cast<R_xlen_t>(i)] = Rf_allocVector(type, static_cast<R_xlen_t>(capacity));
+      const SEXP vector = vectors_[static_cast<R_xlen_t>(i)];
+      columnVectors_[i] = vector;
+      if (type == INTSXP) data_[i] = INTEGER(vector);
+      if (type == REALSXP) data_[i] = REAL(vector);
+    }
+  }
+  touchNumbers();
+}
+
+void CellColumns::touchNumbers() {
+  // A fresh long vector's pages are mapped as they are first written: here,
+  // a few threads at a time, rather than one by one as the rows come.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<std::span<std::byte>> pieces;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (data_[i] == nullptr) continue;
+    const std::size_t size = columns_[i].kind == CellKind::kInteger ? sizeof(int) : sizeof(double);
+    const std::span<std::byte> bytes(static_cast<std::byte*>(data_[i]), capacity_ * size);
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+      pieces.push_back(bytes.subspan(at, std::min(kPiece, bytes.size() - at)));
+    }
+  }
+  forEachTask(pieces.size(), threadsFor(pieces.size(), 8), [&pieces](std::size_t piece) {
+    std::fill(pieces[piece].begin(), pieces[piece].end(), std::byte{0});
+  });
+}
 
 void CellColumns::append(std::span<const Cell> cells) {
   if (cells.size() != columns_.size()) throw std::logic_error("a row of the wrong width");
+  if (rows_ == capacity_) throw std::logic_error("more rows than room for them");
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    Values& values = values_[i];
     switch (columns_[i].kind) {
       case CellKind::kInteger:
-        appendInteger(values, cells[i]);
+        static_cast<int*>(data_[i])[rows_] = integerOf(cells[i]);
         break;
       case CellKind::kNumber: {
         const auto* number = std::get_if<double>(&cells[i]);
-        values.numbers.push_back(number != nullptr ? *number : NA_REAL);
+        static_cast<double*>(data_[i])[rows_] = number != nullptr ? *number : NA_REAL;
         break;
       }
       case CellKind::kText:
-        appendText(values, cells[i]);
+        setText(i, cells[i]);
         break;
     }
   }
   ++rows_;
 }
 
-void CellColumns::appendInteger(Values& values, const Cell& cell) {
-  const auto* integer = std::get_if<std::int64_t>(&cell);
-  if (integer == nullptr) {
-    values.integers.push_back(NA_INTEGER);
-    return;
-  }
-  // R's integers stop one short of INT_MIN, which is their NA.
-  if (*integer <= std::numeric_limits<int>::min() || *integer > std::numeric_limits<int>::max()) {
-    throw std::range_error("a whole number beyond R's integers");
-  }
-  values.integers.push_back(static_cast<int>(*integer));
-}
-
-void CellColumns::appendText(Values& values, const Cell& cell) {
+void CellColumns::setText(std::size_t column, const Cell& cell) {
+  const SEXP vector = columnVectors_[column];
   const auto* text = std::get_if<std::string_view>(&cell);
   if (text == nullptr) {
-    values.texts.push_back(kNoText);
+    SET_STRING_ELT(vector, static_cast<R_xlen_t>(rows_), NA_STRING);
     return;
   }
-  if (values.lastText == kNoText || texts_[values.lastText] != *text) {
-    if (texts_.size() >= kNoText) throw std::length_error("too many texts");
-    values.lastText = static_cast<std::uint32_t>(texts_.size());
-    texts_.emplace_back(*text);
+  LastText& last = lastTexts_[column];
+  if (last.string == nullptr || last.text != *text) {
+    last.text = *text;
+    last.string = isOffered(*text)
+                      ? offered_
+                      : Rf_mkCharLenCE(text->data(), static_cast<int>(text->size()), CE_UTF8);
   }
-  values.texts.push_back(values.lastText);
+  SET_STRING_ELT(vector, static_cast<R_xlen_t>(rows_), last.string);
+}
+
+bool CellColumns::isOffered(std::string_view text) const {
+  if (offered_ == nullptr) return false;
+  return std::string_view(CHAR(offered_), static_cast<std::size_t>(LENGTH(offered_))) == text;
 }
 
 Rcpp::List CellColumns::toList() const {
-  // Each distinct text becomes one R string, shared by every cell holding it.
-  Rcpp::CharacterVector strings(texts_.size());
-  for (std::size_t i = 0; i < texts_.size(); ++i) {
-    const std::string& text = texts_[i];
-    SET_STRING_ELT(strings, static_cast<R_xlen_t>(i),
-                   Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8));
-  }
-  Rcpp::List list(columns_.size());
-  Rcpp::CharacterVector names(columns_.size());
+  Rcpp::List list(static_cast<R_xlen_t>(columns_.size()));
+  Rcpp::CharacterVector names(static_cast<R_xlen_t>(columns_.size()));
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    const Values& values = values_[i];
     const auto at = static_cast<R_xlen_t>(i);
     names[at] = std::string(columns_[i].name);
-    switch (columns_[i].kind) {
-      case CellKind::kInteger:
-        list[at] = Rcpp::IntegerVector(values.integers.begin(), values.integers.end());
-        break;
-      case CellKind::kNumber:
-        list[at] = Rcpp::NumericVector(values.numbers.begin(), values.numbers.end());
-        break;
-      case CellKind::kText: {
-        Rcpp::CharacterVector column(static_cast<R_xlen_t>(values.texts.size()));
-        for (std::size_t row = 0; row < values.texts.size(); ++row) {
-          const std::uint32_t text = values.texts[row];
-          SET_STRING_ELT(column, static_cast<R_xlen_t>(row),
-                         text == kNoText ? NA_STRING : STRING_ELT(strings, text));
-        }
-        list[at] = column;
-        break;
-      }
-    }
+    // Fewer rows than room (failed data sets have one order row, not one
+    // per order): the rows written, copied.
+    list[at] = rows_ == capacity_ ? static_cast<SEXP>(vectors_[at])
+                                  : Rf_xlengthgets(vectors_[at], static_cast<R_xlen_t>(rows_));
   }
   list.attr("names") = names;
   return list;

@@ -1,14 +1,15 @@
 // The machine-readable columns (output/result_fields.h) as R vectors: cells
-// gathered row by row, then turned into one R vector per column by the
-// column's kind, an empty cell NA. Nothing here knows a column by name, so
-// that a column added to the program's tables reaches R unchanged.
+// written row by row straight into one R vector per column, of the column's
+// kind, an empty cell NA. Nothing here knows a column by name, so that a
+// column added to the program's tables reaches R unchanged.
 #pragma once
 
 #include <Rcpp.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/result_fields.h"
@@ -17,36 +18,43 @@ namespace jkspecies::r {
 
 class CellColumns {
  public:
-  explicit CellColumns(std::span<const Column> columns);
+  // Room for `capacity` rows.
+  CellColumns(std::span<const Column> columns, std::size_t capacity);
 
-  // Appends one row; `cells` holds one cell per column, of the column's kind
-  // or empty. Text is copied: the cells may point into a result that is gone
-  // before the columns are read.
+  // Writes the next row; `cells` holds one cell per column, of the column's
+  // kind or empty. Requires rows() < capacity.
   void append(std::span<const Cell> cells);
 
   std::size_t rows() const { return rows_; }
 
-  // A named list of the columns: integer, double or character vectors.
+  // Offers `string`, an R string (CHARSXP) the caller holds whose bytes are
+  // UTF-8 as they are, or none (nullptr): a text cell of the same bytes is
+  // written as that string, with none made anew.
+  void offer(SEXP string) { offered_ = string; }
+
+  // A named list of the columns (integer, double or character vectors) of
+  // the rows written.
   Rcpp::List toList() const;
 
  private:
-  // Text cells as indices into texts_; a value equal to its column's last
-  // one (a data set's title and status on each of its order rows) is stored
-  // once.
-  static constexpr std::uint32_t kNoText = UINT32_MAX;
-  struct Values {
-    std::vector<int> integers;
-    std::vector<double> numbers;
-    std::vector<std::uint32_t> texts;
-    std::uint32_t lastText = kNoText;
+  // Each column's text is made an R string when it changes, so that a data
+  // set's title and status on each of its order rows is one string.
+  struct LastText {
+    std::string text;
+    SEXP string = nullptr;  // held by the column it was written to
   };
 
-  void appendInteger(Values& values, const Cell& cell);
-  void appendText(Values& values, const Cell& cell);
+  void touchNumbers();
+  void setText(std::size_t column, const Cell& cell);
+  bool isOffered(std::string_view text) const;
 
   std::span<const Column> columns_;
-  std::vector<Values> values_;
-  std::vector<std::string> texts_;
+  std::size_t capacity_;
+  Rcpp::List vectors_;
+  std::vector<SEXP> columnVectors_;  // vectors_'s elements
+  std::vector<void*> data_;          // each column's elements, for the numbers
+  std::vector<LastText> lastTexts_;
+  SEXP offered_ = nullptr;
   std::size_t rows_ = 0;
 };
 

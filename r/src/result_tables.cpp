@@ -6,10 +6,12 @@
 
 namespace jkspecies::r {
 
-ResultTables::ResultTables(double level)
-    : level_(level), summary_(kSummaryColumns), orders_(kOrderColumns) {}
+ResultTables::ResultTables(double level, std::size_t dataSets, std::size_t orderRows)
+    : level_(level), summary_(kSummaryColumns, dataSets), orders_(kOrderColumns, orderRows) {}
 
-void ResultTables::add(const DataSetResult& result) {
+void ResultTables::add(const DataSetResult& result, SEXP title) {
+  summary_.offer(title);
+  orders_.offer(title);
   const SummaryFields fields = summaryFields(result, level_);
   summary_.append(summaryCells(fields));
   if (hasOrderRows(result)) {

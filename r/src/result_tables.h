@@ -5,6 +5,7 @@
 
 #include <Rcpp.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "cell_columns.h"
@@ -14,10 +15,17 @@ namespace jkspecies::r {
 
 class ResultTables {
  public:
-  explicit ResultTables(double level);
+  // Room for `dataSets` data sets of at most `orderRows` order rows in all.
+  ResultTables(double level, std::size_t dataSets, std::size_t orderRows);
+
+  // The most order rows of a data set of t classes: one per order, or the
+  // one row of a failure.
+  static std::size_t mostOrderRows(std::size_t t) { return t > 1 ? t : 1; }
 
   // Adds the data set's row and its order rows, as the program writes them.
-  void add(const DataSetResult& result);
+  // Requires room for them. `title`, where given, is the R string the title
+  // came from, which the rows then share where the title is the same.
+  void add(const DataSetResult& result, SEXP title = nullptr);
 
   // list(summary = <columns>, orders = <columns>, failed = <data set numbers>).
   Rcpp::List toList() const;

@@ -25,6 +25,16 @@ test_that("a cell that is no count is an error naming its row and column", {
   expect_error(jackknife_incidence(x, group = "site"),
                'row 2 \\("2"\\), column 3 \\("sp2"\\) of x holds -2')
   expect_error(jackknife_abundance(matrix(c(1, 0.5), 1)), "row 1, column 2 of x holds 0.5")
+  # In a large matrix, read in blocks on several threads, still the first
+  # cell row by row; integers and doubles alike.
+  x <- matrix(1L, 6000, 400)
+  x[5999, 2] <- -1L
+  x[5000, 300] <- NA
+  x[5000, 301] <- -3L
+  expect_error(jackknife_abundance(x), "row 5000, column 300 of x holds NA")
+  storage.mode(x) <- "double"
+  x[5000, 300] <- 0.5
+  expect_error(jackknife_abundance(x), "row 5000, column 300 of x holds 0.5")
   x <- data.frame(sp1 = c(TRUE, NA), sp2 = c(FALSE, TRUE))
   expect_error(jackknife_incidence(x), 'row 2 \\("2"\\), column 1 \\("sp1"\\) of x holds NA')
 })

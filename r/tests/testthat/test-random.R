@@ -101,3 +101,23 @@ test_that("random community matrices give the program's rows, site by site and p
                                                  status = status_of(pooled), warnings = TRUE))
   }
 })
+
+test_that("a large community matrix, read in blocks on several threads, gives the program's rows", {
+  skip_without_program()
+  set.seed(17171717)
+  # 6000 sites x 400 species: blocks of 163 rows, on more than one thread,
+  # and more data sets than one batch of estimates.
+  x <- random_counts(6000, 400, mean = 2)
+  rownames(x) <- sprintf("site %d", seq_len(nrow(x)))
+  file <- tempfile(fileext = ".csv")
+  writeLines(c(paste(c("site", colnames(x)), collapse = ","),
+               do.call(paste, c(list(rownames(x)), as.data.frame(x), sep = ","))), file)
+  r <- suppressWarnings(jackknife_abundance(x))
+  args <- c("--input=abundance", "--format=csv")
+  expect_program_table(r, run_program(args, file, status = status_of(r), warnings = TRUE))
+  expect_program_table(orders(r), run_program(c(args, "--orders"), file, status = status_of(r),
+                                               warnings = TRUE))
+  # Doubles read as integers are.
+  storage.mode(x) <- "double"
+  expect_identical(suppressWarnings(jackknife_abundance(x)), r)
+})
