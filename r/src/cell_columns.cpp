@@ -106,13 +106,17 @@ void CellColumns::setText(std::size_t column, const Cell& cell) {
     return;
   }
   LastText& last = lastTexts_[column];
-  if (last.string == nullptr || last.text != *text) {
+  // Short texts, mostly the same as the row before: compared inline.
+  if (last.string == nullptr || last.text.size() != text->size() ||
+      !std::equal(text->begin(), text->end(), last.text.begin())) {
     last.text = *text;
     last.string = isOffered(*text)
                       ? offered_
                       : Rf_mkCharLenCE(text->data(), static_cast<int>(text->size()), CE_UTF8);
   }
-  SET_STRING_ELT(vector, static_cast<R_xlen_t>(rows_), last.string);
+  // A new vector of strings holds blank strings (an empty message) already.
+  if (last.string != R_BlankString)
+    SET_STRING_ELT(vector, static_cast<R_xlen_t>(rows_), last.string);
 }
 
 bool CellColumns::isOffered(std::string_view text) const {

@@ -57,12 +57,6 @@ class FrequencyList {
     f_.insert(f_.end(), f.begin(), f.end());
     orderRows_ += ResultTables::mostOrderRows(f.size());
   }
-  void append(const FrequencyList& other) {
-    for (const std::size_t start : other.starts_) starts_.push_back(f_.size() + start);
-    S_.insert(S_.end(), other.S_.begin(), other.S_.end());
-    f_.insert(f_.end(), other.f_.begin(), other.f_.end());
-    orderRows_ += other.orderRows_;
-  }
   std::size_t size() const { return S_.size(); }
   std::size_t mostOrderRows() const { return orderRows_; }
   double S(std::size_t set) const { return S_[set]; }
@@ -84,9 +78,37 @@ constexpr std::size_t kDataSetsPerThread = 1024;
 // Cells of a community matrix read per thread at least.
 constexpr std::size_t kCellsPerThread = std::size_t{1} << 20;
 
-// Estimates data set i of `sets`, titled titles[i], numbered i + 1.
-Rcpp::List estimateAll(const FrequencyList& sets, const Rcpp::CharacterVector& titles, double alpha,
-                       double level) {
+// The data sets of several lists, one after the other, as one.
+class DataSetList {
+ public:
+  explicit DataSetList(std::span<const FrequencyList> parts) : parts_(parts) {
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+      for (std::size_t i = 0; i < parts[part].size(); ++i) places_.push_back({part, i});
+      orderRows_ += parts[part].mostOrderRows();
+    }
+  }
+  std::size_t size() const { return places_.size(); }
+  std::size_t mostOrderRows() const { return orderRows_; }
+  double S(std::size_t set) const { return parts_[places_[set].part].S(places_[set].index); }
+  std::span<const double> frequencies(std::size_t set) const {
+    return parts_[places_[set].part].frequencies(places_[set].index);
+  }
+
+ private:
+  struct Place {
+    std::size_t part;
+    std::size_t index;
+  };
+  std::span<const FrequencyList> parts_;
+  std::vector<Place> places_;
+  std::size_t orderRows_ = 0;
+};
+
+// Estimates data set i of `parts` (one after the other), titled titles[i],
+// numbered i + 1.
+Rcpp::List estimateAll(std::span<const FrequencyList> parts, const Rcpp::CharacterVector& titles,
+                       double alpha, double level) {
+  const DataSetList sets(parts);
   if (static_cast<std::size_t>(titles.size()) != sets.size()) {
     throw std::invalid_argument("a title per data set");
   }
@@ -159,7 +181,7 @@ Rcpp::List grouped(const Rcpp::NumericMatrix& x, bool transposed, bool abundance
     const std::span<const std::size_t> group(indices.data() + first, end - first);
     sets.add(abundance ? abundanceFrequencies(counts, group) : incidenceFrequencies(counts, group));
   }
-  return estimateAll(sets, titles, alpha, level);
+  return estimateAll({&sets, 1}, titles, alpha, level);
 }
 
 // A cell of an R matrix of doubles, integers or logical values as a double:
@@ -229,12 +251,10 @@ Rcpp::List sites(const Cell* x, std::size_t n, std::size_t m, const Rcpp::Charac
     std::vector<double> cells;
     blocks.read(block, cells, frequencies[block], bad[block]);
   });
-  FrequencyList sets;
   for (std::size_t block = 0; block < blocks.count(); ++block) {
     if (bad[block]) return invalidCell(bad[block]->row, bad[block]->column);
-    sets.append(frequencies[block]);
   }
-  return estimateAll(sets, titles, alpha, level);
+  return estimateAll(frequencies, titles, alpha, level);
 }
 
 Rcpp::List sites(SEXP x, const Rcpp::CharacterVector& titles, double alpha, double level) {
