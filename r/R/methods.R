@@ -87,7 +87,14 @@ print.summary.jkspecies <- function(x, digits = max(3L, getOption("digits") - 3L
 }
 
 plot.jkspecies <- function(x, ...) {
-  if (nrow(x) == 1L) plot_orders(x, orders(x), ...) else plot_data_sets(x, ...)
+  if (nrow(x) == 0L) {
+    graphics::plot.new()
+    graphics::text(0.5, 0.5, "no data sets")
+  } else if (nrow(x) == 1L) {
+    plot_orders(x, orders(x), ...)
+  } else {
+    plot_data_sets(x, ...)
+  }
   invisible(x)
 }
 

@@ -65,7 +65,9 @@ test_that("print, summary and plot run for one data set, several, and failures",
   expect_output(print(one[0, ]), "0 data sets")
   file <- tempfile(fileext = ".png")
   grDevices::png(file, width = 640, height = 480)
-  for (r in list(one, several, failed, jackknife(numeric(), S = 3))) expect_silent(plot(r))
+  for (r in list(one, several, failed, jackknife(numeric(), S = 3), several[0, ])) {
+    expect_silent(plot(r))
+  }
   grDevices::dev.off()
   expect_gt(file.size(file), 0)
 })
