@@ -8,10 +8,17 @@ beetles <- function() {
 test_that("a result has the program's columns, and its order rows", {
   r <- jackknife(c(20, 5, 3, 2, 1), S = 31)
   expect_s3_class(r, c("jkspecies", "data.frame"), exact = TRUE)
-  expect_identical(names(r), c("data_set", "title", "S", "t", "n", "selected_order", "theta",
-                               "estimate", "se", "lower", "upper", "level", "status", "message"))
-  expect_identical(names(orders(r)), c("data_set", "title", "order", "estimate", "se",
-                                       "statistic", "p", "status", "message"))
+  # The program's columns, in its order (the comparisons with the program
+  # check them all, name by name; columns it adds come along).
+  in_order <- function(wanted, names) identical(intersect(names, wanted), wanted)
+  expect_true(in_order(c("data_set", "title", "S", "t", "n", "selected_order", "theta",
+                         "estimate", "se", "lower", "upper", "level", "status", "message"),
+                       names(r)))
+  expect_true(in_order(c("data_set", "title", "order", "estimate", "se", "statistic", "p",
+                         "status", "message"), names(orders(r))))
+  expect_type(r$data_set, "integer")
+  expect_type(r$S, "double")
+  expect_type(r$title, "character")
   expect_identical(r$selected_order, 3L)
   expect_identical(orders(r)$estimate, c(51, 66, 79, 91, 102))
   expect_identical(orders(r)$p[5], 1)
