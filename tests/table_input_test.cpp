@@ -466,6 +466,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "separated by blanks: save the table with commas, tabs or semicolons between its "
                  "fields\n",
                  1},
+        // A table of names alone (no species yet) is one: its names may hold
+        // blanks and, quoted, commas.
+        UserCase{"OneColumnOfNamesWithBlanks",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site\nsite 1\n\"plot, B\"\n",
+                 "",
+                 kHeader +
+                     "1,site 1,0,0,0,,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n"
+                     "2,\"plot, B\",0,0,0,,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n",
+                 kWarning + "standard input: the table has 2 sites (rows) and only 0 species "
+                            "(columns): if its rows are species, read it with --transpose\n",
+                 0},
         UserCase{"OneColumnHeaderOverTabs",
                  {},
                  {"--input=incidence", "--format=csv", "--delimiter=;"},

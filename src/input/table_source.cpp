@@ -276,21 +276,28 @@ class TableRows : public RowReader {
   }
 
   // A header of one column over a row of several fields is a table read with
-  // the wrong delimiter, never a table of one column.
+  // the wrong delimiter, never a table of one column. A cell holding the
+  // delimiter itself was quoted, and blanks or bars make fields only where the
+  // header is made of them too: a table of names alone ("site 1", "plot, B"
+  // quoted) is one column.
   void checkSingleColumn(std::string_view text) const {
     for (const char separator : {',', '\t', ';', '|', ' '}) {
+      if (separator == lines_.delimiter()) continue;
       const std::size_t fields = fieldsSeparatedBy(text, separator);
-      if (fields < 2) continue;
-      const bool readable = separator == ',' || separator == '\t' || separator == ';';
+      const bool delimiterOfTables = separator == ',' || separator == '\t' || separator == ';';
+      if (fields < 2 ||
+          (!delimiterOfTables && fieldsSeparatedBy(header_.names[0], separator) < 2)) {
+        continue;
+      }
       throw FatalDiagnostic(
-          "TB-02",
-          "the header splits into one column, but input line " +
-              std::to_string(lines_.lineNumber()) + " holds " + std::to_string(fields) +
-              " fields separated by " + delimiterName(separator) +
-              (readable ? ": give --delimiter=" +
-                              std::string(separator == '\t' ? "tab" : std::string(1, separator))
-                        : ": save the table with commas, tabs or semicolons between "
-                          "its fields"));
+          "TB-02", "the header splits into one column, but input line " +
+                       std::to_string(lines_.lineNumber()) + " holds " + std::to_string(fields) +
+                       " fields separated by " + delimiterName(separator) +
+                       (delimiterOfTables
+                            ? ": give --delimiter=" +
+                                  std::string(separator == '\t' ? "tab" : std::string(1, separator))
+                            : ": save the table with commas, tabs or semicolons between "
+                              "its fields"));
     }
   }
 

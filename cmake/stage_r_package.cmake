@@ -1,0 +1,53 @@
+# Lays out the R package's source directory, as `cmake -P` runs it for the
+# r-package target: r/ with its templates filled in, the core's sources and
+# the example tables, so that the tarball R CMD build makes from it installs
+# anywhere. Takes SOURCE_DIR, STAGE, VERSION, MAINTAINER_NAME,
+# MAINTAINER_EMAIL, FLOATING_POINT_RULES and SOURCES (the C++ files the
+# package compiles, relative to SOURCE_DIR/src; headers are taken from their
+# folders).
+file(REMOVE_RECURSE "${STAGE}")
+file(COPY "${SOURCE_DIR}/r/" DESTINATION "${STAGE}"
+  PATTERN "*.in" EXCLUDE)
+
+# The core: the public header, and the folders and files of src/ it and the
+# machine-readable columns are made of.
+file(COPY "${SOURCE_DIR}/include/jkspecies/jkspecies.h" DESTINATION "${STAGE}/src/include/jkspecies")
+foreach(folder base estimation)
+  file(COPY "${SOURCE_DIR}/src/${folder}" DESTINATION "${STAGE}/src")
+endforeach()
+foreach(file output/result_fields.h output/result_fields.cpp output/result_writer.h
+             console_io/records.h)
+  get_filename_component(folder "${file}" DIRECTORY)
+  file(COPY "${SOURCE_DIR}/src/${file}" DESTINATION "${STAGE}/src/${folder}")
+endforeach()
+file(COPY "${SOURCE_DIR}/examples/beetles.csv" "${SOURCE_DIR}/examples/birds.csv"
+  DESTINATION "${STAGE}/inst/extdata")
+
+# R's form of the MIT licence: the year and holder of LICENSE's copyright line.
+file(STRINGS "${SOURCE_DIR}/LICENSE" copyright REGEX "^Copyright \\(c\\) ")
+if(NOT copyright MATCHES "^Copyright \\(c\\) ([0-9]+) (.+)$")
+  message(FATAL_ERROR "LICENSE has no line 'Copyright (c) YEAR HOLDER'")
+endif()
+file(WRITE "${STAGE}/LICENSE" "YEAR: ${CMAKE_MATCH_1}\nCOPYRIGHT HOLDER: ${CMAKE_MATCH_2}\n")
+
+set(PROJECT_VERSION "${VERSION}")
+set(JKSPECIES_MAINTAINER_NAME "${MAINTAINER_NAME}")
+set(JKSPECIES_MAINTAINER_EMAIL "${MAINTAINER_EMAIL}")
+configure_file("${SOURCE_DIR}/r/DESCRIPTION.in" "${STAGE}/DESCRIPTION" @ONLY)
+
+# Every object with a rule of its own that gives the floating-point rules
+# after all other flags. Plain make: named files, no pattern rules.
+file(GLOB glue RELATIVE "${SOURCE_DIR}/r/src" "${SOURCE_DIR}/r/src/*.cpp")
+list(SORT glue)
+set(objects "")
+set(rules "")
+foreach(source IN LISTS glue SOURCES)
+  string(REGEX REPLACE "\\.cpp$" ".o" object "${source}")
+  list(APPEND objects "${object}")
+  string(APPEND rules "${object}: ${source}\n"
+    "\t$(CXX) $(ALL_CPPFLAGS) $(ALL_CXXFLAGS) $(JKSPECIES_FLOATING_POINT_RULES) -c ${source} -o ${object}\n")
+endforeach()
+list(JOIN objects " " JKSPECIES_R_OBJECT_LIST)
+string(REPLACE ";" " " JKSPECIES_FLOATING_POINT_RULES "${FLOATING_POINT_RULES}")
+set(JKSPECIES_R_OBJECT_RULES "${rules}")
+configure_file("${SOURCE_DIR}/r/Makevars.in" "${STAGE}/src/Makevars" @ONLY)

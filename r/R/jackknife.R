@@ -1,0 +1,212 @@
+# The package's estimating functions: each checks and shapes its arguments,
+# and the compiled core (src/) does the rest, exactly as the jkspecies program
+# does for the same data.
+
+jackknife <- function(f, S = sum(f), alpha = NULL, level = 0.95) {
+  title <- deparse1(substitute(f))
+  f <- frequency_values(f)
+  S <- species_count(S)
+  settings <- test_settings(alpha, level)
+  results(.Call(jk_frequencies, S, f, title, settings$alpha, settings$level))
+}
+
+jackknife_incidence <- function(x, group = NULL, samples = c("rows", "columns"),
+                                alpha = NULL, level = 0.95) {
+  title <- deparse1(substitute(x))
+  samples <- match.arg(samples)
+  settings <- test_settings(alpha, level)
+  input <- count_table(x, group, by_rows = samples == "rows")
+  sets <- if (is.null(input$group)) {
+    # Without groups the whole table is one data set, named for what was given.
+    n <- input$samples
+    list(rows = seq_len(n) - 1L, starts = c(0L, n), titles = title)
+  } else {
+    grouped(input$group)
+  }
+  table_results(input, sets, abundance = FALSE, settings)
+}
+
+jackknife_abundance <- function(x, group = NULL, alpha = NULL, level = 0.95) {
+  settings <- test_settings(alpha, level)
+  if (is.null(group)) {
+    # A data set per site, titled with its row name; the counts are read as
+    # they are, integers or doubles.
+    input <- count_table(x, NULL, by_rows = TRUE, doubles = FALSE)
+    out <- .Call(jk_sites, input$counts, as.character(input$sample_names), settings$alpha,
+                 settings$level)
+    return(checked_results(input, out))
+  }
+  input <- count_table(x, group, by_rows = TRUE)
+  table_results(input, grouped(input$group), abundance = TRUE, settings)
+}
+
+# f_1 .. f_t as doubles; NA is an error naming its element.
+frequency_values <- function(f) {
+  if (!is.numeric(f)) stop("f must be a numeric vector of frequencies f_1 .. f_t", call. = FALSE)
+  missing <- which(is.na(f))
+  if (length(missing)) {
+    stop(sprintf("f[%d] is %s: each frequency must be a number", missing[1L],
+                 value_text(f[missing[1L]])), call. = FALSE)
+  }
+  as.vector(f, "double")
+}
+
+species_count <- function(S) {
+  if (!is.numeric(S) || length(S) != 1L || is.na(S)) {
+    stop("S must be one number, the species observed", call. = FALSE)
+  }
+  as.vector(S, "double")
+}
+
+# alpha and level as the core takes them; NULL alpha is the program's default.
+test_settings <- function(alpha, level) {
+  if (is.null(alpha)) alpha <- .Call(jk_default_alpha)
+  one_number <- function(value) is.numeric(value) && length(value) == 1L
+  if (!one_number(alpha)) stop("alpha must be one number strictly between 0 and 1", call. = FALSE)
+  if (!one_number(level)) stop("level must be one number strictly between 0 and 1", call. = FALSE)
+  alpha <- as.vector(alpha, "double")
+  level <- as.vector(level, "double")
+  valid <- .Call(jk_valid_levels, alpha, level)
+  if (!valid[1L]) stop("alpha must be strictly between 0 and 1", call. = FALSE)
+  if (!valid[2L]) stop("level must be strictly between 0 and 1 (and below 1 by more than a rounding)", call. = FALSE)
+  list(alpha = alpha, level = level)
+}
+
+# The counts of x as a double matrix in x's own orientation, without the
+# group column (or row), and what the messages need to name x's cells.
+count_table <- function(x, group, by_rows, doubles = TRUE) {
+  if (!is.matrix(x) && !is.data.frame(x)) {
+    stop("x must be a matrix or a data frame of counts", call. = FALSE)
+  }
+  row_names <- rownames(x)
+  col_names <- colnames(x)
+  samples <- if (by_rows) nrow(x) else ncol(x)
+  species <- seq_len(if (by_rows) ncol(x) else nrow(x))
+  sample_names <- if (by_rows) row_names else col_names
+  if (is.null(sample_names)) sample_names <- as.character(seq_len(samples))
+  if (!is.null(group)) {
+    species_names <- if (by_rows) col_names else row_names
+    if (is.character(group) && length(group) == 1L &&
+        (samples != 1L || group %in% species_names)) {
+      at <- match(group, species_names)
+      if (is.na(at)) {
+        stop(sprintf('x has no %s "%s" to take the groups from', if (by_rows) "column" else "row",
+                     group), call. = FALSE)
+      }
+      group <- if (by_rows) {
+        if (is.data.frame(x)) x[[at]] else x[, at]
+      } else {
+        if (is.data.frame(x)) unlist(lapply(x, `[`, at), use.names = FALSE) else x[at, ]
+      }
+      species <- species[-at]
+    }
+    group <- group_values(group, samples, by_rows, sample_names)
+  }
+  list(counts = count_matrix(x, species, by_rows, col_names, doubles), transposed = !by_rows,
+       group = group, samples = samples, sample_names = sample_names, species = species,
+       row_names = row_names, col_names = col_names)
+}
+
+group_values <- function(group, samples, by_rows, sample_names) {
+  if (!is.atomic(group) && !is.factor(group)) {
+    stop("group must be a vector with one value per sample, or the name of a column of x",
+         call. = FALSE)
+  }
+  if (length(group) != samples) {
+    stop(sprintf("group has %d values for %d %s", length(group), samples,
+                 if (by_rows) "rows" else "columns"), call. = FALSE)
+  }
+  group <- as.character(group)
+  missing <- which(is.na(group))
+  if (length(missing)) {
+    stop(sprintf('the group of %s %d ("%s") is NA', if (by_rows) "row" else "column",
+                 missing[1L], sample_names[missing[1L]]), call. = FALSE)
+  }
+  group
+}
+
+# The counts of x as a matrix: of doubles, or with `doubles` FALSE of
+# doubles, integers or logical values as they come.
+count_matrix <- function(x, species, by_rows, col_names, doubles) {
+  if (is.data.frame(x)) {
+    columns <- if (by_rows) species else seq_along(x)
+    counted <- vapply(x[columns], function(v) is.numeric(v) || is.logical(v), logical(1L))
+    if (!all(counted)) {
+      j <- columns[which(!counted)[1L]]
+      stop(sprintf('column %d ("%s") of x holds %s, not counts%s', j, col_names[j],
+                   class(x[[j]])[1L],
+                   if (j == 1L) ": for a table read with read.csv(), row.names = 1 makes the first column the row names" else ""),
+           call. = FALSE)
+    }
+    cells <- unlist(x[columns], use.names = FALSE)
+    if (doubles || is.null(cells)) cells <- as.double(cells)
+    m <- matrix(cells, nrow = nrow(x), ncol = length(columns))
+    if (!by_rows && length(species) != nrow(x)) m <- m[species, , drop = FALSE]
+    return(m)
+  }
+  if (!is.numeric(x) && !is.logical(x)) {
+    stop(sprintf("x holds %s values, not counts", typeof(x)), call. = FALSE)
+  }
+  if (by_rows && length(species) != ncol(x)) x <- x[, species, drop = FALSE]
+  if (!by_rows && length(species) != nrow(x)) x <- x[species, , drop = FALSE]
+  if (doubles && !is.double(x)) storage.mode(x) <- "double"
+  x
+}
+
+# The data sets of the group values, in order of first appearance: the rows
+# (from 0) of each, one after the other, and where each begins.
+grouped <- function(group) {
+  titles <- unique(group)
+  code <- match(group, titles)
+  list(rows = order(code, method = "radix") - 1L,
+       starts = c(0L, cumsum(tabulate(code, length(titles)))), titles = titles)
+}
+
+table_results <- function(input, sets, abundance, settings) {
+  out <- .Call(jk_table, input$counts, input$transposed, abundance, as.integer(sets$rows),
+               as.integer(sets$starts), as.character(sets$titles), settings$alpha,
+               settings$level)
+  checked_results(input, out)
+}
+
+checked_results <- function(input, out) {
+  if (!is.null(out$invalid)) bad_count(input, out$invalid[1L], out$invalid[2L])
+  results(out)
+}
+
+# The error for the cell of x at row `row` and column `column` (of the count
+# matrix, in x's orientation).
+bad_count <- function(input, row, column) {
+  value <- input$counts[row, column]
+  if (input$transposed) row <- input$species[row] else column <- input$species[column]
+  named <- function(i, names) if (is.null(names)) "" else sprintf(' ("%s")', names[i])
+  stop(sprintf("row %d%s, column %d%s of x holds %s, not a count (a whole number of at least 0)",
+               row, named(row, input$row_names), column, named(column, input$col_names),
+               value_text(value)), call. = FALSE)
+}
+
+value_text <- function(value) {
+  if (is.na(value) && !is.nan(value)) "NA" else format(value, digits = 15)
+}
+
+# The result of the compiled core as a jkspecies data frame, with a warning
+# for each data set whose computation failed.
+results <- function(out) {
+  x <- data_frame(out$summary)
+  attr(x, "orders") <- data_frame(out$orders)
+  class(x) <- c("jkspecies", "data.frame")
+  for (i in out$failed) {
+    warning(sprintf('data set %d "%s" failed: %s %s', x$data_set[i], x$title[i], x$status[i],
+                    x$message[i]), call. = FALSE)
+  }
+  x
+}
+
+data_frame <- function(columns) {
+  structure(columns, class = "data.frame", row.names = c(NA_integer_, -length(columns[[1L]])))
+}
+
+# The text the program writes for each number (NA for NA): the shortest that
+# reads back as the same double. For comparing results with the program's
+# output exactly, which R's own reading of a number does not always allow.
+shortest_text <- function(x) .Call(jk_shortest_text, as.double(x))

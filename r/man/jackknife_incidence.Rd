@@ -1,0 +1,65 @@
+\name{jackknife_incidence}
+\alias{jackknife_incidence}
+\title{Jackknife Estimates of Species Richness from Samples by Species}
+\description{
+  The jackknife estimate of \code{\link{jackknife}} for each group of
+  samples (traps, quadrats, visits) of a table of the species present in
+  them, counted as the \command{jkspecies} program counts a table read with
+  \option{--input=incidence}.
+}
+\usage{
+jackknife_incidence(x, group = NULL, samples = c("rows", "columns"),
+                    alpha = NULL, level = 0.95)
+}
+\arguments{
+  \item{x}{a matrix or data frame with one row per sample and one column per
+    species (or the reverse, with \code{samples = "columns"}). A species is
+    present in a sample where its cell is above 0: cells are logical, 0 and
+    1, or counts, whole numbers of at least 0. A data frame read with
+    \code{read.csv(file, row.names = 1)} has the samples' names as its row
+    names.}
+  \item{group}{\code{NULL} for one data set of all the samples; or a vector
+    with one value per sample; or the name of a column of \code{x} (a row,
+    with \code{samples = "columns"}) that holds them, and is then no
+    species.}
+  \item{samples}{whether the samples are the rows of \code{x} or its columns.}
+  \item{alpha, level}{the significance level of the tests between orders
+    and the confidence level of the interval, as in \code{\link{jackknife}}.}
+}
+\details{
+  One data set per group value, in order of first appearance, titled with the
+  value (as \code{as.character} gives it); without \code{group} the whole
+  table is one data set, titled with the expression given for \code{x}. S is
+  the number of species present in at least one of a data set's samples,
+  \eqn{f_i} the number present in exactly \eqn{i} of them, and \eqn{t} the
+  number of its samples, at most 50 (a species found in more samples counts
+  in S only, which changes nothing).
+
+  A cell that is \code{NA}, negative, fractional or infinite, a column of
+  \code{x} that holds no numbers or logical values, or a \code{group} column
+  that is not there, is an error naming the row and the column.
+
+  Titles are trimmed of the blanks that end them, as the program trims them,
+  but kept whole: the program cuts a title to 80 bytes, the package does not,
+  so that each title stays the group value it stands for.
+}
+\value{
+  A data frame of class \code{c("jkspecies", "data.frame")}, one row per data
+  set, in the columns of the program's \option{--format=csv} output (see
+  \code{\link{jackknife}}); \code{\link{orders}} gives the estimate of every
+  order.
+}
+\seealso{\code{\link{jackknife}}, \code{\link{jackknife_abundance}}, \code{\link{orders}}.}
+\examples{
+# 18 pitfall traps at two sites, the site in a column of its own.
+beetles <- read.csv(system.file("extdata", "beetles.csv", package = "jkspecies"),
+                    row.names = 1, check.names = FALSE)
+x <- jackknife_incidence(beetles, group = "site")
+x
+plot(x)
+
+# The same table with the species as rows and the traps as columns.
+traps <- as.matrix(beetles[names(beetles) != "site"])
+jackknife_incidence(t(traps), group = beetles$site, samples = "columns")
+}
+\keyword{models}

@@ -1,0 +1,31 @@
+\name{orders}
+\alias{orders}
+\title{The Jackknife Estimates of Every Order}
+\description{
+  The rows of each order of each data set of a result, as the program's
+  \option{--format=csv --orders} output gives them.
+}
+\usage{
+orders(x)
+}
+\arguments{
+  \item{x}{a result of \code{\link{jackknife}}, \code{\link{jackknife_incidence}}
+    or \code{\link{jackknife_abundance}}.}
+}
+\value{
+  A data frame with one row per order \eqn{k = 1, \dots, n} of each data set,
+  in the columns \code{data_set}, \code{title}, \code{order} (\eqn{k}),
+  \code{estimate} (\eqn{N_k}), \code{se} (its standard error),
+  \code{statistic} (\eqn{T_k}, of the step to order \eqn{k + 1}; 0 for the
+  last order), \code{p} (\eqn{P_k}, at most 1), \code{status} and
+  \code{message}. A data set whose computation failed has one row, its order
+  and values \code{NA}.
+}
+\seealso{\code{\link{jackknife}}.}
+\examples{
+x <- jackknife(c(20, 5, 3, 2, 1), S = 31)
+orders(x)
+# The order chosen is the first whose p exceeds the significance level.
+orders(x)[orders(x)$order == x$selected_order, ]
+}
+\keyword{models}

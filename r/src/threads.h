@@ -1,0 +1,48 @@
+// Work shared among a few threads: the core is pure, so data sets may be
+// read and estimated on several at once; the results do not depend on how
+// many. Nothing of R's may be called from the work.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace jkspecies::r {
+
+// The threads for `units` units of work (cells read, data sets estimated):
+// one for small calls, at most four.
+inline unsigned threadsFor(std::size_t units, std::size_t unitsPerThread) {
+  const std::size_t wanted = std::min<std::size_t>(units / unitsPerThread, 4);
+  const unsigned available = std::max(1U, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, available));
+}
+
+// Calls task(i) for i = 0 .. tasks - 1 on `threads` threads, this one among
+// them, and rethrows the first exception a task threw.
+template <class Task>
+void forEachTask(std::size_t tasks, unsigned threads, const Task& task) {
+  if (threads <= 1 || tasks <= 1) {
+    for (std::size_t i = 0; i < tasks; ++i) task(i);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(threads);
+  const auto work = [&](unsigned thread) {
+    try {
+      for (std::size_t i = thread; i < tasks; i += threads) task(i);
+    } catch (...) {
+      failures[thread] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  for (unsigned thread = 1; thread < threads; ++thread) helpers.emplace_back(work, thread);
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace jkspecies::r

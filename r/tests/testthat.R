@@ -1,0 +1,4 @@
+library(testthat)
+library(jkspecies)
+
+test_check("jkspecies")
