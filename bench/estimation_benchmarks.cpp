@@ -78,7 +78,7 @@ void computeTable(benchmark::State& state, const DataSet& dataSet) {
   std::copy(dataSet.f.begin(), dataSet.f.end(), data.f.begin() + 1);
   for (auto _ : state) {
     Failures failures;
-    benchmark::DoNotOptimize(computeEstimates(data, failures));
+    benchmark::DoNotOptimize(computeEstimates(data, kLimitTables, failures));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -10,6 +10,7 @@
 #include "estimation/estimate_access.h"
 #include "estimation/failure.h"
 #include "estimation/interpolation.h"
+#include "estimation/jackknife_coefficients.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
 #include "jkspecies/jkspecies.h"
@@ -96,21 +97,23 @@ Estimate Estimator::operator()(double S, std::span<const double> frequencies) co
   data.n = static_cast<int>(frequencies.size());
   std::copy(frequencies.begin(), frequencies.end(), data.f.begin() + 1);
 
-  const JackknifeTable table = computeEstimates(data, failures);
-  OrderTests tests = testOrders(data, table, settings_.alpha, failures);
+  const CoefficientTables& coefficients = kLimitTables;
+  const JackknifeTable table = computeEstimates(data, coefficients, failures);
+  OrderTests tests = testOrders(data, coefficients, table, settings_.alpha, failures);
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kEstimates, failures.first());
     return result;
   }
-  EstimateAccess::setRowCount(
-      result, computeVariances(data, table, tests, EstimateAccess::rows(result), failures));
+  EstimateAccess::setRowCount(result, computeVariances(data, coefficients, table, tests,
+                                                       EstimateAccess::rows(result), failures));
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kOrders, failures.first());
     return result;
   }
   result.selectedOrder = tests.m;
 
-  const Interpolation final = interpolate(data, table, tests, settings_.alpha, failures);
+  const Interpolation final =
+      interpolate(data, coefficients, table, tests, settings_.alpha, failures);
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kInterpolation, failures.first());
     return result;
