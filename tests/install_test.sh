@@ -25,7 +25,8 @@ fail() {
 
 kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspecies/copyright \
 ./share/man/man1/jkspecies.1.gz "
-kLibrary="./include/jkspecies/jkspecies.h ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
+kLibrary="./include/jkspecies/jkspecies.h ./lib/cmake/jkspecies/FindGMP.cmake \
+./lib/cmake/jkspecies/FindMPFR.cmake ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
 ./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-release.cmake \
 ./lib/cmake/jkspecies/jkspeciesTargets.cmake ./lib/libjkspecies.a \
 ./share/doc/libjkspecies-dev/changelog.gz ./share/doc/libjkspecies-dev/copyright "
