@@ -48,6 +48,13 @@ struct Settings {
   bool interval = true;
 };
 
+// The orders of the finite form for K samples, min(K - 1, kMaxClasses): 0 for
+// one sample or none.
+constexpr int finiteSampleOrders(std::uint64_t samples) {
+  constexpr std::uint64_t kMost = kMaxClasses;
+  return static_cast<int>(samples <= 1 ? 0 : samples - 1 < kMost ? samples - 1 : kMost);
+}
+
 // Whether `alpha` or `level` may stand in Settings.
 bool isValidAlpha(double alpha);
 bool isValidLevel(double level);
