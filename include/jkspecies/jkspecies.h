@@ -171,12 +171,20 @@ struct Frequencies {
   std::span<const double> frequencies() const { return {f.data(), static_cast<std::size_t>(t)}; }
 };
 
+// The form of the coefficients that a data set is given for.
+enum class CoefficientForm : std::uint8_t {
+  kLimit,  // a large or unknown number of samples
+  kFinite  // the number of samples the data set has
+};
+
 // Incidence: `samples` samples, `speciesBySamples` the species by the number
 // of them each is present in. S is the species present in at least one, f_i
-// those present in exactly i, t the number of samples but at most
-// kMaxClasses (species in more samples count in S only, which is exact: the
-// coefficients are 1 above the order).
-Frequencies incidenceFrequencies(const ClassHistogram& speciesBySamples, std::uint64_t samples);
+// those present in exactly i, t the number of orders of `form`: in the limit
+// form the number of samples, in the finite form finiteSampleOrders(samples),
+// but at most kMaxClasses. Species in more samples count in S only, which is
+// exact: the coefficients are 1 above the order.
+Frequencies incidenceFrequencies(const ClassHistogram& speciesBySamples, std::uint64_t samples,
+                                 CoefficientForm form = CoefficientForm::kLimit);
 
 // Abundance: `speciesByIndividuals` the species by their number of
 // individuals. S is the species with at least one, f_i those with exactly i,
@@ -211,9 +219,10 @@ struct CellPosition {
 std::optional<CellPosition> firstInvalidCount(const CountTable& table);
 
 // Incidence from the samples `rows` of `table` (any order, no repeats): a
-// species is present in a sample where its count is above 0. Requires
-// firstInvalidCount(table) to find nothing.
-Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::size_t> rows);
+// species is present in a sample where its count is above 0; t as above, for
+// rows.size() samples. Requires firstInvalidCount(table) to find nothing.
+Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::size_t> rows,
+                                 CoefficientForm form = CoefficientForm::kLimit);
 
 // Abundance from the sites `rows` of `table` pooled: each species' counts
 // added over them (one site: its row). Requires firstInvalidCount(table) to
