@@ -81,31 +81,6 @@ constexpr CoefficientMatrix coefficients(const CoefficientMatrix& w) {
   return a;
 }
 
-// a(i, k) - 1: the weights of coefficients given.
-constexpr CoefficientMatrix weightsOf(const CoefficientMatrix& a) {
-  CoefficientMatrix w;
-  for (int k = 1; k <= kMaxClasses; ++k) {
-    for (int i = 1; i <= kMaxClasses; ++i) w(i, k) = a(i, k) - 1.0;
-  }
-  return w;
-}
-
-constexpr CoefficientMatrix steps(const CoefficientMatrix& a) {
-  CoefficientMatrix d;
-  for (int k = 1; k < kMaxClasses; ++k) {
-    for (int i = 1; i <= k + 1; ++i) d(i, k) = a(i, k + 1) - a(i, k);
-  }
-  return d;
-}
-
-constexpr CoefficientMatrix squares(const CoefficientMatrix& a) {
-  CoefficientMatrix s;
-  for (int k = 1; k <= kMaxClasses; ++k) {
-    for (int i = 1; i <= kMaxClasses; ++i) s(i, k) = a(i, k) * a(i, k);
-  }
-  return s;
-}
-
 }  // namespace coefficients_detail
 
 // Every table of one form of the coefficients, for classes and orders 1 ..
@@ -121,12 +96,27 @@ struct CoefficientTables {
   CoefficientMatrix squares;
 };
 
-// The tables of the coefficients `a`, each a(i, k) a double as given (1 for
-// i > k): the weights a - 1, the steps and the squares, each one operation on
-// doubles as the limit form's.
-constexpr CoefficientTables tablesOf(const CoefficientMatrix& a) {
-  using namespace coefficients_detail;
-  return {weightsOf(a), a, steps(a), squares(a)};
+// The steps and squares of `tables` from its coefficients, each one operation
+// on doubles. In place: the tables are too large for a thread's stack to hold
+// many copies.
+constexpr void fillStepsAndSquares(CoefficientTables& tables) {
+  const CoefficientMatrix& a = tables.coefficients;
+  for (int k = 1; k < kMaxClasses; ++k) {
+    for (int i = 1; i <= k + 1; ++i) tables.steps(i, k) = a(i, k + 1) - a(i, k);
+  }
+  for (int k = 1; k <= kMaxClasses; ++k) {
+    for (int i = 1; i <= kMaxClasses; ++i) tables.squares(i, k) = a(i, k) * a(i, k);
+  }
+}
+
+// The rest of `tables` from its coefficients a(i, k), each a double as given
+// (1 for i > k): the weights a - 1, the steps and the squares, each one
+// operation on doubles as the limit form's.
+constexpr void fillFromCoefficients(CoefficientTables& tables) {
+  for (int k = 1; k <= kMaxClasses; ++k) {
+    for (int i = 1; i <= kMaxClasses; ++i) tables.weights(i, k) = tables.coefficients(i, k) - 1.0;
+  }
+  fillStepsAndSquares(tables);
 }
 
 namespace coefficients_detail {
@@ -135,8 +125,7 @@ constexpr CoefficientTables limitTables(const std::array<double, kMaxClasses + 1
   CoefficientTables tables;
   tables.weights = signedWeights(factorial);
   tables.coefficients = coefficients(tables.weights);
-  tables.steps = steps(tables.coefficients);
-  tables.squares = squares(tables.coefficients);
+  fillStepsAndSquares(tables);
   return tables;
 }
 
