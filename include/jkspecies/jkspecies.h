@@ -175,9 +175,10 @@ class Estimator {
   // With settings.samples = K (K > 1), the coefficients of K samples come from
   // a cache of the most recently used numbers, which every thread shares: on
   // a miss they are built (about 85 KB, in about a millisecond) and kept.
-  // That is the library's one allocation; it throws std::bad_alloc when
-  // memory runs out. An Estimator keeps its coefficients, whatever the cache
-  // does later, and copies of it share them.
+  // That is the library's one allocation. Where memory runs out it throws
+  // std::bad_alloc, or GMP, in whose integers the coefficients are worked
+  // out, ends the program as GMP does. An Estimator keeps its coefficients,
+  // whatever the cache does later, and copies of it share them.
   explicit Estimator(const Settings& settings = {});
   // Copies only: a move would leave coefficients_ to tables it no longer
   // holds.

@@ -16,8 +16,9 @@ namespace jkspecies {
 inline constexpr std::size_t kCachedSampleTables = 32;
 
 // The tables of K = `samples` samples (fillFiniteSampleCoefficients, then
-// fillFromCoefficients), from the cache or built into it. Safe to call from several threads at
-// once; a table found in the cache costs no allocation. Throws std::bad_alloc when memory runs out.
+// fillFromCoefficients), from the cache or built into it. Safe to call from
+// several threads at once; a table found in the cache costs no allocation.
+// Throws std::bad_alloc when memory runs out (GMP, for its integers, aborts).
 std::shared_ptr<const CoefficientTables> finiteSampleTables(std::uint64_t samples);
 
 }  // namespace jkspecies
