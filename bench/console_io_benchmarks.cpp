@@ -85,7 +85,7 @@ void BM_WriteReportRow(benchmark::State& state) {
   RecordWriter output(sink);
   ReportWriter report(output);
   for (auto _ : state) {
-    report.writeRow(3, 79.0, 16.613247725836152, 1.2487532123620571, 0.21174546043634052);
+    report.writeRow({3, 79.0, 16.613247725836152, 1.2487532123620571, 0.21174546043634052});
   }
   output.flush();
   benchmark::DoNotOptimize(sink.count());

@@ -10,6 +10,7 @@
 #include "console_io/record_writer.h"
 #include "estimation/class_vector.h"
 #include "estimation/failure.h"
+#include "estimation/finite_sample_coefficients.h"
 #include "estimation/jackknife_estimates.h"
 #include "jkspecies/jkspecies.h"
 #include "output/report_writer.h"
@@ -70,6 +71,55 @@ BENCHMARK(BM_EstimateFiveClasses);
 void BM_EstimateFiftyClasses(benchmark::State& state) { estimateDataSet(state, fiftyClasses()); }
 BENCHMARK(BM_EstimateFiftyClasses);
 
+// The estimate with the coefficients of K samples, taken once by the
+// Estimator: the finite form costs what the limit form does.
+void BM_EstimateAloneFiveClassesTwelveSamples(benchmark::State& state) {
+  const DataSet dataSet = fiveClasses();
+  Settings settings;
+  settings.samples = 12;
+  const Estimator estimator(settings);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(estimator(dataSet.S, dataSet.f));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EstimateAloneFiveClassesTwelveSamples);
+
+// estimate() with a number of samples: the tables found in the cache.
+void BM_EstimateFunctionFiveClassesTwelveSamples(benchmark::State& state) {
+  const DataSet dataSet = fiveClasses();
+  Settings settings;
+  settings.samples = 12;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(estimate(dataSet.S, dataSet.f, settings));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EstimateFunctionFiveClassesTwelveSamples);
+
+// The coefficients of K samples, every order, worked out exactly and rounded:
+// what a table costs to build (the cache builds each K once).
+void BM_FiniteSampleCoefficients(benchmark::State& state) {
+  const auto samples = static_cast<std::uint64_t>(state.range(0));
+  CoefficientMatrix a;
+  for (auto _ : state) {
+    fillFiniteSampleCoefficients(samples, a);
+    benchmark::DoNotOptimize(a);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FiniteSampleCoefficients)
+    ->Arg(6)
+    ->Arg(12)
+    ->Arg(30)
+    ->Arg(51)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(100000)
+    ->Arg(1000000000)
+    ->Unit(benchmark::kMicrosecond);
+
 // The jackknife table alone, without tests or report.
 void computeTable(benchmark::State& state, const DataSet& dataSet) {
   Observations data;
@@ -78,7 +128,7 @@ void computeTable(benchmark::State& state, const DataSet& dataSet) {
   std::copy(dataSet.f.begin(), dataSet.f.end(), data.f.begin() + 1);
   for (auto _ : state) {
     Failures failures;
-    benchmark::DoNotOptimize(computeEstimates(data, failures));
+    benchmark::DoNotOptimize(computeEstimates(data, kLimitTables, failures));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -20,6 +20,9 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/jkspeciesConfig.cmake.
   ${CMAKE_CURRENT_BINARY_DIR}/jkspeciesConfig.cmake INSTALL_DESTINATION ${JKSPECIES_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/jkspeciesConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
+# The modules that find GMP and MPFR, which the exported core links: the
+# configuration uses the same ones as this build.
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/jkspeciesConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/jkspeciesConfigVersion.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/FindGMP.cmake ${PROJECT_SOURCE_DIR}/cmake/FindMPFR.cmake
   DESTINATION ${JKSPECIES_CMAKE_DIR} COMPONENT Development)

@@ -94,6 +94,9 @@ extension = Pybind11Extension(
     # takes them too, as it compiles under link-time optimisation.
     extra_compile_args=_warning_options() + _FLOATING_POINT_RULES,
     extra_link_args=_FLOATING_POINT_RULES,
+    # The core works out the finite-sample coefficients exactly with GMP and
+    # rounds them with MPFR (Debian: libgmp-dev, libmpfr-dev).
+    libraries=["mpfr", "gmp"],
 )
 
 ParallelCompile("JKSPECIES_BUILD_JOBS").install()

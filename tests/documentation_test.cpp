@@ -192,8 +192,8 @@ TEST(DiagnosticTagsTest, TheScanFindsTagsWhereTheyAreRaised) {
 TEST(DiagnosticTagsTest, TheSourcesRaiseTheKnownTags) {
   // Guards the scan itself: if it found nothing, the checks below would pass.
   EXPECT_EQ(tagsInSources(),
-            (std::set<std::string>{"DS-01", "DS-02", "DS-03", "IO-07", "IO-09", "IO-11", "IO-12",
-                                   "IO-38", "KO-01", "KO-02", "LI-03", "TB-01", "TB-02"}));
+            (std::set<std::string>{"DS-01", "DS-02", "DS-03", "DS-04", "IO-07", "IO-09", "IO-11",
+                                   "IO-12", "IO-38", "KO-01", "KO-02", "LI-03", "TB-01", "TB-02"}));
 }
 
 struct DocumentCase {
@@ -325,7 +325,7 @@ TEST(DiagnosticTagsTest, EveryTagHasAnExample) {
   }
   // The program cannot raise these; the library's tests give each its case
   // (tests/estimation/estimator_test.cpp).
-  for (const std::string tag : {"DS-02", "DS-03"}) withExamples.insert(tag);
+  for (const std::string tag : {"DS-02", "DS-03", "DS-04"}) withExamples.insert(tag);
   // Raised under a memory limit (tests/hostile_input_test.cpp).
   withExamples.insert("IO-12");
   EXPECT_EQ(withExamples, tagsInSources());

@@ -8,9 +8,28 @@
 // a confidence interval.
 //
 // This header is the whole library. Every function is pure: it reads nothing,
-// writes nothing, allocates nothing and throws nothing for any data, and may
-// be called from several threads at once. A failure of the computation is a
-// status in the result, with the rows computed before it.
+// writes nothing and throws nothing for any data, and may be called from
+// several threads at once. A failure of the computation is a status in the
+// result, with the rows computed before it. Nothing allocates memory but the
+// coefficients of a number of samples (Settings::samples): an Estimator builds
+// those when it is constructed, or takes them from a cache that it shares with
+// every other Estimator and estimate() call of the same number (see
+// Estimator); the estimate of a data set itself allocates nothing.
+//
+// The jackknife comes in two forms. The limit form, the default, has the
+// coefficients of a large or unknown number of samples: N_k = S + sum over
+// i = 1 .. k of (-1)^(i+1) C(k, i) f_i. The finite form has those of K
+// samples (plots, quadrats, trapping occasions), the generalized jackknife of
+// the delete-j estimates of K samples: for k = 1 .. min(K - 1, kMaxClasses),
+//   N_k = S + sum over i = 1 .. k of (a(i, k) - 1) f_i, where
+//   a(i, k) = 1 - sum over j = i .. k of w_j C(K - i, j - i) / C(K, j) and
+//   w_j = (-1)^j (K - j)^k / (j! (k - j)!),
+// each a(i, k) worked out exactly and rounded once to the nearest double, so
+// that N_1 = S + f_1 (K - 1) / K and N_2 = S + f_1 (2K - 3) / K - f_2 (K - 2)^2
+// / (K (K - 1)). Order K would repeat order K - 1, so K samples have at most
+// K - 1 orders, and one sample none. Everything after the coefficients (the
+// variances, the tests between orders, the choice of the order, the
+// interpolation and the interval) is the same in both forms.
 //
 // Every value is exactly what the jkspecies program prints for the same data
 // set, bit for bit, on any compiler: the library is compiled with each
@@ -21,6 +40,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -46,7 +66,19 @@ struct Settings {
   // Whether to compute the interval at all (it costs a logarithm, a square
   // root and an exponential a data set).
   bool interval = true;
+  // The number of samples K behind the frequencies, for the finite form of the
+  // coefficients; none for the limit form. Any K may stand here: a data set of
+  // K samples gives at most finiteSampleOrders(K) frequencies, and no
+  // frequency of a class above K may be nonzero.
+  std::optional<std::uint64_t> samples = std::nullopt;
 };
+
+// The orders of the finite form for K samples, min(K - 1, kMaxClasses): 0 for
+// one sample or none.
+constexpr int finiteSampleOrders(std::uint64_t samples) {
+  constexpr std::uint64_t kMost = kMaxClasses;
+  return static_cast<int>(samples <= 1 ? 0 : samples - 1 < kMost ? samples - 1 : kMost);
+}
 
 // Whether `alpha` or `level` may stand in Settings.
 bool isValidAlpha(double alpha);
@@ -94,8 +126,11 @@ class Estimate {
 
   // "ok", or the failure's tag: "KO-01" a nonzero value divided by zero,
   // "KO-02" a value beyond the double range, "LI-03" the square root of a
-  // negative number, "DS-01" more than kMaxClasses frequencies, "DS-02" a
-  // value that is not finite, "DS-03" a setting out of its range.
+  // negative number, "DS-01" more frequencies than orders (more than
+  // kMaxClasses, or with K samples more than finiteSampleOrders(K)), "DS-02"
+  // a value that is not finite, "DS-03" a setting out of its range, "DS-04" a
+  // nonzero frequency of a class above the number of samples K (a species
+  // seen in more samples than there are).
   std::string_view status = "ok";
   // Empty, or the failure's sentence, naming the quantity and the order.
   std::string_view message;
@@ -124,15 +159,33 @@ class Estimate {
 // Estimates the data set of S species seen and the frequencies f_1 .. f_t
 // (t = frequencies.size()). S and the frequencies are taken as given:
 // fractional or negative values enter the formulas unchanged, and S minus the
-// sum of the frequencies counts as species seen more than t times.
+// sum of the frequencies counts as species seen more than t times. With a
+// number of samples, the same as Estimator(settings)(S, frequencies): the
+// coefficients come from the cache, and are built there on their first use.
 Estimate estimate(double S, std::span<const double> frequencies, const Settings& settings = {});
 
+// The coefficients of one number of samples (internal).
+struct CoefficientTables;
+
 // The same for many data sets with the same settings: the quantile of the
-// interval is found once.
+// interval is found once, and the coefficients of a number of samples are
+// taken once.
 class Estimator {
  public:
+  // With settings.samples = K (K > 1), the coefficients of K samples come from
+  // a cache of the most recently used numbers, which every thread shares: on
+  // a miss they are built (about 85 KB, in about a millisecond) and kept.
+  // That is the library's one allocation. Where memory runs out it throws
+  // std::bad_alloc, or GMP, in whose integers the coefficients are worked
+  // out, ends the program as GMP does. An Estimator keeps its coefficients,
+  // whatever the cache does later, and copies of it share them.
   explicit Estimator(const Settings& settings = {});
+  // Copies only: a move would leave coefficients_ to tables it no longer
+  // holds.
+  Estimator(const Estimator&) = default;
+  Estimator& operator=(const Estimator&) = default;
 
+  // Allocates nothing, in either form.
   Estimate operator()(double S, std::span<const double> frequencies) const;
   const Settings& settings() const { return settings_; }
 
@@ -140,6 +193,11 @@ class Estimator {
   Settings settings_;
   double z_;  // the normal quantile at (1 + level) / 2
   bool valid_;
+  std::size_t maxFrequencies_;  // kMaxClasses, or the orders of K samples
+  // Those of K samples in the finite form; none in the limit form, and for K
+  // samples without an order.
+  std::shared_ptr<const CoefficientTables> finite_;
+  const CoefficientTables* coefficients_;  // finite_'s, or the limit form's
 };
 
 // Tables of samples or sites by species, as S, t and frequencies.
@@ -164,12 +222,20 @@ struct Frequencies {
   std::span<const double> frequencies() const { return {f.data(), static_cast<std::size_t>(t)}; }
 };
 
+// The form of the coefficients that a data set is given for.
+enum class CoefficientForm : std::uint8_t {
+  kLimit,  // a large or unknown number of samples
+  kFinite  // the number of samples the data set has (Settings::samples)
+};
+
 // Incidence: `samples` samples, `speciesBySamples` the species by the number
 // of them each is present in. S is the species present in at least one, f_i
-// those present in exactly i, t the number of samples but at most
-// kMaxClasses (species in more samples count in S only, which is exact: the
-// coefficients are 1 above the order).
-Frequencies incidenceFrequencies(const ClassHistogram& speciesBySamples, std::uint64_t samples);
+// those present in exactly i, t the number of orders of `form`: in the limit
+// form the number of samples, in the finite form finiteSampleOrders(samples),
+// but at most kMaxClasses. Species in more samples count in S only, which is
+// exact: the coefficients are 1 above the order.
+Frequencies incidenceFrequencies(const ClassHistogram& speciesBySamples, std::uint64_t samples,
+                                 CoefficientForm form = CoefficientForm::kLimit);
 
 // Abundance: `speciesByIndividuals` the species by their number of
 // individuals. S is the species with at least one, f_i those with exactly i,
@@ -204,9 +270,10 @@ struct CellPosition {
 std::optional<CellPosition> firstInvalidCount(const CountTable& table);
 
 // Incidence from the samples `rows` of `table` (any order, no repeats): a
-// species is present in a sample where its count is above 0. Requires
-// firstInvalidCount(table) to find nothing.
-Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::size_t> rows);
+// species is present in a sample where its count is above 0; t as above, for
+// rows.size() samples. Requires firstInvalidCount(table) to find nothing.
+Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::size_t> rows,
+                                 CoefficientForm form = CoefficientForm::kLimit);
 
 // Abundance from the sites `rows` of `table` pooled: each species' counts
 // added over them (one site: its row). Requires firstInvalidCount(table) to

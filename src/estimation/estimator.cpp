@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "estimation/class_vector.h"
+#include "estimation/coefficient_cache.h"
 #include "estimation/confidence_interval.h"
 #include "estimation/estimate_access.h"
 #include "estimation/failure.h"
 #include "estimation/interpolation.h"
+#include "estimation/jackknife_coefficients.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
 #include "jkspecies/jkspecies.h"
@@ -38,8 +40,27 @@ bool isValidLevel(double level) {
 
 namespace {
 
+// With K samples: a nonzero frequency of a class above K (the highest one is
+// named), then more frequencies than the orders of K samples.
+void checkSamples(std::uint64_t samples, std::span<const double> frequencies, Failures& failures) {
+  for (std::size_t i = frequencies.size(); i > samples; --i) {
+    if (frequencies[i - 1] != 0.0) {
+      return failures.note({FailureKind::kAboveSamples,
+                            {Quantity::kFrequency, static_cast<int>(i)},
+                            frequencies[i - 1],
+                            samples});
+    }
+  }
+  if (frequencies.size() > static_cast<std::size_t>(finiteSampleOrders(samples))) {
+    failures.note({FailureKind::kTooManyForSamples,
+                   {Quantity::kFrequencyCount},
+                   static_cast<double>(frequencies.size()),
+                   samples});
+  }
+}
+
 // The settings, then the data: more frequencies than classes, or a value that
-// is not finite.
+// is not finite, then what the number of samples allows.
 [[gnu::cold, gnu::noinline]] void checkInputs(const Settings& settings, double S,
                                               std::span<const double> frequencies,
                                               Failures& failures) {
@@ -64,15 +85,33 @@ namespace {
                             frequencies[i]});
     }
   }
+  if (settings.samples.has_value()) checkSamples(*settings.samples, frequencies, failures);
 }
 
 // Whether checkInputs would find nothing, in one pass with no branch a value.
-bool acceptable(bool validSettings, double S, std::span<const double> frequencies) {
-  if (!validSettings || frequencies.size() > static_cast<std::size_t>(kMaxClasses)) return false;
+// With K samples, at most the orders of K frequencies leave no class above K.
+bool acceptable(bool validSettings, std::size_t maxFrequencies, double S,
+                std::span<const double> frequencies) {
+  // Never more than kMaxClasses: told to the compiler, which so knows the copy
+  // of the frequencies small and makes it inline.
+  if (maxFrequencies > static_cast<std::size_t>(kMaxClasses)) __builtin_unreachable();
+  if (!validSettings || frequencies.size() > maxFrequencies) return false;
   // An infinity or a NaN among the values makes the sum of each x 0 a NaN.
   double probe = S * 0.0;
   for (const double f : frequencies) probe = probe + f * 0.0;
   return probe == 0.0;
+}
+
+// The orders, and so the frequencies, that the settings allow.
+std::size_t frequenciesAllowed(const Settings& settings) {
+  return static_cast<std::size_t>(
+      settings.samples.has_value() ? finiteSampleOrders(*settings.samples) : kMaxClasses);
+}
+
+// The tables of the finite form, where it has an order.
+std::shared_ptr<const CoefficientTables> finiteTablesFor(const Settings& settings) {
+  if (!settings.samples.has_value() || finiteSampleOrders(*settings.samples) == 0) return nullptr;
+  return finiteSampleTables(*settings.samples);
 }
 
 }  // namespace
@@ -80,13 +119,15 @@ bool acceptable(bool validSettings, double S, std::span<const double> frequencie
 Estimator::Estimator(const Settings& settings)
     : settings_(settings),
       z_(settings.interval ? intervalQuantile(settings.level) : 0.0),
-      valid_(isValidAlpha(settings.alpha) && (!settings.interval || isValidLevel(settings.level))) {
-}
+      valid_(isValidAlpha(settings.alpha) && (!settings.interval || isValidLevel(settings.level))),
+      maxFrequencies_(frequenciesAllowed(settings)),
+      finite_(finiteTablesFor(settings)),
+      coefficients_(finite_ ? finite_.get() : &kLimitTables) {}
 
 Estimate Estimator::operator()(double S, std::span<const double> frequencies) const {
   Estimate result;
   Failures failures;
-  if (!acceptable(valid_, S, frequencies)) [[unlikely]] {
+  if (!acceptable(valid_, maxFrequencies_, S, frequencies)) [[unlikely]] {
     checkInputs(settings_, S, frequencies, failures);
     EstimateAccess::fail(result, Step::kData, failures.first());
     return result;
@@ -96,21 +137,25 @@ Estimate Estimator::operator()(double S, std::span<const double> frequencies) co
   data.n = static_cast<int>(frequencies.size());
   std::copy(frequencies.begin(), frequencies.end(), data.f.begin() + 1);
 
-  const JackknifeTable table = computeEstimates(data, failures);
-  OrderTests tests = testOrders(data, table, settings_.alpha, failures);
+  // The finite form's tables or the limit's. (With one sample or none the
+  // finite form has no tables, no order, and reads no coefficient.)
+  const CoefficientTables& coefficients = *coefficients_;
+  const JackknifeTable table = computeEstimates(data, coefficients, failures);
+  OrderTests tests = testOrders(data, coefficients, table, settings_.alpha, failures);
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kEstimates, failures.first());
     return result;
   }
-  EstimateAccess::setRowCount(
-      result, computeVariances(data, table, tests, EstimateAccess::rows(result), failures));
+  EstimateAccess::setRowCount(result, computeVariances(data, coefficients, table, tests,
+                                                       EstimateAccess::rows(result), failures));
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kOrders, failures.first());
     return result;
   }
   result.selectedOrder = tests.m;
 
-  const Interpolation final = interpolate(data, table, tests, settings_.alpha, failures);
+  const Interpolation final =
+      interpolate(data, coefficients, table, tests, settings_.alpha, failures);
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kInterpolation, failures.first());
     return result;

@@ -28,6 +28,11 @@ class SentenceBuilder {
     const auto written = std::to_chars(text, text + sizeof text, value);
     return *this << std::string_view(text, static_cast<std::size_t>(written.ptr - text));
   }
+  SentenceBuilder& operator<<(std::uint64_t value) {
+    char text[24];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return *this << std::string_view(text, static_cast<std::size_t>(written.ptr - text));
+  }
   SentenceBuilder& operator<<(double value) {
     char text[kShortestCapacity];
     return *this << std::string_view(text,
@@ -40,6 +45,10 @@ class SentenceBuilder {
   std::span<char> buffer_;
   std::size_t length_ = 0;
 };
+
+std::string_view samplesWord(std::uint64_t samples) {
+  return samples == 1 ? " sample" : " samples";
+}
 
 void describe(SentenceBuilder& out, FailureSite site) {
   const int k = site.order;
@@ -107,11 +116,14 @@ std::string_view tagOf(FailureKind kind) {
     case FailureKind::kNegativeRoot:
       return "LI-03";
     case FailureKind::kTooManyClasses:
+    case FailureKind::kTooManyForSamples:
       return "DS-01";
     case FailureKind::kNotFinite:
       return "DS-02";
     case FailureKind::kOutOfRange:
       return "DS-03";
+    case FailureKind::kAboveSamples:
+      return "DS-04";
   }
   return "KO-02";
 }
@@ -136,9 +148,19 @@ std::string_view writeSentence(const Failure& failure, std::span<char> buffer) {
       out << " " << failure.value << " exceeds the limit of " << kMaxClasses
           << " frequency classes";
       break;
+    case FailureKind::kTooManyForSamples:
+      describe(out, failure.site);
+      out << " " << failure.value << " exceeds the limit of " << finiteSampleOrders(failure.samples)
+          << " frequency classes for " << failure.samples << samplesWord(failure.samples);
+      break;
     case FailureKind::kNotFinite:
       describe(out, failure.site);
       out << " = " << failure.value << " is not a finite number";
+      break;
+    case FailureKind::kAboveSamples:
+      describe(out, failure.site);
+      out << " = " << failure.value << " is not zero with " << failure.samples
+          << samplesWord(failure.samples) << ": no species is seen in more samples than there are";
       break;
     case FailureKind::kOutOfRange:
       describe(out, failure.site);

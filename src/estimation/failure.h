@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -34,18 +35,21 @@ struct FailureSite {
 };
 
 enum class FailureKind {
-  kDivisionByZero,  // "KO-01"
-  kBeyondRange,     // "KO-02"
-  kNegativeRoot,    // "LI-03", with the value
-  kTooManyClasses,  // "DS-01", with t
-  kNotFinite,       // "DS-02", with the value
-  kOutOfRange       // "DS-03", with the value
+  kDivisionByZero,     // "KO-01"
+  kBeyondRange,        // "KO-02"
+  kNegativeRoot,       // "LI-03", with the value
+  kTooManyClasses,     // "DS-01", with t
+  kTooManyForSamples,  // "DS-01", with t and the number of samples
+  kNotFinite,          // "DS-02", with the value
+  kOutOfRange,         // "DS-03", with the value
+  kAboveSamples        // "DS-04", at f_i, with its value and the number of samples
 };
 
 struct Failure {
   FailureKind kind;
   FailureSite site;
-  double value = 0.0;  // what the message quotes, where it quotes one
+  double value = 0.0;         // what the message quotes, where it quotes one
+  std::uint64_t samples = 0;  // K, where the message quotes it
 };
 
 // The first failure noted, if any: the rest follow from it.
@@ -62,7 +66,8 @@ class Failures {
   bool any_ = false;
 };
 
-// The failure's tag: "KO-01", "KO-02", "LI-03", "DS-01", "DS-02", "DS-03".
+// The failure's tag: "KO-01", "KO-02", "LI-03", "DS-01", "DS-02", "DS-03",
+// "DS-04".
 std::string_view tagOf(FailureKind kind);
 
 // Writes the failure's sentence into `buffer`, cut to its size, and returns

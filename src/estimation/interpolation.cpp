@@ -9,9 +9,9 @@ namespace jkspecies {
 
 namespace {
 
-Interpolation interpolateBetween(const Observations& data, const JackknifeTable& table,
-                                 const OrderTests& tests, double alpha, Failures& failures) {
-  constexpr const CoefficientMatrix& a = kCoefficients;
+Interpolation interpolateBetween(const Observations& data, const CoefficientMatrix& a,
+                                 const JackknifeTable& table, const OrderTests& tests, double alpha,
+                                 Failures& failures) {
   const int n = data.n;
   const int m = tests.m;
   const double below = tests.P[at(m - 1)];
@@ -47,8 +47,9 @@ Interpolation interpolateBetween(const Observations& data, const JackknifeTable&
 
 }  // namespace
 
-Interpolation interpolate(const Observations& data, const JackknifeTable& table,
-                          const OrderTests& tests, double alpha, Failures& failures) {
+Interpolation interpolate(const Observations& data, const CoefficientTables& coefficients,
+                          const JackknifeTable& table, const OrderTests& tests, double alpha,
+                          Failures& failures) {
   if (data.n == 0) return {};  // no order exists: nI and seI stay 0
   if (tests.m <= 1) {
     Interpolation result;
@@ -56,7 +57,7 @@ Interpolation interpolate(const Observations& data, const JackknifeTable& table,
     result.seI = std::sqrt(tests.V[1]);
     return result;
   }
-  return interpolateBetween(data, table, tests, alpha, failures);
+  return interpolateBetween(data, coefficients.coefficients, table, tests, alpha, failures);
 }
 
 }  // namespace jkspecies

@@ -4,6 +4,7 @@
 
 #include "estimation/class_vector.h"
 #include "estimation/failure.h"
+#include "estimation/jackknife_coefficients.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
 
@@ -17,9 +18,10 @@ struct Interpolation {
 
 // nI and seI: N_1 and sqrt(V_1) when m is 1, 0 and 0 when there is no order.
 // A negative variance is "LI-03", a value out of range "KO-02". `tests` is
-// what testOrders and computeVariances gave for `data` and `table`, with the
-// same alpha.
-Interpolation interpolate(const Observations& data, const JackknifeTable& table,
-                          const OrderTests& tests, double alpha, Failures& failures);
+// what testOrders and computeVariances gave for `data`, `coefficients` and
+// `table`, with the same alpha.
+Interpolation interpolate(const Observations& data, const CoefficientTables& coefficients,
+                          const JackknifeTable& table, const OrderTests& tests, double alpha,
+                          Failures& failures);
 
 }  // namespace jkspecies

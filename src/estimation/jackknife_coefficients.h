@@ -1,10 +1,16 @@
 // The parts of the jackknife that depend on the orders and classes alone, not
-// on the data: the factorials i!, the signed weights w(i, k) = (-1)^(i+1)
-// C(k, i) and the coefficients a(i, k) = 1 + w(i, k) (1 for i > k), with the
+// on the data, as the tables that the computation reads: the weights w(i, k)
+// of the estimates, the coefficients a(i, k) (1 for i > k), and the
 // differences and squares of the coefficients that the tests between orders
-// use. Each value is what the running products and quotients give in double
-// arithmetic; they are computed once, at compile time, where every operation
-// on doubles is rounded as it is at run time.
+// and the variances use.
+//
+// The limit form's are built here from the factorials i!: w(i, k) =
+// (-1)^(i+1) C(k, i) and a(i, k) = 1 + w(i, k). Each value is what the running
+// products and quotients give in double arithmetic; they are computed once,
+// at compile time, where every operation on doubles is rounded as it is at
+// run time. The finite form's coefficients come rounded from their exact
+// values (finite_sample_coefficients.h), and the rest of its tables from
+// them by tablesOf below.
 #pragma once
 
 #include <array>
@@ -75,20 +81,52 @@ constexpr CoefficientMatrix coefficients(const CoefficientMatrix& w) {
   return a;
 }
 
-constexpr CoefficientMatrix steps(const CoefficientMatrix& a) {
-  CoefficientMatrix d;
+}  // namespace coefficients_detail
+
+// Every table of one form of the coefficients, for classes and orders 1 ..
+// kMaxClasses.
+struct CoefficientTables {
+  // w(i, k): the weight of f_i in N_k - S; 0 for i > k.
+  CoefficientMatrix weights;
+  // a(i, k), and 1 for i > k.
+  CoefficientMatrix coefficients;
+  // a(i, k + 1) - a(i, k), for orders k below kMaxClasses and classes i <= k + 1.
+  CoefficientMatrix steps;
+  // a(i, k) x a(i, k).
+  CoefficientMatrix squares;
+};
+
+// The steps and squares of `tables` from its coefficients, each one operation
+// on doubles. In place: the tables are too large for a thread's stack to hold
+// many copies.
+constexpr void fillStepsAndSquares(CoefficientTables& tables) {
+  const CoefficientMatrix& a = tables.coefficients;
   for (int k = 1; k < kMaxClasses; ++k) {
-    for (int i = 1; i <= k + 1; ++i) d(i, k) = a(i, k + 1) - a(i, k);
+    for (int i = 1; i <= k + 1; ++i) tables.steps(i, k) = a(i, k + 1) - a(i, k);
   }
-  return d;
+  for (int k = 1; k <= kMaxClasses; ++k) {
+    for (int i = 1; i <= kMaxClasses; ++i) tables.squares(i, k) = a(i, k) * a(i, k);
+  }
 }
 
-constexpr CoefficientMatrix squares(const CoefficientMatrix& a) {
-  CoefficientMatrix s;
+// The rest of `tables` from its coefficients a(i, k), each a double as given
+// (1 for i > k): the weights a - 1, the steps and the squares, each one
+// operation on doubles as the limit form's.
+constexpr void fillFromCoefficients(CoefficientTables& tables) {
   for (int k = 1; k <= kMaxClasses; ++k) {
-    for (int i = 1; i <= kMaxClasses; ++i) s(i, k) = a(i, k) * a(i, k);
+    for (int i = 1; i <= kMaxClasses; ++i) tables.weights(i, k) = tables.coefficients(i, k) - 1.0;
   }
-  return s;
+  fillStepsAndSquares(tables);
+}
+
+namespace coefficients_detail {
+
+constexpr CoefficientTables limitTables(const std::array<double, kMaxClasses + 1>& factorial) {
+  CoefficientTables tables;
+  tables.weights = signedWeights(factorial);
+  tables.coefficients = coefficients(tables.weights);
+  fillStepsAndSquares(tables);
+  return tables;
 }
 
 }  // namespace coefficients_detail
@@ -96,15 +134,13 @@ constexpr CoefficientMatrix squares(const CoefficientMatrix& a) {
 // i!, for i = 0 .. kMaxClasses.
 inline constexpr std::array<double, kMaxClasses + 1> kFactorials =
     coefficients_detail::runningFactorials();
-// w(i, k): the weight of f_i in N_k - S; 0 for i > k.
-inline constexpr CoefficientMatrix kSignedWeights = coefficients_detail::signedWeights(kFactorials);
+// The limit form's tables.
+inline constexpr CoefficientTables kLimitTables = coefficients_detail::limitTables(kFactorials);
+// w(i, k) = (-1)^(i+1) C(k, i) for i <= k.
+inline constexpr const CoefficientMatrix& kSignedWeights = kLimitTables.weights;
 // a(i, k) = 1 + w(i, k) for i <= k, and 1 for i > k.
-inline constexpr CoefficientMatrix kCoefficients =
-    coefficients_detail::coefficients(kSignedWeights);
-// a(i, k + 1) - a(i, k), for orders k below kMaxClasses and classes i <= k + 1.
-inline constexpr CoefficientMatrix kCoefficientSteps = coefficients_detail::steps(kCoefficients);
-// a(i, k) x a(i, k).
-inline constexpr CoefficientMatrix kSquaredCoefficients =
-    coefficients_detail::squares(kCoefficients);
+inline constexpr const CoefficientMatrix& kCoefficients = kLimitTables.coefficients;
+inline constexpr const CoefficientMatrix& kCoefficientSteps = kLimitTables.steps;
+inline constexpr const CoefficientMatrix& kSquaredCoefficients = kLimitTables.squares;
 
 }  // namespace jkspecies

@@ -20,7 +20,8 @@ struct EstimateTerms : SumOverClasses<false> {
 
 }  // namespace
 
-JackknifeTable computeEstimates(const Observations& data, Failures& failures) {
+JackknifeTable computeEstimates(const Observations& data, const CoefficientTables& coefficients,
+                                Failures& failures) {
   const int n = data.n;
   JackknifeTable table;
   table.lastNonzero = lastNonzeroClass(data.f.data(), n);
@@ -29,8 +30,8 @@ JackknifeTable computeEstimates(const Observations& data, Failures& failures) {
   for (int i = 1; i <= table.lastNonzero; ++i) table.sumF = table.sumF + data.f[at(i)];
   checkedValue(table.sumF, {Quantity::kSumOfFrequencies}, failures);
   const bool finite =
-      sumByOrder(EstimateTerms{{n, data.f.data(), kSignedWeights, table.lastNonzero}, data.S}, n,
-                 table.N.data());
+      sumByOrder(EstimateTerms{{n, data.f.data(), coefficients.weights, table.lastNonzero}, data.S},
+                 n, table.N.data());
   if (!finite) [[unlikely]] {
     // Once out of range a sum stays non-finite, so one check covers every
     // term; the first estimate out of range is the one named.

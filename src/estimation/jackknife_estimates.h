@@ -1,10 +1,11 @@
 // The jackknife estimates N_k of orders k = 1 .. n, each a weighted sum of
 // the frequencies: N_k = S + w(1, k) f_1 + ... + w(k, k) f_k, with the
-// coefficients a(i, k) = 1 + w(i, k) of jackknife_coefficients.h.
+// weights of one form of the coefficients (jackknife_coefficients.h).
 #pragma once
 
 #include "estimation/class_vector.h"
 #include "estimation/failure.h"
+#include "estimation/jackknife_coefficients.h"
 
 namespace jkspecies {
 
@@ -20,8 +21,9 @@ struct JackknifeTable {
   int lastNonzero = 0;
 };
 
-// N_1 .. N_n and sumF. A sum or an estimate beyond the double range is
-// "KO-02" (the first one is named).
-JackknifeTable computeEstimates(const Observations& data, Failures& failures);
+// N_1 .. N_n and sumF, with the weights of `coefficients`. A sum or an
+// estimate beyond the double range is "KO-02" (the first one is named).
+JackknifeTable computeEstimates(const Observations& data, const CoefficientTables& coefficients,
+                                Failures& failures);
 
 }  // namespace jkspecies

@@ -99,12 +99,12 @@ Step<V> stepBetween(V below, V above, V Q2Sum, double S, double inflation, int k
 }
 
 // T_k for k = 1 .. n - 1, and T_n = 0.
-void computeStatistics(const Observations& data, const JackknifeTable& table, OrderTests& tests,
-                       Failures& failures) {
+void computeStatistics(const Observations& data, const CoefficientTables& coefficients,
+                       const JackknifeTable& table, OrderTests& tests, Failures& failures) {
   const double S = data.S;
   const int n = data.n;
   ClassVector stepVariances;
-  sumByOrder(StepVarianceTerms{{n, data.f.data(), kCoefficientSteps, table.lastNonzero}}, n - 1,
+  sumByOrder(StepVarianceTerms{{n, data.f.data(), coefficients.steps, table.lastNonzero}}, n - 1,
              stepVariances.data());
   // S / (S - 1) is the same for every order: divided once. With S = 1 it is
   // infinite, and so is every VD: the check of VD tells that failure apart,
@@ -179,22 +179,23 @@ void computeProbabilities(int n, double alpha, OrderTests& tests) {
 
 }  // namespace
 
-OrderTests testOrders(const Observations& data, const JackknifeTable& table, double alpha,
-                      Failures& failures) {
+OrderTests testOrders(const Observations& data, const CoefficientTables& coefficients,
+                      const JackknifeTable& table, double alpha, Failures& failures) {
   OrderTests tests;
   if (failures.any()) return tests;
-  computeStatistics(data, table, tests, failures);
+  computeStatistics(data, coefficients, table, tests, failures);
   // The probabilities cannot fail: taken in a loop of their own, their
   // exponentials keep few values waiting.
   if (!failures.any()) computeProbabilities(data.n, alpha, tests);
   return tests;
 }
 
-int computeVariances(const Observations& data, const JackknifeTable& table, OrderTests& tests,
+int computeVariances(const Observations& data, const CoefficientTables& coefficients,
+                     const JackknifeTable& table, OrderTests& tests,
                      std::span<OrderRow, kMaxClasses> rows, Failures& failures) {
   const int n = data.n;
   ClassVector variances;
-  sumByOrder(VarianceTerms{{n, data.f.data(), kSquaredCoefficients, table.lastNonzero}, table.N}, n,
+  sumByOrder(VarianceTerms{{n, data.f.data(), coefficients.squares, table.lastNonzero}, table.N}, n,
              variances.data());
   // V_k and its root two orders at a time.
   ClassVector standardErrors;

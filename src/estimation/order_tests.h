@@ -8,6 +8,7 @@
 
 #include "estimation/class_vector.h"
 #include "estimation/failure.h"
+#include "estimation/jackknife_coefficients.h"
 #include "estimation/jackknife_estimates.h"
 
 namespace jkspecies {
@@ -24,14 +25,15 @@ struct OrderTests {
 
 // T_1 .. T_n, then (unless a statistic failed) P_1 .. P_n and m; nothing when
 // `failures` holds one already. `table` is what computeEstimates gave for
-// `data`.
-OrderTests testOrders(const Observations& data, const JackknifeTable& table, double alpha,
-                      Failures& failures);
+// `data` and `coefficients`.
+OrderTests testOrders(const Observations& data, const CoefficientTables& coefficients,
+                      const JackknifeTable& table, double alpha, Failures& failures);
 
 // V_1 .. V_n into `tests`, and the rows of the orders, k at rows[k - 1]:
 // k, N_k, sqrt(V_k), T_k and P_k. Returns the number of rows whose variance
 // is good: n, or k - 1 when that of order k fails (noted in `failures`).
-int computeVariances(const Observations& data, const JackknifeTable& table, OrderTests& tests,
+int computeVariances(const Observations& data, const CoefficientTables& coefficients,
+                     const JackknifeTable& table, OrderTests& tests,
                      std::span<OrderRow, kMaxClasses> rows, Failures& failures);
 
 }  // namespace jkspecies

@@ -24,8 +24,14 @@ Frequencies frequenciesOf(const ClassHistogram& histogram, std::uint64_t classes
 
 }  // namespace
 
-Frequencies incidenceFrequencies(const ClassHistogram& speciesBySamples, std::uint64_t samples) {
-  return frequenciesOf(speciesBySamples, samples);
+Frequencies incidenceFrequencies(const ClassHistogram& speciesBySamples, std::uint64_t samples,
+                                 CoefficientForm form) {
+  // K samples have K - 1 finite-sample orders: the species seen in every
+  // sample count in S only.
+  const std::uint64_t orders = form == CoefficientForm::kFinite
+                                   ? static_cast<std::uint64_t>(finiteSampleOrders(samples))
+                                   : samples;
+  return frequenciesOf(speciesBySamples, orders);
 }
 
 Frequencies abundanceFrequencies(const ClassHistogram& speciesByIndividuals) {
@@ -47,14 +53,15 @@ std::optional<CellPosition> firstInvalidCount(const CountTable& table) {
   return std::nullopt;
 }
 
-Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::size_t> rows) {
+Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::size_t> rows,
+                                 CoefficientForm form) {
   ClassHistogram bySamples{};
   for (std::size_t column = 0; column < table.columns; ++column) {
     std::uint64_t present = 0;
     for (const std::size_t row : rows) present += table.at(row, column) > 0.0 ? 1U : 0U;
     ++bySamples[classOf(present)];
   }
-  return incidenceFrequencies(bySamples, rows.size());
+  return incidenceFrequencies(bySamples, rows.size(), form);
 }
 
 Frequencies abundanceFrequencies(const CountTable& table, std::span<const std::size_t> rows) {

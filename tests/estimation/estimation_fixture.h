@@ -9,6 +9,7 @@
 #include "estimation/class_vector.h"
 #include "estimation/failure.h"
 #include "estimation/interpolation.h"
+#include "estimation/jackknife_coefficients.h"
 #include "estimation/jackknife_estimates.h"
 #include "estimation/order_tests.h"
 #include "jkspecies/jkspecies.h"
@@ -45,14 +46,17 @@ struct Steps {
   }
 };
 
-inline Steps runSteps(const Observations& data, double alpha = kDefaultAlpha) {
+inline Steps runSteps(const Observations& data, double alpha = kDefaultAlpha,
+                      const CoefficientTables& coefficients = kLimitTables) {
   Steps steps;
-  steps.table = computeEstimates(data, steps.failures);
-  steps.tests = testOrders(data, steps.table, alpha, steps.failures);
+  steps.table = computeEstimates(data, coefficients, steps.failures);
+  steps.tests = testOrders(data, coefficients, steps.table, alpha, steps.failures);
   if (steps.failures.any()) return steps;
-  steps.rowCount = computeVariances(data, steps.table, steps.tests, steps.rows, steps.failures);
+  steps.rowCount =
+      computeVariances(data, coefficients, steps.table, steps.tests, steps.rows, steps.failures);
   if (steps.failures.any()) return steps;
-  steps.interpolation = interpolate(data, steps.table, steps.tests, alpha, steps.failures);
+  steps.interpolation =
+      interpolate(data, coefficients, steps.table, steps.tests, alpha, steps.failures);
   return steps;
 }
 

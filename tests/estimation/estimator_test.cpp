@@ -311,6 +311,34 @@ TEST(EstimateTest, AllocatesNothing) {
   EXPECT_TRUE(third.ok());
 }
 
+// With a number of samples the coefficients are taken when the Estimator is
+// made, or by estimate() from the cache, where they stay: the estimates of
+// data sets allocate nothing.
+TEST(EstimateTest, TheFiniteFormAllocatesOnlyItsTables) {
+  const double good[] = {20, 5, 3, 2, 1};
+  const double failing[] = {3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};  // f_13, of 12 samples
+  Settings settings;
+  settings.samples = 12;
+  gAllocations = 0;
+  gCounting = true;
+  const Estimator estimator(settings);
+  gCounting = false;
+  EXPECT_GT(gAllocations.load(), 0);  // its tables, unless another test built them
+  gAllocations = 0;
+  gCounting = true;
+  const Estimate first = estimator(31, good);
+  const Estimate second = estimator(31, failing);
+  const Estimate third = estimate(31, good, settings);  // found in the cache
+  const Estimator copy = estimator;
+  const Estimate fourth = copy(31, good);
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_TRUE(first.ok());
+  EXPECT_EQ(second.status, "DS-04");
+  EXPECT_EQ(bits(third.estimate), bits(first.estimate));
+  EXPECT_EQ(bits(fourth.estimate), bits(first.estimate));
+}
+
 // Random data sets, with failures among them.
 std::vector<std::pair<double, std::vector<double>>> randomDataSets(int count) {
   std::mt19937_64 random(20261230);
@@ -349,6 +377,45 @@ TEST(EstimateTest, ThreadsGetWhatOneThreadGets) {
       EXPECT_EQ(seen[thread][i],
                 bits(alone[i].estimate) ^ bits(alone[i].interval.upper) ^ alone[i].orders().size())
           << "data set " << i << " in thread " << thread;
+    }
+  }
+}
+
+// Threads that each take the tables of many numbers of samples, more than
+// the cache holds, while the others do: the same values as one thread alone.
+TEST(EstimateTest, ThreadsWithSamplesGetWhatOneThreadGets) {
+  const auto dataSets = randomDataSets(400);
+  auto samplesOf = [](std::size_t i, std::size_t t) {
+    return static_cast<std::uint64_t>(t + 1 + (i * 7) % 45);
+  };
+  auto valueOf = [](const Estimate& e) {
+    return bits(e.estimate) ^ bits(e.interval.upper) ^ e.orders().size() ^ e.status.size();
+  };
+  std::vector<std::uint64_t> alone;
+  for (std::size_t i = 0; i < dataSets.size(); ++i) {
+    Settings settings;
+    settings.samples = samplesOf(i, dataSets[i].second.size());
+    alone.push_back(valueOf(estimate(dataSets[i].first, dataSets[i].second, settings)));
+  }
+  std::vector<std::vector<std::uint64_t>> seen(4);
+  std::vector<std::thread> threads;
+  for (std::size_t thread = 0; thread < seen.size(); ++thread) {
+    threads.emplace_back([&, thread] {
+      for (std::size_t n = 0; n < dataSets.size(); ++n) {
+        // Each thread in its own order.
+        const std::size_t i = (n * (2 * thread + 1)) % dataSets.size();
+        Settings settings;
+        settings.samples = samplesOf(i, dataSets[i].second.size());
+        seen[thread].push_back(valueOf(estimate(dataSets[i].first, dataSets[i].second, settings)));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t thread = 0; thread < seen.size(); ++thread) {
+    ASSERT_EQ(seen[thread].size(), alone.size());
+    for (std::size_t n = 0; n < alone.size(); ++n) {
+      const std::size_t i = (n * (2 * thread + 1)) % dataSets.size();
+      EXPECT_EQ(seen[thread][n], alone[i]) << "data set " << i << " in thread " << thread;
     }
   }
 }

@@ -53,7 +53,8 @@ TEST(InterpolateTest, ProbabilityAtTheLevelGivesTheLowerOrder) {
   e.tests.P[1] = kDefaultAlpha;
   e.tests.P[2] = 0.5;
   e.tests.m = 2;
-  const Interpolation r = interpolate(data, e.table, e.tests, kDefaultAlpha, e.failures);
+  const Interpolation r =
+      interpolate(data, kLimitTables, e.table, e.tests, kDefaultAlpha, e.failures);
   EXPECT_EQ(r.theta, 0.0);
   EXPECT_EQ(r.nI, 51.0);  // N_1 = S + f_1
 }

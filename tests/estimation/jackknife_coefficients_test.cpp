@@ -72,6 +72,33 @@ TEST(JackknifeCoefficientsTest, TablesMatchTheirFormulasAtRunTime) {
   }
 }
 
+// The tables of coefficients given: the weights a - 1, the steps and the
+// squares, each one operation on the doubles given, as the limit's are.
+TEST(JackknifeCoefficientsTest, TablesFromCoefficientsGiven) {
+  CoefficientTables tables;
+  for (int k = 1; k <= kMaxClasses; ++k) {
+    for (int i = 1; i <= kMaxClasses; ++i) {
+      tables.coefficients(i, k) = i <= k ? 1.0 + 0.1 * i - 0.37 * k : 1.0;
+    }
+  }
+  fillFromCoefficients(tables);
+  for (int k = 1; k <= kMaxClasses; ++k) {
+    for (int i = 1; i <= kMaxClasses; ++i) {
+      const double a = tables.coefficients(i, k);
+      expectIdentical(tables.weights(i, k), a - 1.0, i, k);
+      expectIdentical(tables.squares(i, k), a * a, i, k);
+      if (k < kMaxClasses && i <= k + 1) {
+        expectIdentical(tables.steps(i, k), tables.coefficients(i, k + 1) - a, i, k);
+      }
+    }
+  }
+  // The limit's own tables are those the named constants stand for.
+  EXPECT_EQ(&kSignedWeights, &kLimitTables.weights);
+  EXPECT_EQ(&kCoefficients, &kLimitTables.coefficients);
+  EXPECT_EQ(&kCoefficientSteps, &kLimitTables.steps);
+  EXPECT_EQ(&kSquaredCoefficients, &kLimitTables.squares);
+}
+
 struct CoefficientCase {
   int i;
   int k;

@@ -16,7 +16,7 @@ constexpr const CoefficientMatrix& a = kCoefficients;
 
 JackknifeTable estimatesOf(const Observations& data) {
   Failures failures;
-  const JackknifeTable table = computeEstimates(data, failures);
+  const JackknifeTable table = computeEstimates(data, kLimitTables, failures);
   EXPECT_FALSE(failures.any());
   return table;
 }
@@ -94,7 +94,7 @@ TEST(ComputeEstimatesTest, AValueBeyondTheDoubleRangeIsNotedByName) {
   };
   for (const Case& c : cases) {
     Failures failures;
-    computeEstimates(c.data, failures);
+    computeEstimates(c.data, kLimitTables, failures);
     ASSERT_TRUE(failures.any()) << c.sentence;
     EXPECT_EQ(tagOf(failures.first().kind), "KO-02");
     char buffer[256];

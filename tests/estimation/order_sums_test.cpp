@@ -163,7 +163,7 @@ TEST(SumByOrderTest, EstimatesKeepTheSignOfAZeroSpeciesCount) {
   const Observations dataSet =
       testing_support::observations(-0.0, {-0.0, -0.0, 0.0, 3, 0, 0, 0, 0, 0, 1});
   Failures failures;
-  const JackknifeTable table = computeEstimates(dataSet, failures);
+  const JackknifeTable table = computeEstimates(dataSet, kLimitTables, failures);
   EXPECT_TRUE(std::signbit(table.N[1]) && table.N[1] == 0.0);  // -0 + 1 x -0
   for (std::size_t k = 1; k <= 10; ++k) {
     double sum = dataSet.S;

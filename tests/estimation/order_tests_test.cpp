@@ -157,15 +157,16 @@ class RunTestsFailureTest : public testing::TestWithParam<FailureCase> {};
 TEST_P(RunTestsFailureTest, StopsAtItsStepWithTheRowsBefore) {
   const FailureCase& c = GetParam();
   Steps run;
-  run.table = computeEstimates(c.data, run.failures);
-  run.tests = testOrders(c.data, run.table, kDefaultAlpha, run.failures);
+  run.table = computeEstimates(c.data, kLimitTables, run.failures);
+  run.tests = testOrders(c.data, kLimitTables, run.table, kDefaultAlpha, run.failures);
   if (c.rows < 0) {
     EXPECT_EQ(run.tag(), c.tag);
     EXPECT_EQ(run.sentence(), c.sentence);
     return;
   }
   ASSERT_EQ(run.tag(), "");
-  EXPECT_EQ(computeVariances(c.data, run.table, run.tests, run.rows, run.failures), c.rows);
+  EXPECT_EQ(computeVariances(c.data, kLimitTables, run.table, run.tests, run.rows, run.failures),
+            c.rows);
   EXPECT_EQ(run.tag(), c.tag);
   EXPECT_EQ(run.sentence(), c.sentence);
 }

@@ -32,6 +32,38 @@ TEST(TableFrequenciesTest, IncidenceCountsSamplesUpToFifty) {
   EXPECT_EQ(classOf(51), kBeyondClasses);
 }
 
+// K samples have K - 1 orders in the finite form: the species in every
+// sample count in S only, as those in more than fifty do.
+TEST(TableFrequenciesTest, FiniteIncidenceStopsBelowTheNumberOfSamples) {
+  ClassHistogram bySamples{};
+  bySamples[0] = 4;
+  bySamples[1] = 10;
+  bySamples[3] = 2;
+  bySamples[6] = 3;  // in all six samples
+  const Frequencies six = incidenceFrequencies(bySamples, 6, CoefficientForm::kFinite);
+  EXPECT_EQ(six.S, 15.0);
+  EXPECT_EQ(six.t, 5);
+  EXPECT_EQ(valuesOf(six), (std::vector<double>{10, 0, 2, 0, 0}));
+  // The limit form as before: every class up to the number of samples.
+  const Frequencies limit = incidenceFrequencies(bySamples, 6, CoefficientForm::kLimit);
+  EXPECT_EQ(limit.t, 6);
+  EXPECT_EQ(valuesOf(limit), valuesOf(incidenceFrequencies(bySamples, 6)));
+  EXPECT_EQ(limit.S, six.S);
+  bySamples[classOf(60)] = 5;
+  EXPECT_EQ(incidenceFrequencies(bySamples, 60, CoefficientForm::kFinite).t, 50);
+  EXPECT_EQ(incidenceFrequencies(bySamples, 51, CoefficientForm::kFinite).t, 50);
+  EXPECT_EQ(incidenceFrequencies(bySamples, 50, CoefficientForm::kFinite).t, 49);
+  for (const std::uint64_t samples : {0u, 1u}) {
+    const Frequencies none = incidenceFrequencies(bySamples, samples, CoefficientForm::kFinite);
+    EXPECT_EQ(none.t, 0);
+    EXPECT_EQ(none.S, 20.0);
+  }
+  EXPECT_EQ(finiteSampleOrders(0), 0);
+  EXPECT_EQ(finiteSampleOrders(2), 1);
+  EXPECT_EQ(finiteSampleOrders(51), 50);
+  EXPECT_EQ(finiteSampleOrders(std::numeric_limits<std::uint64_t>::max()), 50);
+}
+
 TEST(TableFrequenciesTest, AbundanceGoesToTheHighestCount) {
   ClassHistogram byIndividuals{};
   byIndividuals[1] = 3;
@@ -68,6 +100,16 @@ TEST(CountTableTest, BothLayoutsGiveTheSameIncidence) {
     EXPECT_EQ(incidence.S, 4.0);  // c is absent
     EXPECT_EQ(incidence.t, 4);    // four samples
     EXPECT_EQ(valuesOf(incidence), (std::vector<double>{2, 0, 1, 1}));
+  }
+}
+
+TEST(CountTableTest, FiniteIncidenceOfATable) {
+  const std::vector<std::size_t> all = {0, 1, 2, 3};
+  for (const CountTable& table : {columnMajor(), rowMajor()}) {
+    const Frequencies incidence = incidenceFrequencies(table, all, CoefficientForm::kFinite);
+    EXPECT_EQ(incidence.S, 4.0);
+    EXPECT_EQ(incidence.t, 3);  // d, in all four samples, counts in S only
+    EXPECT_EQ(valuesOf(incidence), (std::vector<double>{2, 0, 1}));
   }
 }
 
