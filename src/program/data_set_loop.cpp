@@ -143,7 +143,7 @@ bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
       read = true;
       warnings.checkValues(source.lastLine());
       const std::span<const double> frequencies = dataSet.frequencies();
-      const bool finite = dataSet.form == CoefficientForm::kFinite;
+      const bool finite = dataSet.form == CoefficientForm::kFinite && dataSet.samples;
       const Estimator& estimator = estimators.of(finite ? dataSet.samples : std::nullopt);
       // Species seen in every one of K samples (f_K) count in S only.
       const Estimate estimate = estimator(
@@ -152,7 +152,7 @@ bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
         if (estimate.status == "KO-01" && seenOnceEach(dataSet, frequencies)) {
           hintOfOneSampleEach(warnings, number, dataSet);
         }
-        if (estimate.status == "DS-04") {
+        if (estimate.status == "DS-04" && finite) {
           hintOfTooFewSamples(warnings, number, dataSet, frequencies, source.lastLine());
         }
       }
