@@ -1,13 +1,15 @@
 // Fuzz target: the whole program, in memory, in every format. The first byte
 // chooses the run: bits 0-1 the format (text, csv, tsv, json), bit 2
 // --orders (with csv or tsv), bits 3-4 the input (counts, incidence,
-// abundance, counts), bit 5 --transpose and bit 6 --group=g (with a table),
-// bit 7 --alpha=0.3 and --level=0.9. The rest is standard input. Checks that
-// every JSON line parses as strict UTF-8 JSON, every CSV record is RFC 4180
-// with the header's width, every TSV line has that width and no CR, no number
-// is inf or nan, standard error holds only warnings and hints and at most one
-// diagnostic, its last line, every line of it ending in a line feed alone, the
-// report's lines end in CR LF, and a row that failed gives status 1.
+// abundance, counts), bit 5 --transpose and bit 6 --group=g (with a table;
+// with counts, bit 5 --samples=6), bit 7 --alpha=0.3 and --level=0.9. The
+// rest is standard input. Checks that every JSON line parses as strict UTF-8
+// JSON, every CSV record is RFC 4180 with the header's width, every TSV line
+// has that width and no CR, no number is inf or nan, the coefficients column
+// says finite or limit, standard error holds only warnings and hints and at
+// most one diagnostic, its last line, every line of it ending in a line feed
+// alone, the report's lines end in CR LF, and a row that failed gives status
+// 1.
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -103,6 +105,10 @@ void checkNumber(const std::string& field) {
   }
 }
 
+void checkForm(const std::string& field) {
+  if (field != "finite" && field != "limit") broken("a form that is neither: " + field);
+}
+
 // The rows' statuses, after checking the table's shape and numbers.
 std::vector<std::string> checkTable(const std::vector<Record>& records) {
   if (records.empty()) broken("no header line");
@@ -116,7 +122,9 @@ std::vector<std::string> checkTable(const std::vector<Record>& records) {
   for (std::size_t r = 1; r < records.size(); ++r) {
     if (records[r].size() != header.size()) broken("a row of another width than the header");
     for (std::size_t c = 0; c < header.size(); ++c) {
-      if (header[c] != "title" && header[c] != "status" && header[c] != "message") {
+      if (header[c] == "coefficients") {
+        checkForm(records[r][c]);
+      } else if (header[c] != "title" && header[c] != "status" && header[c] != "message") {
         checkNumber(records[r][c]);
       }
     }
@@ -146,6 +154,7 @@ std::vector<std::string> checkJson(std::string_view text) {
       broken(std::string("a JSON line that does not parse: ") + error.what());
     }
     checkFinite(object);
+    checkForm(object.at("coefficients").get<std::string>());
     statuses.push_back(object.at("status").get<std::string>());
     start = end + 1;
   }
@@ -207,6 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options.input != jkspecies::InputKind::kCounts) {
     options.transposed = (choice & 32) != 0;
     if ((choice & 64) != 0) options.groupColumn = "g";
+  } else if ((choice & 32) != 0) {
+    options.samples = 6;
   }
   if ((choice & 128) != 0) {
     options.alpha = 0.3;

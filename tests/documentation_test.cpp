@@ -299,6 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"IO-38", "`1E400`", {}, "T\n1E400 5\n"},
         TagCase{"KO-02", "S = 0 and f_1 = 1E-308", {"--level=0.95"}, "T\n0 1\n1E-308\n"},
         TagCase{"DS-01", "`30 51`", {}, "T\n30 51\n"},
+        TagCase{
+            "DS-04", "`--samples=6` with f_7 = 2", {"--samples=6"}, "T\n31 7\n20 5 0 0 0 0 2\n"},
+
         TagCase{"TB-01", "`NA`", {"--input=abundance"}, "site,a\nA,NA\n"},
         TagCase{"TB-02",
                 "more or fewer cells than the header",
@@ -320,12 +323,13 @@ TEST(DiagnosticTagsTest, EveryTagHasAnExample) {
   for (const std::string& tag : tagsInSources()) {
     if (!dataSetExamplesIn(readmeRowOf(tag)).empty()) withExamples.insert(tag);
   }
-  for (const std::string tag : {"IO-07", "IO-09", "IO-11", "IO-38", "DS-01", "TB-01", "TB-02"}) {
+  for (const std::string tag :
+       {"IO-07", "IO-09", "IO-11", "IO-38", "DS-01", "DS-04", "TB-01", "TB-02"}) {
     withExamples.insert(tag);  // cases of their own above
   }
   // The program cannot raise these; the library's tests give each its case
   // (tests/estimation/estimator_test.cpp).
-  for (const std::string tag : {"DS-02", "DS-03", "DS-04"}) withExamples.insert(tag);
+  for (const std::string tag : {"DS-02", "DS-03"}) withExamples.insert(tag);
   // Raised under a memory limit (tests/hostile_input_test.cpp).
   withExamples.insert("IO-12");
   EXPECT_EQ(withExamples, tagsInSources());

@@ -301,8 +301,9 @@ TEST(OutOfMemoryTest, IsADiagnosticAfterTheRowsWrittenBefore) {
       runUnderMemoryLimit(64 * 1024, header, {"--input=incidence", "--format=csv", path, "-"});
   std::remove(path);
   EXPECT_EQ(run.status, 1);
-  // Two samples, a in both and b in one: samples 2, f_1 = f_2 = 1.
-  const std::string firstRow = std::string("\n1,") + path + ",2,2,2,2,1,1,1,,3,";
+  // Two samples, a in both and b in one: samples 2, f_1 = 1 and one order in
+  // the finite form, whose coefficients are built under the limit too.
+  const std::string firstRow = std::string("\n1,") + path + ",2,1,1,2,finite,1,,1,,2.5,";
   EXPECT_NE(run.output.find(firstRow), std::string::npos) << run.output;
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2);
   EXPECT_EQ(run.errors,

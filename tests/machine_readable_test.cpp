@@ -138,13 +138,14 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
   ASSERT_EQ(rows.size(), report.size());
   for (std::size_t d = 0; d < rows.size(); ++d) {
     SCOPED_TRACE("data set " + std::to_string(d + 1));
-    ASSERT_EQ(rows[d].size(), 18u);
+    ASSERT_EQ(rows[d].size(), 19u);
     EXPECT_EQ(rows[d][0], std::to_string(d + 1));
-    EXPECT_EQ(rows[d][5], "");  // no samples: counts, not a table
-    EXPECT_EQ(rendered(number(rows[d][10]), 12, 4), report[d].estimate);
-    EXPECT_EQ(rendered(number(rows[d][11]), 12, 4), report[d].standardError);
-    EXPECT_EQ(rows[d][15], kDefaultAlphaText);
-    EXPECT_EQ(rows[d][16], "ok");
+    EXPECT_EQ(rows[d][5], "");       // no samples: counts, not a table
+    EXPECT_EQ(rows[d][6], "limit");  // and so the limit form
+    EXPECT_EQ(rendered(number(rows[d][11]), 12, 4), report[d].estimate);
+    EXPECT_EQ(rendered(number(rows[d][12]), 12, 4), report[d].standardError);
+    EXPECT_EQ(rows[d][16], kDefaultAlphaText);
+    EXPECT_EQ(rows[d][17], "ok");
   }
 
   const ProgramRun orders = runProgram(JKSPECIES_BINARY, input, {"--format=tsv", "--orders"});
@@ -181,19 +182,20 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
     start = end + 1;
     EXPECT_EQ(object.at("data_set").get<std::size_t>(), d + 1);
     EXPECT_EQ(object.at("title").get<std::string>(), rows[d][1]);
-    EXPECT_EQ(object.at("estimate").get<double>(), number(rows[d][10]));
-    EXPECT_EQ(object.at("se").get<double>(), number(rows[d][11]));
-    EXPECT_EQ(object.at("ci").at("lower").get<double>(), number(rows[d][12]));
-    EXPECT_EQ(object.at("ci").at("upper").get<double>(), number(rows[d][13]));
+    EXPECT_EQ(object.at("estimate").get<double>(), number(rows[d][11]));
+    EXPECT_EQ(object.at("se").get<double>(), number(rows[d][12]));
+    EXPECT_EQ(object.at("ci").at("lower").get<double>(), number(rows[d][13]));
+    EXPECT_EQ(object.at("ci").at("upper").get<double>(), number(rows[d][14]));
     EXPECT_EQ(object.at("orders").size(), report[d].rows.size());
     EXPECT_TRUE(object.at("samples").is_null());
-    EXPECT_EQ(object.at("alpha").get<double>(), number(rows[d][15]));
+    EXPECT_EQ(object.at("coefficients"), "limit");
+    EXPECT_EQ(object.at("alpha").get<double>(), number(rows[d][16]));
     // f1 and f2 are the first of the frequencies, n of them.
     const nlohmann::json& frequencies = object.at("frequencies");
     ASSERT_EQ(frequencies.size(), object.at("n").get<std::size_t>());
     ASSERT_GE(frequencies.size(), 2u);
-    EXPECT_EQ(frequencies[0].get<double>(), number(rows[d][6]));
-    EXPECT_EQ(frequencies[1].get<double>(), number(rows[d][7]));
+    EXPECT_EQ(frequencies[0].get<double>(), number(rows[d][7]));
+    EXPECT_EQ(frequencies[1].get<double>(), number(rows[d][8]));
   }
   EXPECT_EQ(start, json.output.size());
   EXPECT_EQ(runProgram(JKSPECIES_BINARY, input, {"--format=jsonl"}).output, json.output);
@@ -252,13 +254,13 @@ TEST_P(MachineOutputTest, WritesThisTable) {
 }
 
 const std::string kSummary =
-    "data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,"
-    "status,message\n";
+    "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
+    "level,alpha,status,message\n";
 const std::string kSampleRow =
-    "SAMPLE,31,5,5,,20,5,3,0.07500549178066256,66.97507139314862,11.345374872365257,"
+    "SAMPLE,31,5,5,,limit,20,5,3,0.07500549178066256,66.97507139314862,11.345374872365257,"
     "50.67422461887243,96.7817925134736,0.95,0.05000000074505805,ok,\n";
 const std::string kPairRow =
-    "PAIR,35,2,2,,30,5,2,0.049999997868207774,66.2499999467052,8.021066002180532,"
+    "PAIR,35,2,2,,limit,30,5,2,0.049999997868207774,66.2499999467052,8.021066002180532,"
     "54.047768745193736,86.26912814475911,0.95,0.05000000074505805,ok,\n";
 const std::string kSampleInput = "SAMPLE\n31 5\n20 5 3 2 1\n";
 const std::string kPairInput = "PAIR\n35 2\n30 5\n";
@@ -268,17 +270,18 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, MachineOutputTest,
     testing::Values(
         MachineCase{"NoDataSetsGiveTheHeaderAlone", {"--format=csv"}, "", kSummary, "", 0},
-        MachineCase{"AComputationFailureIsARowAndTheRunGoesOn",
-                    {"--format=csv"},
-                    kSampleInput + "ONE SPECIES\n1 2\n1 0\n" + kPairInput,
-                    kSummary + "1," + kSampleRow +
-                        "2,ONE SPECIES,1,2,2,,1,0,,,,,,,0.95,0.05000000074505805,KO-01,division by "
-                        "zero in the variance "
-                        "of the step between orders 1 and 2\n"
-                        "3," +
-                        kPairRow,
-                    "",
-                    1},
+        MachineCase{
+            "AComputationFailureIsARowAndTheRunGoesOn",
+            {"--format=csv"},
+            kSampleInput + "ONE SPECIES\n1 2\n1 0\n" + kPairInput,
+            kSummary + "1," + kSampleRow +
+                "2,ONE SPECIES,1,2,2,,limit,1,0,,,,,,,0.95,0.05000000074505805,KO-01,division by "
+                "zero in the variance "
+                "of the step between orders 1 and 2\n"
+                "3," +
+                kPairRow,
+            "",
+            1},
         MachineCase{"AFailureInTheOrderRows",
                     {"--format=csv", "--orders"},
                     kPairInput + "NEGATIVE\n1000 3\n0 1 -3.5\n",
@@ -302,40 +305,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "*ERR* IO-07 character \"x\" cannot begin a value on input line 5 (data set 2 "
                     "\"TYPO\")\n",
                     1},
-        MachineCase{"WarningsNameTheDataSetAndTheLine",
-                    {"--format=tsv"},
-                    kPairInput + "LOW S\n30 2 9\n30 5 1\n",
-                    "data_set\ttitle\tS\tt\tn\tsamples\tf1\tf2\tselected_order\ttheta\testimate\t"
-                    "se\tlower\tupper\tlevel\talpha\tstatus\tmessage\n"
-                    "1\tPAIR\t35\t2\t2\t\t30\t5\t2\t0.049999997868207774\t66.2499999467052\t"
-                    "8.021066002180532\t54.047768745193736\t86.26912814475911\t0.95\t0."
-                    "05000000074505805\tok\t\n"
-                    "2\tLOW S\t30\t2\t2\t\t30\t5\t2\t0.049999997868207774\t61.2499999467052\t"
-                    "8.021066002180532\t49.04776874519374\t81.26912814475911\t0.95\t0."
-                    "05000000074505805\tok\t\n",
-                    kWarning +
-                        "2 \"LOW S\", input line 5: the line holds more values than were "
-                        "asked for; the rest is ignored\n" +
-                        kWarning +
-                        "2 \"LOW S\", input line 6: the line holds more values than were "
-                        "asked for; the rest is ignored\n" +
-                        kWarning +
-                        "2 \"LOW S\", input line 6: S = 30 is smaller than f_1 + f_2 = 35\n",
-                    0},
+        MachineCase{
+            "WarningsNameTheDataSetAndTheLine",
+            {"--format=tsv"},
+            kPairInput + "LOW S\n30 2 9\n30 5 1\n",
+            "data_set\ttitle\tS\tt\tn\tsamples\tcoefficients\tf1\tf2\tselected_order\t"
+            "theta\testimate\tse\tlower\tupper\tlevel\talpha\tstatus\tmessage\n"
+            "1\tPAIR\t35\t2\t2\t\tlimit\t30\t5\t2\t0.049999997868207774\t66.2499999467052\t"
+            "8.021066002180532\t54.047768745193736\t86.26912814475911\t0.95\t0."
+            "05000000074505805\tok\t\n"
+            "2\tLOW S\t30\t2\t2\t\tlimit\t30\t5\t2\t0.049999997868207774\t61.2499999467052\t"
+            "8.021066002180532\t49.04776874519374\t81.26912814475911\t0.95\t0."
+            "05000000074505805\tok\t\n",
+            kWarning +
+                "2 \"LOW S\", input line 5: the line holds more values than were "
+                "asked for; the rest is ignored\n" +
+                kWarning +
+                "2 \"LOW S\", input line 6: the line holds more values than were "
+                "asked for; the rest is ignored\n" +
+                kWarning + "2 \"LOW S\", input line 6: S = 30 is smaller than f_1 + f_2 = 35\n",
+            0},
         MachineCase{"AlphaMovesTheChosenOrder",
                     {"--format=csv", "--alpha=0.3"},
                     kSampleInput,
-                    kSummary + "1,SAMPLE,31,5,5,,20,5,4,0.32635770977148937,82.91629251725787,"
-                               "19.08763289906642,56.835390283607296,135.3259420179021,0.95,0.3,"
-                               "ok,\n",
+                    kSummary +
+                        "1,SAMPLE,31,5,5,,limit,20,5,4,0.32635770977148937,82.91629251725787,"
+                        "19.08763289906642,56.835390283607296,135.3259420179021,0.95,0.3,"
+                        "ok,\n",
                     "",
                     0},
         MachineCase{"LevelOfTheInterval",
                     {"--format=csv", "--level", "0.9"},
                     kSampleInput,
-                    kSummary + "1,SAMPLE,31,5,5,,20,5,3,0.07500549178066256,66.97507139314862,"
-                               "11.345374872365257,52.678888958172095,90.69889712702623,0.9,0."
-                               "05000000074505805,ok,\n",
+                    kSummary +
+                        "1,SAMPLE,31,5,5,,limit,20,5,3,0.07500549178066256,66.97507139314862,"
+                        "11.345374872365257,52.678888958172095,90.69889712702623,0.9,0."
+                        "05000000074505805,ok,\n",
                     "",
                     0}));
 

@@ -1,8 +1,8 @@
 // Tables on the real binary: every format gives for a table what it gives for
 // the same S, t and frequencies typed into the dialogue (the report without
 // its prompts), but for the number of samples of an incidence table's data
-// set, which only the table knows; and a bad table ends the run as a bad
-// answer does.
+// set, which only the table knows unless --samples gives it to the dialogue
+// (the finite form); and a bad table ends the run as a bad answer does.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,10 +46,13 @@ std::vector<std::vector<std::string>> cellsOf(const std::string& table) {
 
 long count(const std::string& cell) { return cell.empty() ? 0 : std::stol(cell); }
 
-// The dialogue's answers for one data set: title, "S t", the frequencies.
-std::string answers(const std::string& title, const std::vector<long>& classes) {
-  long S = 0;
-  for (std::size_t i = 1; i < classes.size(); ++i) S += classes[i];
+// The dialogue's answers for one data set: title, "S t", the frequencies
+// classes[1] .. classes[t]; S their sum unless given.
+std::string answers(const std::string& title, const std::vector<long>& classes, long S = -1) {
+  if (S < 0) {
+    S = 0;
+    for (std::size_t i = 1; i < classes.size(); ++i) S += classes[i];
+  }
   std::string text =
       title + "\n" + std::to_string(S) + " " + std::to_string(classes.size() - 1) + "\n";
   for (std::size_t i = 1; i < classes.size(); ++i) text += std::to_string(classes[i]) + " ";
@@ -59,8 +63,11 @@ std::string answers(const std::string& title, const std::vector<long>& classes) 
 // column, worked out here independently of the program: per species the
 // number of samples where it is present, then how many species are present
 // in exactly i samples. `samples` gets the number of samples of each group.
+// In the finite form the classes are those of K - 1 orders: the species in
+// all K samples count in S only.
 std::string incidenceAnswers(const std::string& table, std::size_t groupColumn,
-                             std::vector<std::string>* samplesOfGroups = nullptr) {
+                             std::vector<std::string>* samplesOfGroups = nullptr,
+                             bool finite = false) {
   const auto rows = cellsOf(table);
   std::vector<std::string> groups;
   std::map<std::string, std::vector<long>> presence;
@@ -79,10 +86,13 @@ std::string incidenceAnswers(const std::string& table, std::size_t groupColumn,
   std::string text;
   for (const std::string& group : groups) {
     std::vector<long> classes(static_cast<std::size_t>(samples[group]) + 1, 0);
+    long S = 0;
     for (const long found : presence[group]) {
       if (found > 0) ++classes[static_cast<std::size_t>(found)];
+      S += found > 0 ? 1 : 0;
     }
-    text += answers(group, classes);
+    if (finite) classes.pop_back();
+    text += answers(group, classes, S);
     if (samplesOfGroups) samplesOfGroups->push_back(std::to_string(samples[group]));
   }
   return text;
@@ -129,9 +139,10 @@ std::string withoutPrompts(std::string output) {
 struct TableCase {
   std::string name;
   std::string table;
-  std::vector<std::string> options;       // how to read the table
-  std::string answers;                    // the same data sets as dialogue answers
-  std::vector<std::string> samples = {};  // of each data set; none for abundance
+  std::vector<std::string> options;               // how to read the table
+  std::string answers;                            // the same data sets as dialogue answers
+  std::vector<std::string> samples = {};          // of each data set; none for abundance
+  std::vector<std::string> dialogueOptions = {};  // --samples=K for the finite form
 };
 
 // The samples of each data set in a CSV or TSV summary or in JSON Lines, in
@@ -166,23 +177,54 @@ std::vector<std::string> takeSamples(std::string& output, const std::string& for
 
 void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
 
+// The header of a table and its rows whose cell `column` is `value`.
+std::string rowsWhere(const std::string& table, std::size_t column, const std::string& value) {
+  const auto rows = cellsOf(table);
+  std::istringstream lines(table);
+  std::string line;
+  std::getline(lines, line);
+  std::string kept = line + "\n";
+  for (std::size_t r = 1; std::getline(lines, line); ++r) {
+    if (rows[r][column] == value) kept += line + "\n";
+  }
+  return kept;
+}
+
 std::vector<TableCase> tableCases() {
   const std::string beetles = readFile(kExamples / "beetles.csv");
   const std::string birds = readFile(kExamples / "birds.csv");
   std::vector<std::string> beetleSamples;
   const std::string beetleAnswers = incidenceAnswers(beetles, 1, &beetleSamples);
+  // One site a table: the dialogue takes one number of samples a run.
+  const std::string oak = rowsWhere(beetles, 1, "Oak wood");
+  const std::string meadow = rowsWhere(beetles, 1, "Hay meadow");
+  std::vector<std::string> oakSamples;
+  std::vector<std::string> meadowSamples;
+  const std::string oakAnswers = incidenceAnswers(oak, 1, &oakSamples, true);
+  const std::string meadowAnswers = incidenceAnswers(meadow, 1, &meadowSamples, true);
   return {
       {"IncidenceByGroup",
        beetles,
-       {"--input=incidence", "--group=site"},
+       {"--input=incidence", "--group=site", "--coefficients=limit"},
        beetleAnswers,
        beetleSamples},
       {"IncidenceTransposed",
-       transposed(beetles.substr(0, beetles.find('\n') + 1) +
-                  beetles.substr(beetles.find('\n') + 1)),
-       {"--input=incidence", "--transpose", "--group=site"},
+       transposed(beetles),
+       {"--input=incidence", "--transpose", "--group=site", "--coefficients=limit"},
        beetleAnswers,
        beetleSamples},
+      {"FiniteIncidence",
+       oak,
+       {"--input=incidence", "--group=site"},
+       oakAnswers,
+       oakSamples,
+       {"--samples=" + oakSamples.at(0)}},
+      {"FiniteIncidenceTransposed",
+       transposed(meadow),
+       {"--input=incidence", "--transpose", "--group=site"},
+       meadowAnswers,
+       meadowSamples,
+       {"--samples=" + meadowSamples.at(0)}},
       {"Abundance", birds, {"--input=abundance"}, abundanceAnswers(birds)},
       {"AbundanceTransposed",
        transposed(birds),
@@ -201,7 +243,9 @@ TEST_P(TableFormatTest, EveryFormatGivesWhatTheDialogueGivesForTheSameCounts) {
     std::vector<std::string> arguments = c.options;
     arguments.push_back(format);
     const ProgramRun table = runProgram(JKSPECIES_BINARY, c.table, arguments);
-    const ProgramRun dialogue = runProgram(JKSPECIES_BINARY, c.answers, {format});
+    std::vector<std::string> dialogueArguments = c.dialogueOptions;
+    dialogueArguments.push_back(format);
+    const ProgramRun dialogue = runProgram(JKSPECIES_BINARY, c.answers, dialogueArguments);
     EXPECT_EQ(table.status, 0);
     EXPECT_EQ(dialogue.status, 0);
     ASSERT_FALSE(table.output.empty());
@@ -209,8 +253,12 @@ TEST_P(TableFormatTest, EveryFormatGivesWhatTheDialogueGivesForTheSameCounts) {
       EXPECT_EQ(table.output, withoutPrompts(dialogue.output));
     } else {
       std::string shown = table.output;
+      std::string typed = dialogue.output;
       EXPECT_EQ(takeSamples(shown, format), c.samples);
-      EXPECT_EQ(shown, dialogue.output);
+      // The dialogue knows the samples only from --samples.
+      EXPECT_EQ(takeSamples(typed, format),
+                c.dialogueOptions.empty() ? std::vector<std::string>{} : c.samples);
+      EXPECT_EQ(shown, typed);
     }
   }
 }
@@ -244,8 +292,8 @@ TEST_P(TableFailureTest, EndsTheRunWithOneDiagnostic) {
 }
 
 const std::string kSummary =
-    "data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,"
-    "status,message\n";
+    "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
+    "level,alpha,status,message\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableFailureTest,
@@ -254,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "site,a,b,c\nA,1,1,2\nB,1,NA,0\nC,1,1,1\n",
                     {"--input=abundance", "--format=csv"},
                     // S = 3, f = 2 1: N_1 = 5 with a standard error of 2 is chosen.
-                    kSummary + "1,A,3,2,2,,2,1,1,,5,2,",
+                    kSummary + "1,A,3,2,2,,limit,2,1,1,,5,2,",
                     "jkspecies: hint: \"NA\" marks a missing value: write 0 (or leave the cell "
                     "empty) where a species was not found\n"
                     "*ERR* TB-01 cell \"NA\" in column \"b\" is not a whole number of at least 0 "
@@ -274,29 +322,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "*ERR* TB-02 no column \"site\" in the header on input line 1\n"}));
 
 TEST(TableTitleTest, AnUngroupedIncidenceTableIsTitledWithItsInput) {
-  // Counts read as presence: 15 species seen at 3 sites.
+  // Counts read as presence: 15 species seen at 3 sites, t the 2 orders of
+  // 3 samples.
   const std::filesystem::path birds = kExamples / "birds.csv";
   const ProgramRun named =
       runProgram(JKSPECIES_BINARY, "", {"--input=incidence", "--format=csv", birds.string()});
   EXPECT_EQ(named.status, 0);
-  EXPECT_NE(named.output.find("\n1," + birds.string() + ",15,3,3,3,"), std::string::npos)
+  EXPECT_NE(named.output.find("\n1," + birds.string() + ",15,2,2,3,finite,"), std::string::npos)
       << named.output;
+  // One sample has no order in the finite form.
   const ProgramRun piped =
       runProgram(JKSPECIES_BINARY, "sample,a\n1,1\n", {"--input=incidence", "--format=csv"});
-  EXPECT_NE(piped.output.find("\n1,standard input,1,1,1,1,1,,"), std::string::npos) << piped.output;
+  EXPECT_NE(piped.output.find("\n1,standard input,1,0,0,1,finite,,,"), std::string::npos)
+      << piped.output;
 }
 
 TEST(TableSizeTest, MoreThanFiftySamplesGiveFiftyClasses) {
   std::string table = "sample,everywhere,once\n";
   for (int i = 1; i <= 60; ++i) table += std::to_string(i) + ",1," + (i == 1 ? "1" : "0") + "\n";
-  const ProgramRun run =
-      runProgram(JKSPECIES_BINARY, table, {"--input=incidence", "--format=json"});
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, table,
+                                    {"--input=incidence", "--format=json", "--coefficients=limit"});
   EXPECT_EQ(run.status, 0);
   // The samples are all 60 of them.
-  EXPECT_NE(run.output.find("\"S\":2,\"t\":50,\"n\":50,\"samples\":60,"), std::string::npos)
+  EXPECT_NE(run.output.find("\"S\":2,\"t\":50,\"n\":50,\"samples\":60,\"coefficients\":\"limit\","),
+            std::string::npos)
       << run.output;
   // The species in all 60 samples counts in S only: f_1 = 1, so N_1 = 3.
   EXPECT_NE(run.output.find("{\"order\":1,\"estimate\":3,"), std::string::npos);
+  // In the finite form too, with N_1 = S + f_1 (K - 1) / K.
+  const ProgramRun finite =
+      runProgram(JKSPECIES_BINARY, table, {"--input=incidence", "--format=json"});
+  EXPECT_EQ(finite.status, 0);
+  const nlohmann::json object = nlohmann::json::parse(finite.output);
+  EXPECT_EQ(object.at("t"), 50);
+  EXPECT_EQ(object.at("samples"), 60);
+  EXPECT_EQ(object.at("coefficients"), "finite");
+  EXPECT_EQ(object.at("orders").size(), 50u);
+  EXPECT_EQ(object.at("orders").at(0).at("estimate").get<double>(), 2.0 + (119.0 / 60.0 - 1.0));
 }
 
 }  // namespace
@@ -322,6 +384,9 @@ struct UserCase {
   std::string output;
   std::string errors;
   int status;
+  // The dialogue's options beyond the format: --samples=K for the finite form
+  // of an incidence table's K samples.
+  std::vector<std::string> dialogueOptions = {};
 };
 
 void PrintTo(const UserCase& c, std::ostream* out) { *out << c.name; }
@@ -377,7 +442,7 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
   }
   const ProgramRun run = runProgram(JKSPECIES_BINARY, c.input, arguments);
   if (!c.answers.empty()) {
-    std::vector<std::string> formats;
+    std::vector<std::string> formats = c.dialogueOptions;
     for (const std::string& argument : arguments) {
       if (argument.starts_with("--format") || argument == "--orders") formats.push_back(argument);
     }
@@ -395,8 +460,17 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
 const std::string kHint = "jkspecies: hint: ";
 const std::string kWarning = "jkspecies: warning: ";
 const std::string kHeader =
-    "data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,"
-    "status,message\n";
+    "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
+    "level,alpha,status,message\n";
+
+// K samples: a in every one, b in the first, c in the first two.
+std::string samplesOfThreeSpecies(int K) {
+  std::string table = "sample,a,b,c\n";
+  for (int i = 1; i <= K; ++i) {
+    table += 's' + std::to_string(i) + (i == 1 ? ",1,1,1\n" : i == 2 ? ",1,0,1\n" : ",1,0,0\n");
+  }
+  return table;
+}
 
 std::string fiftyOneSamples() {
   std::string table = "sample,a,b\n";
@@ -416,18 +490,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"--input=incidence", "--format=csv"},
                  "plot;a;b;c\np1;1;0;1\np2;1;1;0\np3;0;0;1\n",
-                 "standard input\n3 3\n1 2 0\n",
+                 "standard input\n3 2\n1 2\n",
                  "",
                  "",
-                 0},
+                 0,
+                 {"--samples=3"}},
         UserCase{"SemicolonsBesideAQuotedComma",
                  {},
                  {"--input=incidence", "--format=csv"},
                  "\"plot, id\";a;b\np1;1;0\np2;1;1\n",
-                 "standard input\n2 2\n1 1\n",
+                 "standard input\n2 1\n1\n",
                  "",
                  "",
-                 0},
+                 0,
+                 {"--samples=2"}},
         UserCase{"SemicolonsWithTextColumnsGetAHint",
                  {},
                  {"--input=abundance", "--format=csv"},
@@ -473,9 +549,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input=abundance", "--format=csv"},
                  "site\nsite 1\n\"plot, B\"\n",
                  "",
-                 kHeader +
-                     "1,site 1,0,0,0,,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n"
-                     "2,\"plot, B\",0,0,0,,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n",
+                 kHeader + "1,site 1,0,0,0,,limit,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n"
+                           "2,\"plot, B\",0,0,0,,limit,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n",
                  kWarning + "standard input: the table has 2 sites (rows) and only 0 species "
                             "(columns): if its rows are species, read it with --transpose\n",
                  0},
@@ -493,10 +568,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b,c\ns1,1.0,0.0,3.00\ns2,0.0,0.0,1.0\n",
-                 "standard input\n2 2\n1 1\n",
+                 "standard input\n2 1\n1\n",
                  "",
                  "",
-                 0},
+                 0,
+                 {"--samples=2"}},
         UserCase{"ExponentsStayRefused",
                  {},
                  {"--input=abundance", "--format=csv"},
@@ -521,10 +597,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"--input=incidence", "--format=csv"},
                  "\"\",\"a\",\"b\"\n\"1\",1,0\n\"2\",1,1\n",
-                 "standard input\n2 2\n1 1\n",
+                 "standard input\n2 1\n1\n",
                  "",
                  "",
-                 0},
+                 0,
+                 {"--samples=2"}},
         UserCase{"MetadataColumnGetsAHint",
                  {},
                  {"--input=incidence", "--format=csv", "--id=plot"},
@@ -579,7 +656,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         UserCase{"GroupOfOneSample",
                  {},
-                 {"--input=incidence", "--group=site", "--format=csv"},
+                 {"--input=incidence", "--coefficients=limit", "--group=site", "--format=csv"},
                  "sample,site,a,b\ns1,north,1,0\ns2,south,1,1\ns3,south,0,1\n",
                  "north\n1 1\n1\nsouth\n2 2\n1 1\n",
                  "",
@@ -588,7 +665,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         UserCase{"EmptyGroupValue",
                  {},
-                 {"--input=incidence", "--group=site", "--format=csv"},
+                 {"--input=incidence", "--coefficients=limit", "--group=site", "--format=csv"},
                  "sample,site,a\ns1,x,1\ns2,,1\n",
                  "x\n1 1\n1\n\n1 1\n1\n",
                  "",
@@ -604,12 +681,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         UserCase{"MoreThanFiftySamples",
                  {},
-                 {"--input=incidence", "--format=csv"},
+                 {"--input=incidence", "--coefficients=limit", "--format=csv"},
                  fiftyOneSamples(),
                  "",
                  // b in 2 samples of 51, a in every one.
-                 kHeader + "1,standard input,2,50,50,51,0,1,1,,2,0,2,2,0.95,0.05000000074505805,"
-                           "ok,\n",
+                 kHeader + "1,standard input,2,50,50,51,limit,0,1,1,,2,0,2,2,0.95,"
+                           "0.05000000074505805,ok,\n",
                  kWarning +
                      "data set 1 \"standard input\": f_1 = 0: no species was seen only "
                      "once, so the first-order estimate is S itself\n" +
@@ -617,9 +694,41 @@ INSTANTIATE_TEST_SUITE_P(
                      "data set 1 \"standard input\": 51 samples: t is capped at 50, and "
                      "species found in more than 50 of them count in S only\n",
                  0},
-        UserCase{"EmptyAndRepeatedSpeciesNames",
+        // The finite form of 1 sample has no order at all.
+        UserCase{"GroupOfOneSampleInTheFiniteForm",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1,north,1,0\ns2,south,1,1\ns3,south,0,1\n",
+                 "",
+                 kHeader + "1,north,1,0,0,1,finite,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n"
+                           "2,south,2,1,1,2,finite,1,,1,,2.5,0.8660254037844386,"
+                           "2.049745840857489,7.02554576806118,0.95,0.05000000074505805,ok,\n",
+                 kWarning + "data set 1 \"north\": only 1 sample: the jackknife needs 2 or more, "
+                            "and the coefficients of 1 sample have no order\n",
+                 0},
+        // 51 samples have 50 orders in the finite form: nothing is capped.
+        UserCase{"FiftyOneSamplesInTheFiniteForm",
                  {},
                  {"--input=incidence", "--format=csv"},
+                 samplesOfThreeSpecies(51),
+                 "standard input\n3 50\n1 1 48*0\n",
+                 "",
+                 "",
+                 0,
+                 {"--samples=51"}},
+        UserCase{"FiftyTwoSamplesInTheFiniteForm",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 samplesOfThreeSpecies(52),
+                 "standard input\n3 50\n1 1 48*0\n",
+                 "",
+                 kWarning + "data set 1 \"standard input\": 52 samples: t is capped at 50, and "
+                            "species found in more than 50 of them count in S only\n",
+                 0,
+                 {"--samples=52"}},
+        UserCase{"EmptyAndRepeatedSpeciesNames",
+                 {},
+                 {"--input=incidence", "--coefficients=limit", "--format=csv"},
                  "sample,a,,a,\ns1,1,1,1,0\ns2,0,0,0,1\n",
                  "standard input\n4 2\n4 0\n",
                  "",
@@ -635,12 +744,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "between orders nothing to test; the estimate needs species seen "
                      "more than once\n",
                  1},
+        // No sample: no order, in either form.
         UserCase{"HeaderWithoutRows",
                  {},
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b\n",
-                 "standard input\n0 0\n\n",
                  "",
+                 kHeader + "1,standard input,0,0,0,0,finite,,,,,0,0,0,0,0.95,0.05000000074505805,"
+                           "ok,\n",
                  kWarning + "standard input, input line 1: the header is followed by no data row\n",
                  0},
         UserCase{"MoreSitesThanSpecies",
@@ -667,7 +778,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         UserCase{"AllSpeciesInOneSample",
                  {},
-                 {"--input=incidence", "--format=csv"},
+                 {"--input=incidence", "--coefficients=limit", "--format=csv"},
                  "sample,a,b,c\ns1,1,1,0\ns2,0,0,1\n",
                  "standard input\n3 2\n3 0\n",
                  "",
@@ -703,7 +814,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Several files: one stream of data sets, numbered on.
         UserCase{"OneRowPerFile",
                  {{"a.csv", "sample,x,y\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,x\ns1,1\n"}},
-                 {"--input=incidence", "--format=csv", "@a.csv", "@b.csv"},
+                 {"--input=incidence", "--coefficients=limit", "--format=csv", "@a.csv", "@b.csv"},
                  "",
                  "@a.csv\n2 2\n1 1\n@b.csv\n1 1\n1\n",
                  "",

@@ -80,6 +80,16 @@ constexpr int finiteSampleOrders(std::uint64_t samples) {
   return static_cast<int>(samples <= 1 ? 0 : samples - 1 < kMost ? samples - 1 : kMost);
 }
 
+// The frequencies f_1 .. f_n of K samples as the finite form takes them:
+// f_1 .. f_t, t = min(n, finiteSampleOrders(K)), where every frequency above
+// t is of a class up to K (the species seen in every sample, or beyond the
+// kMaxClasses orders) or 0. Those species count in S only, which changes no
+// estimate: every order's coefficient of them is 1. Where a class above K has
+// a nonzero frequency, or one above t is not finite, all n, which the
+// estimate then reports (DS-04, DS-02). A view into `frequencies`.
+std::span<const double> finiteSampleFrequencies(std::span<const double> frequencies,
+                                                std::uint64_t samples);
+
 // Whether `alpha` or `level` may stand in Settings.
 bool isValidAlpha(double alpha);
 bool isValidLevel(double level);

@@ -3,12 +3,15 @@ or of the size of a closed population, from frequency counts, with the
 numbers of the jkspecies program, bit for bit (the same C++ core computes
 them).
 
-- jackknife(f, S): one data set from its frequencies f_1 .. f_t -> Result.
+- jackknife(f, S): one data set from its frequencies f_1 .. f_t -> Result;
+  samples=K for the coefficients of K samples (the program's --samples=K).
 - jackknife_many(S, F): many data sets of t classes in one call, without the
   GIL -> a numpy structured array.
 - incidence(table, group) and abundance(table, group): tables of samples or
   sites by species, DataFrames or 2-D arrays -> a DataFrame with the program's
-  CSV columns (orders=True: its --orders table). These need pandas.
+  CSV columns (orders=True: its --orders table); incidence in the finite
+  form of each data set's samples, as the program (coefficients="limit" for
+  the large-sample limit). These need pandas.
 
 A data set whose computation fails is no exception: its result holds the
 failure's status and message, and an EstimationWarning names it. Input that

@@ -9,7 +9,7 @@ import numpy as np
 from . import _core
 from ._columns import Column
 from ._results import RESULT_COLUMNS
-from ._settings import settings, warn_failed
+from ._settings import samples_of, settings, warn_failed
 
 _DTYPES = {"integer": np.int64, "number": np.float64, "text": object}
 
@@ -38,23 +38,26 @@ def jackknife_many(
     *,
     alpha: Optional[float] = None,
     level: float = _core.DEFAULT_LEVEL,
+    samples: Optional[int] = None,
 ) -> np.ndarray:
     """Estimates m data sets of t classes each in one call, without the GIL.
 
     S: the species seen in each data set, length m. F: an m x t matrix whose
     row i holds f_1 .. f_t of data set i (every column counts as a class, a
-    trailing 0 included, as t does for the program). alpha and level as for
-    jackknife().
+    trailing 0 included, as t does for the program). alpha, level and samples
+    (the number of samples behind every data set) as for jackknife().
 
     Returns a numpy structured array of m records whose fields are those of
-    Result but orders (MANY_DTYPE): S, t, n, samples, f1, f2,
+    Result but orders (MANY_DTYPE): S, t, n, samples, coefficients, f1, f2,
     selected_order, theta, estimate, se, lower, upper, level, alpha, status,
-    message, and any column the program adds. Record i equals jackknife(F[i], S[i]), bit for bit. Where
+    message, and any column the program adds. Record i equals
+    jackknife(F[i], S[i], samples=samples), bit for bit. Where
     the program's CSV leaves a cell empty a number field holds NaN and an
     integer field EMPTY_INTEGER (-1). Each data set whose computation fails
     keeps its record, with its status and message, and gives one
     EstimationWarning naming its row of F. Raises ValueError for S or F of
-    the wrong shape, or an alpha or level not strictly between 0 and 1.
+    the wrong shape, an alpha or level not strictly between 0 and 1, or
+    samples that is no whole number from 1.
     """
     species = _array(S, "S", 1)
     frequencies = _array(F, "F", 2)
@@ -63,7 +66,9 @@ def jackknife_many(
             f"S has {species.shape[0]} data sets and F {frequencies.shape[0]} rows: "
             "one S per row of F"
         )
-    columns = dict(_core.estimate_many(species, frequencies, *settings(alpha, level)))
+    columns = dict(
+        _core.estimate_many(species, frequencies, *settings(alpha, level), samples_of(samples))
+    )
     records = _core.empty_records(MANY_DTYPE, species.shape[0])
     for column in MANY_COLUMNS:
         records[column.name] = columns[column.name]

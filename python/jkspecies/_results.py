@@ -17,7 +17,7 @@ import numpy as np
 from . import _core
 from ._columns import IDENTITY, OF_DATA_SET, ORDER_COLUMNS, SUMMARY_COLUMNS, Column, describe
 from ._columns import python_type
-from ._settings import settings, warn_failed
+from ._settings import samples_of, settings, warn_failed
 
 RESULT_COLUMNS: Tuple[Column, ...] = tuple(c for c in SUMMARY_COLUMNS if c.name not in IDENTITY)
 ORDER_ROW_COLUMNS: Tuple[Column, ...] = tuple(c for c in ORDER_COLUMNS if c.name not in OF_DATA_SET)
@@ -99,6 +99,7 @@ def jackknife(
     *,
     alpha: Optional[float] = None,
     level: float = _core.DEFAULT_LEVEL,
+    samples: Optional[int] = None,
 ) -> Result:
     """Estimates one data set from its frequencies f_1 .. f_t.
 
@@ -107,17 +108,25 @@ def jackknife(
     most 50. S: the species seen, by default the sum of f (rounded once).
     alpha: the significance level of the tests between orders, None for the
     program's default (0.05 as it has always held it). level: the confidence
-    level of the interval.
+    level of the interval. samples: None for the coefficients' large-sample
+    limit (N_1 = S + f_1), or the number of samples K (plots, quadrats,
+    trapping occasions) behind f, for the finite form of K samples (N_1 = S +
+    f_1 (K - 1) / K), as ``--samples=K``: at most K - 1 orders, f_K (the
+    species seen in every sample) counting in S only, and a nonzero f_i for
+    i > K a failure (DS-04).
 
     Returns a Result with exactly the values ``jkspecies --format=csv`` (and
     ``--orders``) gives for the same S and f. A computation that fails gives
     a Result with the failure's status and message (and no values), and one
-    EstimationWarning. Raises ValueError for f that is not 1-D numbers, or an
-    alpha or level not strictly between 0 and 1.
+    EstimationWarning. Raises ValueError for f that is not 1-D numbers, an
+    alpha or level not strictly between 0 and 1, or samples that is no whole
+    number from 1.
     """
     frequencies = frequencies_of(f)
     species = math.fsum(frequencies.tolist()) if S is None else float(S)
-    summary, orders = _core.estimate(species, frequencies, *settings(alpha, level))
+    summary, orders = _core.estimate(
+        species, frequencies, *settings(alpha, level), samples_of(samples)
+    )
     result = result_of(summary, orders)
     warn_failed("jackknife", result.status, result.message, stacklevel=2)
     return result

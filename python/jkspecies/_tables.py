@@ -10,7 +10,7 @@ import numpy as np
 
 from . import _core
 from ._columns import ORDER_COLUMNS, SUMMARY_COLUMNS, Column, value
-from ._settings import settings, warn_failed
+from ._settings import form_of, settings, warn_failed
 
 if TYPE_CHECKING:
     import pandas
@@ -190,13 +190,13 @@ def _frame(pd: Any, columns: Sequence[Column], rows: Sequence[Sequence[Any]]) ->
 
 
 def _estimate(estimator: Any, counts: _Counts, alpha: Optional[float], level: float,
-              orders: bool) -> Any:
+              orders: bool, *form: bool) -> Any:
     """The DataFrame of the counts' data sets, one EstimationWarning for each
-    that failed."""
+    that failed; `form`, for incidence, whether in the finite form."""
     pd = _pandas()
     chosen = settings(alpha, level)
     _check_counts(counts)
-    rows = estimator(counts.values, counts.codes, counts.titles, *chosen, orders)
+    rows = estimator(counts.values, counts.codes, counts.titles, *chosen, orders, *form)
     columns = ORDER_COLUMNS if orders else SUMMARY_COLUMNS
     names = [column.name for column in columns]
     at = {name: names.index(name) for name in (_core.DATA_SET, _core.TITLE, _core.STATUS,
@@ -215,6 +215,7 @@ def incidence(
     alpha: Optional[float] = None,
     level: float = _core.DEFAULT_LEVEL,
     orders: bool = False,
+    coefficients: str = "finite",
 ) -> "pandas.DataFrame":
     """Estimates from a table of samples by species (incidence), as
     ``jkspecies --input=incidence --format=csv`` does.
@@ -231,8 +232,12 @@ def incidence(
     one the whole table is one data set, titled "".
 
     S is the number of species present in at least one of a data set's
-    samples, f_i those present in exactly i of them, t the number of its
-    samples, at most 50. alpha and level as for jackknife().
+    samples, f_i those present in exactly i of them. coefficients: "finite"
+    (the program's default) for those of the data set's K samples, with
+    N_1 = S + f_1 (K - 1) / K and t = K - 1 orders, the species found in
+    every sample counting in S only; "limit" (``--coefficients=limit``) for
+    their large-sample limit, N_1 = S + f_1, with t = K orders. t is at most
+    50. alpha and level as for jackknife().
 
     Returns a DataFrame with one row per data set and the columns of
     ``--format=csv``, or with orders=True one row per order and those of
@@ -243,14 +248,16 @@ def incidence(
 
     Raises ValueError naming the row and column of the first cell that is
     not a count (NaN, negative, fractional, text), for a group column that is
-    not there or a sample without a group, and for a samples that is neither
-    "rows" nor "columns". Raises ImportError without pandas.
+    not there or a sample without a group, for a samples that is neither
+    "rows" nor "columns", and for coefficients that are neither "finite" nor
+    "limit". Raises ImportError without pandas.
     """
     if samples not in ("rows", "columns"):
         raise ValueError(f'samples = {samples!r}: "rows" or "columns"')
+    finite = form_of(coefficients)
     pd = _pandas()
     counts = _prepare(pd, table, group, samples == "rows", one_per_row=False)
-    return _estimate(_core.incidence, counts, alpha, level, orders)
+    return _estimate(_core.incidence, counts, alpha, level, orders, finite)
 
 
 def abundance(
@@ -274,7 +281,8 @@ def abundance(
     site is a data set, titled with its name (for an array, its position).
 
     f_i is the number of species with exactly i individuals, S the number
-    with at least one, t the largest count, at most 50. alpha, level and
+    with at least one, t the largest count, at most 50, in the coefficients'
+    large-sample limit (abundance has no number of samples). alpha, level and
     orders, the result, the failures and the errors as for incidence().
     """
     pd = _pandas()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,19 +99,25 @@ py::list manyEstimates(py::array_t<double> S, py::array_t<double> F, const Setti
   {
     const py::gil_scoped_release released;
     const Estimator estimator(settings);
+    const CoefficientForm form =
+        settings.samples ? CoefficientForm::kFinite : CoefficientForm::kLimit;
     std::vector<double> frequencies(classes);
     for (std::size_t set = 0; set < sets; ++set) {
       const auto row = static_cast<py::ssize_t>(set);
       for (std::size_t i = 0; i < classes; ++i)
         frequencies[i] = f(row, static_cast<py::ssize_t>(i));
-      const Estimate estimate = estimator(s(row), frequencies);
+      const std::span<const double> given(frequencies);
+      const Estimate estimate = estimator(
+          s(row), settings.samples ? finiteSampleFrequencies(given, *settings.samples) : given);
       const DataSetResult result{static_cast<std::int64_t>(set + 1),
                                  std::string_view(),
                                  s(row),
                                  static_cast<double>(classes),
-                                 frequencies,
+                                 given,
                                  estimate,
-                                 settings.alpha};
+                                 settings.alpha,
+                                 settings.samples,
+                                 form};
       const auto cells = summaryCells(summaryFields(result, settings.level));
       for (std::size_t column = 0; column < columns.size(); ++column) {
         store(columns[column], set, cells[column]);

@@ -19,7 +19,8 @@ inline constexpr std::int64_t kEmptyInteger = -1;
 // The summary columns of the data sets (S of length m, F of m rows), as a
 // list of (name, values) pairs in order: numbers as float64 arrays, integers
 // as int64 arrays, texts as lists of str. The data sets are numbered from 1
-// and untitled.
+// and untitled. With settings.samples = K, each is of K samples, in the finite
+// form (the frequencies it takes as finiteSampleFrequencies gives them).
 pybind11::list manyEstimates(pybind11::array_t<double> S, pybind11::array_t<double> F,
                              const Settings& settings);
 

@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,30 +25,45 @@ namespace py = pybind11;
 namespace jkspecies::python {
 namespace {
 
-Settings settingsOf(double alpha, double level) {
+Settings settingsOf(double alpha, double level,
+                    std::optional<std::uint64_t> samples = std::nullopt) {
   Settings settings;
   settings.alpha = alpha;
   settings.level = level;
   settings.interval = true;
+  settings.samples = samples;
   return settings;
+}
+
+CoefficientForm formOf(const Settings& settings) {
+  return settings.samples ? CoefficientForm::kFinite : CoefficientForm::kLimit;
 }
 
 py::str text(std::string_view value) { return {value.data(), value.size()}; }
 
 // One data set, untitled and numbered 1: its summary row and the rows of its
-// orders (none when the computation failed).
-py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, double level) {
+// orders (none when the computation failed). With `samples`, in the finite
+// form of that many samples, as the program's --samples.
+py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, double level,
+                      std::optional<std::uint64_t> samples) {
   if (f.ndim() != 1) throw py::value_error("the frequencies are one-dimensional");
   const py::array_t<double> readable = readableDoubles(f);
   const auto values = readable.unchecked<1>();
   std::vector<double> held(static_cast<std::size_t>(values.shape(0)));
   for (py::ssize_t i = 0; i < values.shape(0); ++i) held[static_cast<std::size_t>(i)] = values(i);
   const std::span<const double> frequencies(held);
-  const Settings settings = settingsOf(alpha, level);
-  const Estimate estimate = jkspecies::estimate(S, frequencies, settings);
-  const DataSetResult result{
-      1,        std::string_view(), S, static_cast<double>(frequencies.size()), frequencies,
-      estimate, settings.alpha};
+  const Settings settings = settingsOf(alpha, level, samples);
+  const Estimate estimate = jkspecies::estimate(
+      S, samples ? finiteSampleFrequencies(frequencies, *samples) : frequencies, settings);
+  const DataSetResult result{1,
+                             std::string_view(),
+                             S,
+                             static_cast<double>(frequencies.size()),
+                             frequencies,
+                             estimate,
+                             settings.alpha,
+                             samples,
+                             formOf(settings)};
   const SummaryFields fields = summaryFields(result, level);
   py::list orders;
   if (hasOrderRows(result)) {
@@ -58,9 +75,9 @@ py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, doub
 py::list tableFunction(Counting counting, py::array_t<double> table,
                        const py::array_t<std::int64_t>& codes,
                        const std::vector<std::string>& titles, double alpha, double level,
-                       bool orders) {
-  return tableEstimates(counting, std::move(table), codes, titles, settingsOf(alpha, level),
-                        orders);
+                       bool orders, CoefficientForm form) {
+  return tableEstimates(counting, std::move(table), codes, titles, settingsOf(alpha, level), orders,
+                        form);
 }
 
 }  // namespace
@@ -90,26 +107,30 @@ PYBIND11_MODULE(_core, m) {
   m.def("valid_level", &isValidLevel, py::arg("level"),
         "Whether level may be the confidence level of the interval.");
   m.def("estimate", &estimateOne, py::arg("S"), py::arg("f"), py::arg("alpha"), py::arg("level"),
-        "One data set: (summary cells, [order cells, ...]) in the columns' order.");
+        py::arg("samples"),
+        "One data set: (summary cells, [order cells, ...]) in the columns' order; with samples "
+        "K, in the finite form of K samples.");
   m.def("first_invalid_cell", &firstInvalidCell, py::arg("table"),
         "The (row, column) of the first cell that is not a whole count of at least 0, or None.");
   m.def(
       "incidence",
       [](py::array_t<double> table, const py::array_t<std::int64_t>& codes,
-         const std::vector<std::string>& titles, double alpha, double level, bool orders) {
+         const std::vector<std::string>& titles, double alpha, double level, bool orders,
+         bool finite) {
         return tableFunction(Counting::kIncidence, std::move(table), codes, titles, alpha, level,
-                             orders);
+                             orders, finite ? CoefficientForm::kFinite : CoefficientForm::kLimit);
       },
       py::arg("table"), py::arg("codes"), py::arg("titles"), py::arg("alpha"), py::arg("level"),
-      py::arg("orders"),
-      "Incidence data sets of a table (rows: samples), row r in data set codes[r]: the rows "
-      "of the summary or of the order table, as tuples of cells.");
+      py::arg("orders"), py::arg("finite"),
+      "Incidence data sets of a table (rows: samples), row r in data set codes[r], in the "
+      "finite form of each one's samples or in the limit form: the rows of the summary or of "
+      "the order table, as tuples of cells.");
   m.def(
       "abundance",
       [](py::array_t<double> table, const py::array_t<std::int64_t>& codes,
          const std::vector<std::string>& titles, double alpha, double level, bool orders) {
         return tableFunction(Counting::kAbundance, std::move(table), codes, titles, alpha, level,
-                             orders);
+                             orders, CoefficientForm::kLimit);
       },
       py::arg("table"), py::arg("codes"), py::arg("titles"), py::arg("alpha"), py::arg("level"),
       py::arg("orders"),
@@ -128,9 +149,11 @@ PYBIND11_MODULE(_core, m) {
       "An array of count records of dtype whose fields the caller assigns whole.");
   m.def(
       "estimate_many",
-      [](py::array_t<double> S, py::array_t<double> F, double alpha, double level) {
-        return manyEstimates(std::move(S), std::move(F), settingsOf(alpha, level));
+      [](py::array_t<double> S, py::array_t<double> F, double alpha, double level,
+         std::optional<std::uint64_t> samples) {
+        return manyEstimates(std::move(S), std::move(F), settingsOf(alpha, level, samples));
       },
-      py::arg("S"), py::arg("F"), py::arg("alpha"), py::arg("level"),
-      "Many data sets, S[i] and row i of F, without the GIL: [(column name, values), ...].");
+      py::arg("S"), py::arg("F"), py::arg("alpha"), py::arg("level"), py::arg("samples"),
+      "Many data sets, S[i] and row i of F, without the GIL, with samples K in the finite form "
+      "of K samples: [(column name, values), ...].");
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "double_arrays.h"
+#include "estimation/estimator_set.h"
 #include "output/result_fields.h"
 #include "python_cells.h"
 
@@ -33,7 +34,7 @@ std::optional<std::pair<std::size_t, std::size_t>> firstInvalidCell(py::array_t<
 py::list tableEstimates(Counting counting, py::array_t<double> table,
                         const py::array_t<std::int64_t>& codes,
                         const std::vector<std::string>& titles, const Settings& settings,
-                        bool orders) {
+                        bool orders, CoefficientForm form) {
   const CountTable counts = countTable(table);
   // The core's table rules take counts only; Python names the cell first.
   if (firstInvalidCount(counts)) throw py::value_error("a cell of the table is no count");
@@ -48,18 +49,20 @@ py::list tableEstimates(Counting counting, py::array_t<double> table,
     }
     rows[static_cast<std::size_t>(code(row))].push_back(static_cast<std::size_t>(row));
   }
-  const Estimator estimator(settings);
+  const bool incidence = counting == Counting::kIncidence;
+  const CoefficientForm taken = incidence ? form : CoefficientForm::kLimit;
+  EstimatorSet estimators(settings);
   py::list out;
   for (std::size_t set = 0; set < rows.size(); ++set) {
-    const Frequencies frequencies = counting == Counting::kIncidence
-                                        ? incidenceFrequencies(counts, rows[set])
-                                        : abundanceFrequencies(counts, rows[set]);
-    const Estimate estimate = estimator(frequencies.S, frequencies.frequencies());
+    const Frequencies frequencies = incidence ? incidenceFrequencies(counts, rows[set], taken)
+                                              : abundanceFrequencies(counts, rows[set]);
     // An incidence data set's samples are its rows, also beyond the 50
     // that t keeps.
     const std::optional<std::uint64_t> samples =
-        counting == Counting::kIncidence ? std::optional<std::uint64_t>(rows[set].size())
-                                         : std::nullopt;
+        incidence ? std::optional<std::uint64_t>(rows[set].size()) : std::nullopt;
+    const Estimator& estimator =
+        estimators.of(taken == CoefficientForm::kFinite ? samples : std::nullopt);
+    const Estimate estimate = estimator(frequencies.S, frequencies.frequencies());
     const DataSetResult result{static_cast<std::int64_t>(set + 1),
                                titles[set],
                                frequencies.S,
@@ -67,7 +70,8 @@ py::list tableEstimates(Counting counting, py::array_t<double> table,
                                frequencies.frequencies(),
                                estimate,
                                settings.alpha,
-                               samples};
+                               samples,
+                               taken};
     const SummaryFields fields = summaryFields(result, settings.level);
     if (orders) {
       forEachOrderCells(result, fields, [&](const auto& cells) { out.append(cellTuple(cells)); });

@@ -29,13 +29,15 @@ enum class Counting { kIncidence, kAbundance };
 
 // The data sets of `table`: `codes[r]` (0 .. titles.size() - 1) the data set
 // of row r, titled `titles[code]` and numbered from 1 in the order of the
-// codes. Incidence counts a data set's rows as its samples, abundance pools
-// them species by species. Returns the rows of the summary table, or with
-// `orders` those of the order table, as tuples of the columns' cells.
-// Throws ValueError for a cell that is no count or a code out of range.
+// codes. Incidence counts a data set's rows as its samples, in `form` (the
+// finite form of its own samples, or the limit form); abundance pools them
+// species by species, in the limit form. Returns the rows of the summary
+// table, or with `orders` those of the order table, as tuples of the
+// columns' cells. Throws ValueError for a cell that is no count or a code out
+// of range.
 pybind11::list tableEstimates(Counting counting, pybind11::array_t<double> table,
                               const pybind11::array_t<std::int64_t>& codes,
                               const std::vector<std::string>& titles, const Settings& settings,
-                              bool orders);
+                              bool orders, CoefficientForm form);
 
 }  // namespace jkspecies::python

@@ -21,8 +21,8 @@ def test_result_fields_follow_the_summary_columns():
     columns = [c.name for c in jkspecies.SUMMARY_COLUMNS if c.name not in ("data_set", "title")]
     assert names == columns + ["orders"]
     # The fields the package documents, in the program's order.
-    assert names[:16] == ["S", "t", "n", "samples", "f1", "f2", "selected_order", "theta",
-                          "estimate", "se", "lower", "upper", "level", "alpha", "status",
+    assert names[:17] == ["S", "t", "n", "samples", "coefficients", "f1", "f2", "selected_order",
+                          "theta", "estimate", "se", "lower", "upper", "level", "alpha", "status",
                           "message"]
     assert [f.name for f in dataclasses.fields(jkspecies.OrderRow)] == [
         "order", "estimate", "se", "statistic", "p"]
@@ -69,10 +69,13 @@ def test_signatures():
     empty = inspect.Parameter.empty
     assert shape(jkspecies.jackknife) == [
         ("f", "POSITIONAL_OR_KEYWORD", empty), ("S", "POSITIONAL_OR_KEYWORD", None),
-        ("alpha", "KEYWORD_ONLY", None), ("level", "KEYWORD_ONLY", 0.95)]
+        ("alpha", "KEYWORD_ONLY", None), ("level", "KEYWORD_ONLY", 0.95),
+        ("samples", "KEYWORD_ONLY", None)]
     assert shape(jkspecies.incidence)[:3] == [
         ("table", "POSITIONAL_OR_KEYWORD", empty), ("group", "POSITIONAL_OR_KEYWORD", None),
         ("samples", "KEYWORD_ONLY", "rows")]
+    assert ("coefficients", "KEYWORD_ONLY", "finite") in shape(jkspecies.incidence)
+    assert ("samples", "KEYWORD_ONLY", None) in shape(jkspecies.jackknife_many)
     assert shape(jkspecies.abundance)[:2] == [
         ("table", "POSITIONAL_OR_KEYWORD", empty), ("group", "POSITIONAL_OR_KEYWORD", None)]
     assert shape(jkspecies.jackknife_many)[:2] == [
@@ -97,4 +100,5 @@ def test_results_pickle_and_compare():
     result = jkspecies.jackknife([20, 5, 3, 2, 1], 31)
     assert pickle.loads(pickle.dumps(result)) == result
     assert repr(result).startswith(
-        "Result(S=31.0, t=5.0, n=5, samples=None, f1=20.0, f2=5.0, selected_order=3, ")
+        "Result(S=31.0, t=5.0, n=5, samples=None, coefficients='limit', f1=20.0, f2=5.0, "
+        "selected_order=3, ")

@@ -84,6 +84,13 @@ def test_a_missing_group_column_or_group():
         (lambda: jkspecies.jackknife_many([1, 2], np.ones((3, 2))), "one S per row of F"),
         (lambda: jkspecies.jackknife_many([1, 2], np.ones(2)), "F must have 2 dimension"),
         (lambda: jkspecies.abundance(np.ones((2, 2)), alpha=1.5), "alpha = 1.5"),
+        (lambda: jkspecies.incidence(np.ones((2, 2)), coefficients="exact"), "coefficients"),
+        (lambda: jkspecies.jackknife([1, 2], 5, samples=0), "samples = 0"),
+        (lambda: jkspecies.jackknife([1, 2], 5, samples=-3), "samples = -3"),
+        (lambda: jkspecies.jackknife([1, 2], 5, samples=6.0), "samples = 6.0"),
+        (lambda: jkspecies.jackknife([1, 2], 5, samples=True), "samples = True"),
+        (lambda: jkspecies.jackknife([1, 2], 5, samples=2**64), "samples = 1844"),
+        (lambda: jkspecies.jackknife_many([5], [[1, 2]], samples="6"), "samples = '6'"),
     ],
 )
 def test_arguments_out_of_their_range(call, message):
@@ -101,11 +108,15 @@ FAILURES = [
     (10.0, [1.0, math.nan], "DS-02"),
 ]
 
+# With a number of samples: a nonzero class above it.
+FINITE_FAILURES = [(10.0, [5.0, 2.0, 1.0], 2, "DS-04")]
 
-@pytest.mark.parametrize("S, f, status", FAILURES)
-def test_a_failed_computation_is_a_result_and_one_warning(S, f, status):
+
+@pytest.mark.parametrize("S, f, samples, status",
+                         [(S, f, None, status) for S, f, status in FAILURES] + FINITE_FAILURES)
+def test_a_failed_computation_is_a_result_and_one_warning(S, f, samples, status):
     with pytest.warns(jkspecies.EstimationWarning) as caught:
-        result = jkspecies.jackknife(f, S)
+        result = jkspecies.jackknife(f, S, samples=samples)
     assert len(caught) == 1
     assert str(caught[0].message) == f"jackknife: {status} {result.message}"
     assert caught[0].filename == __file__  # it points at the call
@@ -126,13 +137,15 @@ def test_failed_data_sets_keep_their_rows_in_jackknife_many():
 
 
 def test_failed_data_sets_keep_their_rows_in_a_table():
-    # Plot B: one species in one of its two traps, so S = 1: KO-01.
+    # Plot B: one species in one of its two traps, so S = 1: KO-01 in the
+    # limit form (its two orders are tested; the finite form of 2 samples has
+    # one order, and nothing to test).
     table = pd.DataFrame({"plot": ["A", "A", "A", "B", "B"], "x": [1, 0, 1, 1, 0],
                           "y": [0, 1, 1, 0, 0], "z": [1, 0, 0, 0, 0]},
                          index=["a1", "a2", "a3", "b1", "b2"])
     for orders in (False, True):
         with pytest.warns(jkspecies.EstimationWarning) as caught:
-            frame = jkspecies.incidence(table, "plot", orders=orders)
+            frame = jkspecies.incidence(table, "plot", orders=orders, coefficients="limit")
         assert [str(w.message) for w in caught] == [
             'data set 2 "B": KO-01 division by zero in the variance of the step between orders '
             "1 and 2"
@@ -167,6 +180,7 @@ def test_the_extension_checks_what_it_is_given():
     with pytest.raises(ValueError, match="no count"):
         _core.abundance(np.array([[1.0, np.nan], [0.0, 1.0]]), codes, [""], 0.05, 0.95, False)
     with pytest.raises(ValueError, match="out of range"):
-        _core.incidence(np.ones((2, 2)), np.array([0, 1]), [""], 0.05, 0.95, False)
+        _core.incidence(np.ones((2, 2)), np.array([0, 1]), [""], 0.05, 0.95, False, True)
     with pytest.raises(ValueError, match="one data set code per row"):
-        _core.incidence(np.ones((2, 2)), np.zeros(3, dtype=np.int64), [""], 0.05, 0.95, False)
+        _core.incidence(np.ones((2, 2)), np.zeros(3, dtype=np.int64), [""], 0.05, 0.95, False,
+                        True)

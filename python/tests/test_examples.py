@@ -12,15 +12,22 @@ from conftest import assert_same_row, frame_rows
 
 pd = pytest.importorskip("pandas")
 
+def limit_incidence(table, group, orders):
+    return jkspecies.incidence(table, group, orders=orders, coefficients="limit")
+
+
 CASES = [
     # file, the package's function and group, the program's options
     ("beetles.csv", jkspecies.incidence, "site", ["--input=incidence", "--group=site"]),
+    ("beetles.csv", limit_incidence, "site",
+     ["--input=incidence", "--group=site", "--coefficients=limit"]),
     ("birds.csv", jkspecies.abundance, None, ["--input=abundance"]),
 ]
 
 
 @pytest.mark.parametrize("orders", [False, True], ids=["summary", "orders"])
-@pytest.mark.parametrize("name, function, group, options", CASES, ids=[c[0] for c in CASES])
+@pytest.mark.parametrize("name, function, group, options", CASES,
+                         ids=["beetles", "beetles-limit", "birds"])
 def test_example_tables_give_the_programs_csv(program, examples, name, function, group, options,
                                               orders):
     table = pd.read_csv(examples / name, index_col=0)

@@ -59,9 +59,13 @@ def result_row(result: Any) -> Dict[str, Any]:
 
 
 SETTINGS = [((), {}), (("--alpha=0.1", "--level=0.9"), {"alpha": 0.1, "level": 0.9})]
+# The finite form of K samples: K = 7 refuses the data sets with a class above
+# it (DS-04), and leaves out f_7; K = 51 keeps every one of 50 classes.
+FINITE = [(("--samples=7",), {"samples": 7}), (("--samples=51",), {"samples": 51})]
 
 
-@pytest.mark.parametrize("options, settings", SETTINGS, ids=["defaults", "alpha-level"])
+@pytest.mark.parametrize("options, settings", SETTINGS + FINITE,
+                         ids=["defaults", "alpha-level", "samples-7", "samples-51"])
 def test_random_data_sets_give_the_programs_csv(program, options, settings):
     sets = random_data_sets(18)
     text = dialogue(sets)
@@ -83,11 +87,15 @@ def test_random_data_sets_give_the_programs_csv(program, options, settings):
                 assert_same_row(ORDER_ROW_COLUMNS, order_want, result_row(order_got))
     # The seed reaches failures of several kinds as well as successes.
     assert {"ok", "KO-01", "LI-03"} <= statuses
+    if settings.get("samples") == 7:
+        assert "DS-04" in statuses
 
 
-def test_jackknife_many_gives_the_programs_csv(program):
+@pytest.mark.parametrize("samples", [None, 12])
+def test_jackknife_many_gives_the_programs_csv(program, samples):
     sets = random_data_sets(19)
-    summaries = program.rows(["--format=csv"], stdin=dialogue(sets))
+    options = [] if samples is None else [f"--samples={samples}"]
+    summaries = program.rows(["--format=csv", *options], stdin=dialogue(sets))
     by_classes: Dict[int, List[int]] = defaultdict(list)
     for at, (_, f) in enumerate(sets):
         by_classes[len(f)].append(at)
@@ -96,7 +104,7 @@ def test_jackknife_many_gives_the_programs_csv(program):
         for t, members in by_classes.items():
             S = np.array([sets[at][0] for at in members])
             F = np.array([sets[at][1] for at in members], dtype=np.float64).reshape(len(members), t)
-            records = jkspecies.jackknife_many(S, F)
+            records = jkspecies.jackknife_many(S, F, samples=samples)
             assert records.dtype == jkspecies.MANY_DTYPE
             for at, record in zip(members, records):
                 got = {name: record[name] for name in records.dtype.names}
@@ -146,6 +154,8 @@ def test_random_tables_give_the_programs_csv(program, tmp_path, seed):
 
     cases = [
         (jkspecies.incidence(read, "plot"), ["--input=incidence", "--group=plot"], path, ()),
+        (jkspecies.incidence(read, "plot", coefficients="limit"),
+         ["--input=incidence", "--group=plot", "--coefficients=limit"], path, ()),
         (jkspecies.incidence(species_only), ["--input=incidence"], None, ("title",)),
         (jkspecies.abundance(species_only), ["--input=abundance"], None, ()),
         (jkspecies.abundance(read, "plot"), ["--input=abundance"], pooled_path, ()),

@@ -2,19 +2,23 @@
 # and the compiled core (src/) does the rest, exactly as the jkspecies program
 # does for the same data.
 
-jackknife <- function(f, S = sum(f), alpha = NULL, level = 0.95) {
+jackknife <- function(f, S = sum(f), alpha = NULL, level = 0.95, samples = NULL) {
   title <- deparse1(substitute(f))
   f <- frequency_values(f)
   S <- species_count(S)
   settings <- test_settings(alpha, level)
-  results(.Call(jk_frequencies, S, f, title, settings$alpha, settings$level))
+  results(.Call(jk_frequencies, S, f, title, settings$alpha, settings$level,
+                sample_count(samples)))
 }
 
 jackknife_incidence <- function(x, group = NULL, samples = c("rows", "columns"),
-                                alpha = NULL, level = 0.95) {
+                                alpha = NULL, level = 0.95,
+                                coefficients = c("finite", "limit")) {
   title <- deparse1(substitute(x))
   samples <- match.arg(samples)
+  coefficients <- match.arg(coefficients)
   settings <- test_settings(alpha, level)
+  settings$finite <- coefficients == "finite"
   input <- count_table(x, group, by_rows = samples == "rows")
   sets <- if (is.null(input$group)) {
     # Without groups the whole table is one data set, named for what was given.
@@ -49,6 +53,18 @@ frequency_values <- function(f) {
                  value_text(f[missing[1L]])), call. = FALSE)
   }
   as.vector(f, "double")
+}
+
+# NULL for the limit form, or the number of samples K behind the frequencies
+# as a double: a whole number from 1, as the program's --samples takes it.
+sample_count <- function(samples) {
+  if (is.null(samples)) return(NULL)
+  if (!is.numeric(samples) || length(samples) != 1L || is.na(samples) ||
+      samples < 1 || samples != floor(samples) || samples >= 2^64) {
+    stop("samples must be NULL or one whole number of at least 1, the samples behind the frequencies",
+         call. = FALSE)
+  }
+  as.vector(samples, "double")
 }
 
 species_count <- function(S) {
@@ -163,9 +179,10 @@ grouped <- function(group) {
 }
 
 table_results <- function(input, sets, abundance, settings) {
+  finite <- !abundance && isTRUE(settings$finite)
   out <- .Call(jk_table, input$counts, input$transposed, abundance, as.integer(sets$rows),
                as.integer(sets$starts), as.character(sets$titles), settings$alpha,
-               settings$level)
+               settings$level, finite)
   checked_results(input, out)
 }
 

@@ -12,7 +12,7 @@
   \command{jkspecies} program for the same data set, bit for bit.
 }
 \usage{
-jackknife(f, S = sum(f), alpha = NULL, level = 0.95)
+jackknife(f, S = sum(f), alpha = NULL, level = 0.95, samples = NULL)
 }
 \arguments{
   \item{f}{a numeric vector of the frequencies \eqn{f_1, \dots, f_t}, at
@@ -26,10 +26,24 @@ jackknife(f, S = sum(f), alpha = NULL, level = 0.95)
     \code{NULL} is the program's default, 0.05 as the program has always held
     it (0.050000000745058053).}
   \item{level}{the confidence level of the interval, strictly between 0 and 1.}
+  \item{samples}{\code{NULL} for the coefficients' large-sample limit, the
+    program's default for typed counts; or the number of samples \eqn{K}
+    (plots, quadrats, trapping occasions) behind the frequencies, a whole
+    number of at least 1, for the coefficients of \eqn{K} samples, as the
+    program's \option{--samples=K}. \eqn{f_K}, the species seen in every
+    sample, then counts in S only, and a nonzero \eqn{f_i} for \eqn{i > K}
+    is a failure (\code{"DS-04"}).}
 }
 \details{
   The estimate of order \eqn{k} is
-  \eqn{N_k = S + \sum_{i=1}^{k} (-1)^{i+1} {k \choose i} f_i}{N_k = S + sum((-1)^(i+1) choose(k, i) f_i, i = 1..k)}.
+  \eqn{N_k = S + \sum_{i=1}^{k} (-1)^{i+1} {k \choose i} f_i}{N_k = S + sum((-1)^(i+1) choose(k, i) f_i, i = 1..k)}
+  in the large-sample limit. With \code{samples} \eqn{= K} the coefficients
+  are those of the generalized jackknife of \eqn{K} samples, worked out
+  exactly and rounded once, for orders 1 to \eqn{\min(K - 1, 50)}:
+  \eqn{N_1 = S + f_1 (K - 1)/K}{N_1 = S + f_1 (K - 1) / K} and
+  \eqn{N_2 = S + f_1 (2K - 3)/K - f_2 (K - 2)^2/(K (K - 1))}{N_2 = S + f_1 (2K - 3) / K - f_2 (K - 2)^2 / (K (K - 1))},
+  the jack1 and jack2 of incidence data; everything after the coefficients
+  is the same in both forms.
   The step from order \eqn{k} to \eqn{k + 1} is tested by the normal
   statistic \eqn{T_k}; the order chosen, \eqn{m}, is the first whose
   two-sided \eqn{P_k} exceeds \code{alpha}, and the final estimate lies
@@ -39,7 +53,8 @@ jackknife(f, S = sum(f), alpha = NULL, level = 0.95)
   standard error is 0.
 
   A data set whose computation fails (a division by zero, the square root of
-  a negative variance, more than 50 frequencies, a value that is not finite)
+  a negative variance, more than 50 frequencies, a value that is not finite,
+  a species seen in more samples than \code{samples})
   gives a row whose \code{status} is the failure's tag and \code{message} its
   sentence, and one warning naming it.
 }
@@ -47,7 +62,10 @@ jackknife(f, S = sum(f), alpha = NULL, level = 0.95)
   A data frame of class \code{c("jkspecies", "data.frame")} with one row, in
   the columns of the program's \option{--format=csv} output: \code{data_set},
   \code{title} (the expression given for \code{f}), \code{S}, \code{t},
-  \code{n} (the number of classes), \code{selected_order}, \code{theta} (the
+  \code{n} (the number of classes), \code{samples} (\code{samples}, or
+  \code{NA}), \code{coefficients} (\code{"finite"} with \code{samples},
+  \code{"limit"} without), \code{f1}, \code{f2}, \code{selected_order},
+  \code{theta} (the
   weight of order \eqn{m} in the interpolation), \code{estimate}, \code{se},
   \code{lower}, \code{upper}, \code{level}, \code{status} (\code{"ok"} or the
   tag of a failure) and \code{message}. A cell the program leaves empty is
@@ -77,5 +95,8 @@ plot(x)
 
 # Tests between orders at the 0.1 level, a 90\% interval.
 jackknife(c(20, 5, 3, 2, 1), S = 31, alpha = 0.1, level = 0.9)
+
+# The same counts from 12 plots: the coefficients of 12 samples.
+jackknife(c(20, 5, 3, 2, 1), S = 31, samples = 12)
 }
 \keyword{models}

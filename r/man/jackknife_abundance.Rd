@@ -25,7 +25,9 @@ jackknife_abundance(x, group = NULL, alpha = NULL, level = 0.95)
   Each data set is titled with its row name (or its group value, groups in
   order of first appearance). \eqn{f_i} is the number of species with
   exactly \eqn{i} individuals, S the number with at least one, and \eqn{t}
-  the largest count, at most 50 (commoner species count in S only).
+  the largest count, at most 50 (commoner species count in S only). The
+  coefficients are their large-sample limit, as for the program's abundance
+  tables: abundance data has no number of samples.
 
   A cell that is \code{NA}, negative, fractional or infinite, a column of
   \code{x} that holds no numbers or logical values, or a \code{group} column

@@ -9,7 +9,8 @@
 }
 \usage{
 jackknife_incidence(x, group = NULL, samples = c("rows", "columns"),
-                    alpha = NULL, level = 0.95)
+                    alpha = NULL, level = 0.95,
+                    coefficients = c("finite", "limit"))
 }
 \arguments{
   \item{x}{a matrix or data frame with one row per sample and one column per
@@ -25,15 +26,24 @@ jackknife_incidence(x, group = NULL, samples = c("rows", "columns"),
   \item{samples}{whether the samples are the rows of \code{x} or its columns.}
   \item{alpha, level}{the significance level of the tests between orders
     and the confidence level of the interval, as in \code{\link{jackknife}}.}
+  \item{coefficients}{\code{"finite"}, the program's default, for the
+    coefficients of each data set's \eqn{K} samples (as
+    \code{\link{jackknife}} with \code{samples = K}); or \code{"limit"}
+    for their large-sample limit, as the program's
+    \option{--coefficients=limit}.}
 }
 \details{
   One data set per group value, in order of first appearance, titled with the
   value (as \code{as.character} gives it); without \code{group} the whole
   table is one data set, titled with the expression given for \code{x}. S is
-  the number of species present in at least one of a data set's samples,
-  \eqn{f_i} the number present in exactly \eqn{i} of them, and \eqn{t} the
-  number of its samples, at most 50 (a species found in more samples counts
-  in S only, which changes nothing).
+  the number of species present in at least one of a data set's samples
+  (\eqn{K} of them, the \code{samples} column), \eqn{f_i} the number
+  present in exactly \eqn{i} of them, and \eqn{t} the number of orders:
+  \eqn{K - 1} in the finite form, whose first order is
+  \eqn{N_1 = S + f_1 (K - 1)/K}{N_1 = S + f_1 (K - 1) / K}, and \eqn{K} in
+  the limit form, \eqn{N_1 = S + f_1}, at most 50 in both (a species found
+  in more samples, or in all \eqn{K} in the finite form, counts in S only,
+  which changes nothing). The \code{coefficients} column says which form.
 
   A cell that is \code{NA}, negative, fractional or infinite, a column of
   \code{x} that holds no numbers or logical values, or a \code{group} column

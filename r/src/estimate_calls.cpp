@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/shortest_number.h"
+#include "estimation/estimator_set.h"
 #include "jkspecies/jkspecies.h"
 #include "result_tables.h"
 #include "threads.h"
@@ -24,25 +25,34 @@ namespace jkspecies::r {
 
 namespace {
 
-Settings settingsOf(double alpha, double level) {
+Settings settingsOf(double alpha, double level,
+                    std::optional<std::uint64_t> samples = std::nullopt) {
   Settings settings;
   settings.alpha = alpha;
   settings.level = level;
   settings.interval = true;  // the program's tables always hold the interval
+  settings.samples = samples;
   return settings;
+}
+
+CoefficientForm formOf(std::optional<std::uint64_t> samples) {
+  return samples ? CoefficientForm::kFinite : CoefficientForm::kLimit;
 }
 
 std::string utf8(SEXP string) { return Rf_translateCharUTF8(string); }
 
-// One data set of S species and the frequencies f_1 .. f_t.
+// One data set of S species and the frequencies f_1 .. f_t; with `samples`,
+// in the finite form of that many samples, as the program's --samples.
 Rcpp::List frequencies(double S, const Rcpp::NumericVector& f, SEXP title, double alpha,
-                       double level) {
-  const Estimator estimator(settingsOf(alpha, level));
+                       double level, std::optional<std::uint64_t> samples) {
+  const Estimator estimator(settingsOf(alpha, level, samples));
   const std::span<const double> values(f.begin(), static_cast<std::size_t>(f.size()));
-  const Estimate estimate = estimator(S, values);
+  const Estimate estimate =
+      estimator(S, samples ? finiteSampleFrequencies(values, *samples) : values);
   const std::string name = utf8(title);
   ResultTables tables(level, 1, ResultTables::mostOrderRows(values.size()));
-  tables.add({1, name, S, static_cast<double>(values.size()), values, estimate, alpha});
+  tables.add({1, name, S, static_cast<double>(values.size()), values, estimate, alpha, samples,
+              formOf(samples)});
   return tables.toList();
 }
 
@@ -52,11 +62,14 @@ Rcpp::List frequencies(double S, const Rcpp::NumericVector& f, SEXP title, doubl
 class FrequencyList {
  public:
   // `samples`: an incidence data set's sampling units (its rows), also
-  // beyond the 50 that t keeps.
-  void add(const Frequencies& data, std::optional<std::uint64_t> samples = std::nullopt) {
+  // beyond the 50 that t keeps; `form` the coefficients it takes, the finite
+  // form needing its samples.
+  void add(const Frequencies& data, std::optional<std::uint64_t> samples = std::nullopt,
+           CoefficientForm form = CoefficientForm::kLimit) {
     const std::span<const double> f = data.frequencies();
     S_.push_back(data.S);
     samples_.push_back(samples);
+    forms_.push_back(form);
     starts_.push_back(f_.size());
     f_.insert(f_.end(), f.begin(), f.end());
     orderRows_ += ResultTables::mostOrderRows(f.size());
@@ -65,6 +78,7 @@ class FrequencyList {
   std::size_t mostOrderRows() const { return orderRows_; }
   double S(std::size_t set) const { return S_[set]; }
   std::optional<std::uint64_t> samples(std::size_t set) const { return samples_[set]; }
+  CoefficientForm form(std::size_t set) const { return forms_[set]; }
   std::span<const double> frequencies(std::size_t set) const {
     const std::size_t end = set + 1 < starts_.size() ? starts_[set + 1] : f_.size();
     return {f_.data() + starts_[set], end - starts_[set]};
@@ -73,6 +87,7 @@ class FrequencyList {
  private:
   std::vector<double> S_;
   std::vector<std::optional<std::uint64_t>> samples_;
+  std::vector<CoefficientForm> forms_;
   std::vector<std::size_t> starts_;
   std::vector<double> f_;
   std::size_t orderRows_ = 0;
@@ -99,6 +114,9 @@ class DataSetList {
   std::optional<std::uint64_t> samples(std::size_t set) const {
     return parts_[places_[set].part].samples(places_[set].index);
   }
+  CoefficientForm form(std::size_t set) const {
+    return parts_[places_[set].part].form(places_[set].index);
+  }
   std::span<const double> frequencies(std::size_t set) const {
     return parts_[places_[set].part].frequencies(places_[set].index);
   }
@@ -121,16 +139,24 @@ Rcpp::List estimateAll(std::span<const FrequencyList> parts, const Rcpp::Charact
   if (static_cast<std::size_t>(titles.size()) != sets.size()) {
     throw std::invalid_argument("a title per data set");
   }
-  const Estimator estimator(settingsOf(alpha, level));
+  EstimatorSet estimatorSet(settingsOf(alpha, level));
   ResultTables tables(level, sets.size(), sets.mostOrderRows());
-  // A batch of data sets estimated on a few threads, then written here.
+  // A batch of data sets estimated on a few threads, then written here. Each
+  // data set's estimator, that of its samples in the finite form, is taken
+  // here first: the set is no thing to share between threads.
   std::vector<Estimate> estimates(std::min(kBatch, sets.size()));
+  std::vector<Estimator> estimators(estimates.size());
   const unsigned threads = threadsFor(sets.size(), kDataSetsPerThread);
   for (std::size_t set = 0; set < sets.size(); ++set) {
     const std::size_t batch = set % kBatch;
     if (batch == 0) {
-      forEachTask(std::min(kBatch, sets.size() - set), threads, [&](std::size_t i) {
-        estimates[i] = estimator(sets.S(set + i), sets.frequencies(set + i));
+      const std::size_t count = std::min(kBatch, sets.size() - set);
+      for (std::size_t i = 0; i < count; ++i) {
+        const bool finite = sets.form(set + i) == CoefficientForm::kFinite;
+        estimators[i] = estimatorSet.of(finite ? sets.samples(set + i) : std::nullopt);
+      }
+      forEachTask(count, threads, [&](std::size_t i) {
+        estimates[i] = estimators[i](sets.S(set + i), sets.frequencies(set + i));
       });
     }
     const std::span<const double> f = sets.frequencies(set);
@@ -139,9 +165,10 @@ Rcpp::List estimateAll(std::span<const FrequencyList> parts, const Rcpp::Charact
     const char* bytes = Rf_translateCharUTF8(string);
     const std::string title = bytes;
     // The title's own string where its bytes needed no translation.
-    tables.add({static_cast<std::int64_t>(set + 1), title, sets.S(set),
-                static_cast<double>(f.size()), f, estimate, alpha, sets.samples(set)},
-               bytes == CHAR(string) && string != NA_STRING ? string : nullptr);
+    tables.add(
+        {static_cast<std::int64_t>(set + 1), title, sets.S(set), static_cast<double>(f.size()), f,
+         estimate, alpha, sets.samples(set), sets.form(set)},
+        bytes == CHAR(string) && string != NA_STRING ? string : nullptr);
   }
   return tables.toList();
 }
@@ -158,7 +185,8 @@ Rcpp::List invalidCell(std::size_t row, std::size_t column) {
 // titles[i]. With `transposed`, x's columns are the samples or sites.
 Rcpp::List grouped(const Rcpp::NumericMatrix& x, bool transposed, bool abundance,
                    const Rcpp::IntegerVector& rows, const Rcpp::IntegerVector& starts,
-                   const Rcpp::CharacterVector& titles, double alpha, double level) {
+                   const Rcpp::CharacterVector& titles, double alpha, double level,
+                   CoefficientForm form) {
   const auto nrow = static_cast<std::size_t>(x.nrow());
   const auto ncol = static_cast<std::size_t>(x.ncol());
   CountTable counts{x.begin(), nrow, ncol, 1, static_cast<std::ptrdiff_t>(nrow)};
@@ -191,7 +219,7 @@ Rcpp::List grouped(const Rcpp::NumericMatrix& x, bool transposed, bool abundance
     if (abundance) {
       sets.add(abundanceFrequencies(counts, group));
     } else {
-      sets.add(incidenceFrequencies(counts, group), group.size());
+      sets.add(incidenceFrequencies(counts, group, form), group.size(), form);
     }
   }
   return estimateAll({&sets, 1}, titles, alpha, level);
@@ -294,22 +322,35 @@ Rcpp::List sites(SEXP x, const Rcpp::CharacterVector& titles, double alpha, doub
 // The .Call interface, registered in init.cpp.
 extern "C" {
 
-SEXP jk_frequencies(SEXP S, SEXP f, SEXP title, SEXP alpha, SEXP level) {
+// `samples`: NULL, or the number of samples as a whole double from 1 (the R
+// function checks it).
+SEXP jk_frequencies(SEXP S, SEXP f, SEXP title, SEXP alpha, SEXP level, SEXP samples) {
   BEGIN_RCPP
+  std::optional<std::uint64_t> K;
+  if (!Rf_isNull(samples)) {
+    const double given = Rcpp::as<double>(samples);
+    if (!(given >= 1.0 && given < 18446744073709551616.0)) {
+      throw std::invalid_argument("samples out of range");
+    }
+    K = static_cast<std::uint64_t>(given);
+  }
   return jkspecies::r::frequencies(Rcpp::as<double>(S), Rcpp::NumericVector(f),
                                    STRING_ELT(title, 0), Rcpp::as<double>(alpha),
-                                   Rcpp::as<double>(level));
+                                   Rcpp::as<double>(level), K);
   END_RCPP
 }
 
+// `finite`: incidence in the finite form of each data set's samples.
 SEXP jk_table(SEXP x, SEXP transposed, SEXP abundance, SEXP rows, SEXP starts, SEXP titles,
-              SEXP alpha, SEXP level) {
+              SEXP alpha, SEXP level, SEXP finite) {
   BEGIN_RCPP
   if (TYPEOF(x) != REALSXP) throw std::invalid_argument("x holds no doubles");
   return jkspecies::r::grouped(Rcpp::NumericMatrix(x), Rcpp::as<bool>(transposed),
                                Rcpp::as<bool>(abundance), Rcpp::IntegerVector(rows),
                                Rcpp::IntegerVector(starts), Rcpp::CharacterVector(titles),
-                               Rcpp::as<double>(alpha), Rcpp::as<double>(level));
+                               Rcpp::as<double>(alpha), Rcpp::as<double>(level),
+                               Rcpp::as<bool>(finite) ? jkspecies::CoefficientForm::kFinite
+                                                      : jkspecies::CoefficientForm::kLimit);
   END_RCPP
 }
 

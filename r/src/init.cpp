@@ -7,8 +7,8 @@
 
 extern "C" {
 
-SEXP jk_frequencies(SEXP, SEXP, SEXP, SEXP, SEXP);
-SEXP jk_table(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP jk_frequencies(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP jk_table(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP jk_sites(SEXP, SEXP, SEXP, SEXP);
 SEXP jk_valid_levels(SEXP, SEXP);
 SEXP jk_default_alpha();
@@ -30,8 +30,8 @@ DL_FUNC entryPoint(Function* function) {
 extern "C" {
 
 static const R_CallMethodDef kCallMethods[] = {
-    {"jk_frequencies", entryPoint(&jk_frequencies), 5},
-    {"jk_table", entryPoint(&jk_table), 8},
+    {"jk_frequencies", entryPoint(&jk_frequencies), 6},
+    {"jk_table", entryPoint(&jk_table), 9},
     {"jk_sites", entryPoint(&jk_sites), 4},
     {"jk_valid_levels", entryPoint(&jk_valid_levels), 2},
     {"jk_default_alpha", entryPoint(&jk_default_alpha), 0},

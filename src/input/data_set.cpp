@@ -30,6 +30,7 @@ void setFrequencies(DataSet& dataSet, const Frequencies& frequencies) {
   dataSet.f[0] = 0.0;
   std::copy(frequencies.f.begin(), frequencies.f.end(), dataSet.f.begin() + 1);
   dataSet.samples.reset();
+  dataSet.form = CoefficientForm::kLimit;
 }
 
 std::string describeDataSet(std::int64_t number, const Title& title) {

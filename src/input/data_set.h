@@ -28,8 +28,11 @@ struct DataSet {
   // a value out, which keeps the one before.
   std::array<double, kMaxClasses + 1> f{};
   // The sampling units of an incidence table's data set, which t counts only
-  // up to kMaxClasses; none for the dialogue's and abundance data sets.
+  // up to kMaxClasses, or of the counts where the run gives them (--samples);
+  // none for other counts and abundance data sets.
   std::optional<std::uint64_t> samples;
+  // The coefficients its estimate takes: the finite form needs samples.
+  CoefficientForm form = CoefficientForm::kLimit;
 
   DataSet() { title.fill(' '); }
 
@@ -46,8 +49,8 @@ int classCount(double t);
 // The title: `text` cut to kTitleLength bytes or padded with blanks.
 void setTitle(DataSet& dataSet, std::string_view text);
 
-// S, t and f_1 .. f_t from `frequencies`, 0 above t; no samples (an
-// incidence table sets them after).
+// S, t and f_1 .. f_t from `frequencies`, 0 above t; no samples, and the
+// limit form (an incidence table sets them after).
 void setFrequencies(DataSet& dataSet, const Frequencies& frequencies);
 
 // `data set N "TITLE"`, the title trimmed and quoted whole, its control bytes

@@ -144,13 +144,20 @@ class GroupNames {
   std::size_t last_ = 0;
 };
 
-// The data set of a group, site or column: its title, and S, t and the
+// The data set of a site or column (abundance): its title, and S, t and the
 // frequencies by the core's rules.
-void fill(DataSet& dataSet, std::string_view title, const Frequencies& frequencies,
-          std::optional<std::uint64_t> samples) {
+void fill(DataSet& dataSet, std::string_view title, const Frequencies& frequencies) {
   setTitle(dataSet, title);
   setFrequencies(dataSet, frequencies);
+}
+
+// The data set of an incidence group of `samples` samples, its t the orders
+// of `form`.
+void fillIncidence(DataSet& dataSet, std::string_view title, const ClassHistogram& histogram,
+                   std::uint64_t samples, CoefficientForm form) {
+  fill(dataSet, title, incidenceFrequencies(histogram, samples, form));
   dataSet.samples = samples;
+  dataSet.form = form;
 }
 
 // A species' samples or individuals in a data set, held in a byte: past
@@ -232,6 +239,7 @@ class TableRows : public RowReader {
         columns_(std::move(columns)),
         width_(header_.names.size()),
         transposed_(options.transposed),
+        incidenceForm_(options.incidenceForm),
         notices_(notices) {}
   virtual ~TableRows() = default;
   TableRows(const TableRows&) = delete;
@@ -347,6 +355,7 @@ class TableRows : public RowReader {
   const Columns columns_;
   const std::size_t width_;  // the header's cells
   const bool transposed_;
+  const CoefficientForm incidenceForm_;
   const Notices& notices_;
   std::size_t cells_ = 0;   // of the current row so far
   std::uint64_t rows_ = 0;  // rows read after the header
@@ -421,10 +430,9 @@ class GroupedRows final : public TableRows {
       if (columns_.roles[column] == Role::kData) ++histogram[counts_[group][column]];
     }
     if constexpr (kAmounts) {
-      fill(dataSet, groups_[group], abundanceFrequencies(histogram), std::nullopt);
+      fill(dataSet, groups_[group], abundanceFrequencies(histogram));
     } else {
-      fill(dataSet, groups_[group], incidenceFrequencies(histogram, samples_[group]),
-           samples_[group]);
+      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_);
     }
     return true;
   }
@@ -512,7 +520,7 @@ class SiteRows final : public TableRows {
       }
       return false;
     }
-    fill(dataSet, name_, abundanceFrequencies(histogram_), std::nullopt);
+    fill(dataSet, name_, abundanceFrequencies(histogram_));
     return true;
   }
 
@@ -620,18 +628,16 @@ class ColumnGroups final : public TableRows {
       while (taken_ < width_ && columns_.roles[taken_] != Role::kData) ++taken_;
       if (taken_ == width_) return false;
       const std::size_t column = taken_++;
-      fill(dataSet, header_.names[column], abundanceFrequencies(histograms_->histogram(column)),
-           std::nullopt);
+      fill(dataSet, header_.names[column], abundanceFrequencies(histograms_->histogram(column)));
       return true;
     }
     if (taken_ == groups_.size()) return false;
     const std::size_t group = taken_++;
     const ClassHistogram histogram = histograms_->histogram(group);
     if constexpr (kAmounts) {
-      fill(dataSet, groups_[group], abundanceFrequencies(histogram), std::nullopt);
+      fill(dataSet, groups_[group], abundanceFrequencies(histogram));
     } else {
-      fill(dataSet, groups_[group], incidenceFrequencies(histogram, samples_[group]),
-           samples_[group]);
+      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_);
     }
     return true;
   }

@@ -13,8 +13,9 @@
 // appearance and titled with it; without a group column the whole table is one
 // data set, titled with the input's name. S is the number of species present
 // (> 0) in at least one of its samples, f_i the number present in exactly i of
-// them, t the number of its samples, at most 50 (species in more samples count
-// in S only). All of them come once the whole table has been read.
+// them, t the number of its orders (TableOptions::incidenceForm), at most 50
+// (species in more samples count in S only); its samples K are the data set's
+// too. All of them come once the whole table has been read.
 // Abundance: one data set per row, titled with its id cell and handed out as
 // soon as the row has been read; f_i the species with exactly i individuals,
 // S those with at least one, t the largest count, at most 50. With a group
@@ -66,6 +67,9 @@ struct TableOptions {
   std::vector<std::string> dropColumns;
   std::optional<char> delimiter;  // ',', '\t' or ';'; chosen from the header when none
   bool transposed = false;
+  // Incidence: the form whose orders t counts, min(K, 50) for the limit,
+  // min(K - 1, 50) for the finite form of K samples.
+  CoefficientForm incidenceForm = CoefficientForm::kLimit;
   std::string inputName = "standard input";   // the title of an ungrouped incidence table
   std::string inputShown = "standard input";  // the input as messages name it
   Warnings* warnings = nullptr;               // table warnings and hints; none when null

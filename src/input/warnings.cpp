@@ -50,10 +50,18 @@ void Warnings::checkValues(std::optional<std::int64_t> line) {
   if (n >= 1 && dataSet.f[1] == 0.0) {
     warn(line, "f_1 = 0: no species was seen only once, so the first-order estimate is S itself");
   }
-  if (dataSet.samples && *dataSet.samples == 1) {
-    warn(line, "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is tested");
+  if (!dataSet.samples) return;
+  const bool finite = dataSet.form == CoefficientForm::kFinite;
+  if (*dataSet.samples == 1) {
+    warn(line, finite ? "only 1 sample: the jackknife needs 2 or more, and the coefficients of 1 "
+                        "sample have no order"
+                      : "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order "
+                        "is tested");
   }
-  if (dataSet.samples && *dataSet.samples > kMaxClasses) {
+  // K samples have K orders in the limit form, K - 1 in the finite form.
+  const std::uint64_t K = *dataSet.samples;
+  const std::uint64_t orders = finite && K > 0 ? K - 1 : K;
+  if (orders > kMaxClasses && classCount(dataSet.t) == kMaxClasses) {
     warn(line, std::to_string(*dataSet.samples) + " samples: t is capped at " +
                    std::to_string(kMaxClasses) + ", and species found in more than " +
                    std::to_string(kMaxClasses) + " of them count in S only");

@@ -119,6 +119,7 @@ void JsonLinesWriter::write(const DataSetResult& result) {
     object.number(names::kT, fields.t);
     object.integer(names::kN, fields.n);
     object.integer(names::kSamples, fields.samples);
+    object.text(names::kCoefficients, fields.coefficients);
     object.member(names::kFrequencies,
                   [&](std::string& value) { appendNumbers(value, fields.frequencies); });
     object.member(names::kOrders, [&](std::string& value) { appendOrders(value, result); });

@@ -17,6 +17,7 @@ SummaryFields summaryFields(const DataSetResult& result, double level) {
   fields.t = result.t;
   fields.n = static_cast<int>(result.frequencies.size());
   if (result.samples) fields.samples = static_cast<std::int64_t>(*result.samples);
+  fields.coefficients = coefficientsName(result.coefficients);
   if (fields.n >= 1) fields.f1 = result.frequencies[0];
   if (fields.n >= 2) fields.f2 = result.frequencies[1];
   fields.frequencies = result.frequencies;
@@ -45,6 +46,12 @@ std::string_view methodName(IntervalMethod method) {
   return method == IntervalMethod::kLogNormal ? "log-normal" : "normal";
 }
 
+std::string_view coefficientsName(CoefficientForm form) {
+  return form == CoefficientForm::kFinite ? "finite" : "limit";
+}
+
+// One column a line, in the order of the header.
+// clang-format off
 const std::array<Column, kSummaryWidth> kSummaryColumns = {{
     {names::kDataSet, CellKind::kInteger},
     {names::kTitle, CellKind::kText},
@@ -52,6 +59,7 @@ const std::array<Column, kSummaryWidth> kSummaryColumns = {{
     {names::kT, CellKind::kNumber},
     {names::kN, CellKind::kInteger},
     {names::kSamples, CellKind::kInteger},
+    {names::kCoefficients, CellKind::kText},
     {names::kF1, CellKind::kNumber},
     {names::kF2, CellKind::kNumber},
     {names::kSelectedOrder, CellKind::kInteger},
@@ -65,6 +73,7 @@ const std::array<Column, kSummaryWidth> kSummaryColumns = {{
     {names::kStatus, CellKind::kText},
     {names::kMessage, CellKind::kText},
 }};
+// clang-format on
 
 const std::array<Column, kOrderWidth> kOrderColumns = {{
     {names::kDataSet, CellKind::kInteger},
@@ -104,6 +113,7 @@ std::array<Cell, kSummaryWidth> summaryCells(const SummaryFields& fields) {
           fields.t,
           std::int64_t{fields.n},
           optionalCell(fields.samples),
+          fields.coefficients,
           optionalCell(fields.f1),
           optionalCell(fields.f2),
           optionalCell(fields.selectedOrder),

@@ -23,6 +23,7 @@ inline constexpr std::string_view kS = "S";
 inline constexpr std::string_view kT = "t";
 inline constexpr std::string_view kN = "n";
 inline constexpr std::string_view kSamples = "samples";
+inline constexpr std::string_view kCoefficients = "coefficients";
 inline constexpr std::string_view kF1 = "f1";
 inline constexpr std::string_view kF2 = "f2";
 inline constexpr std::string_view kSelectedOrder = "selected_order";
@@ -52,7 +53,8 @@ struct SummaryFields {
   double S = 0.0;
   double t = 0.0;
   int n = 0;
-  std::optional<std::int64_t> samples;  // an incidence table's sampling units
+  std::optional<std::int64_t> samples;  // the sampling units, where known
+  std::string_view coefficients;        // coefficientsName of the form
   // f_1 and f_2 where the data set has them (n >= 1, n >= 2): with fewer
   // classes it gives no such frequency, which is not the same as a 0.
   std::optional<double> f1;
@@ -80,6 +82,10 @@ OrderRow orderFields(const OrderRow& row);
 // "log-normal" or "normal".
 std::string_view methodName(IntervalMethod method);
 
+// "finite" or "limit": the coefficients column's text, and the value of
+// --coefficients.
+std::string_view coefficientsName(CoefficientForm form);
+
 // The tables' columns and their cells, in order.
 enum class CellKind { kInteger, kNumber, kText };
 struct Column {
@@ -88,7 +94,7 @@ struct Column {
 };
 using Cell = std::variant<std::monostate, std::int64_t, double, std::string_view>;
 
-inline constexpr std::size_t kSummaryWidth = 18;
+inline constexpr std::size_t kSummaryWidth = 19;
 inline constexpr std::size_t kOrderWidth = 10;
 extern const std::array<Column, kSummaryWidth> kSummaryColumns;
 extern const std::array<Column, kOrderWidth> kOrderColumns;

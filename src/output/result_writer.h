@@ -25,9 +25,13 @@ struct DataSetResult {
   // Without a default, so that a caller that leaves it out is warned
   // (-Wmissing-field-initializers) rather than shown a level it did not use.
   double alpha;
-  // The sampling units of an incidence table's data set (its samples, also
-  // beyond the kMaxClasses that t keeps); none for counts and abundance.
+  // The number of samples behind the data set: an incidence table's sampling
+  // units (also beyond the kMaxClasses that t keeps), or the counts' given
+  // number; none for other counts and abundance.
   std::optional<std::uint64_t> samples = std::nullopt;
+  // The coefficients the estimate was computed with. Without a default, as
+  // alpha.
+  CoefficientForm coefficients;
 };
 
 class ResultWriter {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
+#include "output/result_fields.h"
 #include "version.h"
 
 namespace jkspecies {
@@ -59,6 +60,14 @@ constexpr std::string_view kHelp =
     "      --delimiter=D    the table's delimiter, ',' ';' or 'tab' (default: the\n"
     "                         one the header line holds, a comma first)\n"
     "      --transpose      the table has species as rows, samples as columns\n"
+    "      --samples=K      the number of samples (plots, occasions) behind typed\n"
+    "                         counts: their estimates take the coefficients of K\n"
+    "                         samples, K at least the highest class with species\n"
+    "      --coefficients=FORM\n"
+    "                       finite (those of the data set's K samples: the\n"
+    "                         default for incidence tables, and for counts with\n"
+    "                         --samples) or limit (the large-sample limit: the\n"
+    "                         default for counts, and for abundance always)\n"
     "\n"
     "  -h, --help           display this help and exit\n"
     "  -V, --version        output version information and exit\n"
@@ -102,7 +111,12 @@ enum OptionCode : int {
   kHelpOption,
   kVersionOption,
   kOutput,
+  kCoefficients,
+  kSamples,
 };
+
+// The long options' codes run from kFormat to this one, in kLongOptions' order.
+constexpr int kLastLongOption = kSamples;
 
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
@@ -118,6 +132,8 @@ constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {"output", required_argument, nullptr, kOutput},
+    {"coefficients", required_argument, nullptr, kCoefficients},
+    {"samples", required_argument, nullptr, kSamples},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -148,6 +164,28 @@ InputKind parseInput(std::string_view value) {
   if (value == "incidence") return InputKind::kIncidence;
   if (value == "abundance") return InputKind::kAbundance;
   failUsage("invalid value " + quoted(value) + " for --input: give counts, incidence or abundance");
+}
+
+// The forms by the names the coefficients column gives them.
+CoefficientForm parseCoefficients(std::string_view value) {
+  for (const CoefficientForm form : {CoefficientForm::kFinite, CoefficientForm::kLimit}) {
+    if (value == coefficientsName(form)) return form;
+  }
+  failUsage("invalid value " + quoted(value) + " for --coefficients: give finite or limit");
+}
+
+// A number of samples, at least 1, in decimal digits alone.
+std::uint64_t parseSamples(std::string_view value) {
+  std::uint64_t samples = 0;
+  const bool digits =
+      !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), samples);
+  if (!digits || error != std::errc() || end != value.data() + value.size() || samples == 0) {
+    failUsage("invalid value " + quoted(value) +
+              " for --samples: give the number of samples behind the counts, a whole number "
+              "from 1");
+  }
+  return samples;
 }
 
 char parseDelimiter(std::string_view value) {
@@ -221,7 +259,7 @@ class Parser {
   // getopt_long's '?' (not known, or a value where none belongs) or ':' (no
   // value where one is needed), said in this program's words.
   [[noreturn]] void failOption(int code) const {
-    if (optopt >= kFormat && optopt <= kOutput) {
+    if (optopt >= kFormat && optopt <= kLastLongOption) {
       const option& known = kLongOptions[optopt - kFormat];
       const std::string_view written = argv_[static_cast<std::size_t>(optind - 1)];
       requireFullName(written, known);
@@ -270,6 +308,12 @@ class Parser {
       case kAlpha:
         options.alpha = parseLevel("alpha", value);
         break;
+      case kCoefficients:
+        options.coefficients = parseCoefficients(value);
+        break;
+      case kSamples:
+        options.samples = parseSamples(value);
+        break;
       case kOutput:
       case 'o':
         options.output = std::string(value);
@@ -297,6 +341,28 @@ class Parser {
   std::vector<char*> argv_;
 };
 
+// The finite form needs a number of samples: an incidence table's, or the
+// counts' --samples. Abundance has none, and --samples is the finite form.
+void checkCoefficients(const RunOptions& options) {
+  if (options.samples && options.input != InputKind::kCounts) {
+    failUsage(
+        "--samples needs --input=counts: an incidence table gives each data set its own "
+        "number of samples, and abundance data takes the limit form");
+  }
+  if (options.coefficients == CoefficientForm::kLimit && options.samples) {
+    failUsage("--samples gives the finite form: it cannot go with --coefficients=limit");
+  }
+  if (options.coefficients == CoefficientForm::kFinite && options.input == InputKind::kAbundance) {
+    failUsage(
+        "--coefficients=finite needs a number of samples: abundance data has none, and takes "
+        "the limit form");
+  }
+  if (options.coefficients == CoefficientForm::kFinite && options.input == InputKind::kCounts &&
+      !options.samples) {
+    failUsage("--coefficients=finite needs the number of samples behind the counts: --samples=K");
+  }
+}
+
 // Options that mean something only together with others.
 void checkCombinations(const RunOptions& options) {
   const bool delimited =
@@ -312,6 +378,7 @@ void checkCombinations(const RunOptions& options) {
       failUsage(std::string(name) + " needs --input=incidence or --input=abundance");
     }
   }
+  checkCoefficients(options);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/shortest_number.h"
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/flush_before_read.h"
 #include "console_io/line_reader.h"
 #include "console_io/record_writer.h"
+#include "estimation/estimator_set.h"
 #include "input/data_set.h"
 #include "input/dialogue.h"
 #include "input/table_source.h"
@@ -78,6 +80,7 @@ TableOptions tableOptions(const RunOptions& options, const InputContext& input,
   table.dropColumns = options.dropColumns;
   table.delimiter = options.delimiter;
   table.transposed = options.transposed;
+  table.incidenceForm = coefficientFormOf(options);
   table.inputName = inputTitle(input.path);
   table.inputShown = input.shown;
   table.warnings = &warnings;
@@ -99,6 +102,23 @@ bool seenOnceEach(const DataSet& dataSet, std::span<const double> frequencies) {
                 "species seen more than once");
 }
 
+// A nonzero frequency of a class above the counts' --samples=K (DS-04): the
+// highest such class is the fewest samples the counts can come from.
+[[gnu::cold]] void hintOfTooFewSamples(Warnings& warnings, std::int64_t number,
+                                       const DataSet& dataSet, std::span<const double> frequencies,
+                                       std::optional<std::int64_t> line) {
+  std::size_t highest = frequencies.size();
+  while (highest > 0 && frequencies[highest - 1] == 0.0) --highest;
+  warnings.hint(describeDataSet(number, dataSet.title) +
+                (line ? ", input line " + std::to_string(*line) : std::string()) + ": f_" +
+                std::to_string(highest) + " = " + shortestText(frequencies[highest - 1]) +
+                " counts species seen in " + std::to_string(highest) + " samples, more than the " +
+                std::to_string(*dataSet.samples) +
+                " of --samples: give --samples the number of samples behind the counts, at "
+                "least " +
+                std::to_string(highest));
+}
+
 [[gnu::cold]] void hintOfEmptyTitle(Warnings& warnings, std::int64_t number) {
   warnings.hint("data set " + std::to_string(number) +
                 " has an empty title line: is there a blank line between data sets? Each data "
@@ -112,7 +132,7 @@ bool seenOnceEach(const DataSet& dataSet, std::span<const double> frequencies) {
 // so that it can be found among thousands, and the input when there are
 // several.
 bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
-                 const Estimator& estimator, Warnings& warnings, std::int64_t& number,
+                 EstimatorSet& estimators, Warnings& warnings, std::int64_t& number,
                  const InputContext& input, bool counts) {
   bool failed = false;
   for (;; ++number) {
@@ -123,12 +143,22 @@ bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
       read = true;
       warnings.checkValues(source.lastLine());
       const std::span<const double> frequencies = dataSet.frequencies();
-      const Estimate estimate = estimator(dataSet.S, frequencies);
-      if (estimate.status == "KO-01" && seenOnceEach(dataSet, frequencies)) [[unlikely]] {
-        hintOfOneSampleEach(warnings, number, dataSet);
+      const bool finite = dataSet.form == CoefficientForm::kFinite && dataSet.samples;
+      const Estimator& estimator = estimators.of(finite ? dataSet.samples : std::nullopt);
+      // Species seen in every one of K samples (f_K) count in S only.
+      const Estimate estimate = estimator(
+          dataSet.S, finite ? finiteSampleFrequencies(frequencies, *dataSet.samples) : frequencies);
+      if (!estimate.ok()) [[unlikely]] {
+        if (estimate.status == "KO-01" && seenOnceEach(dataSet, frequencies)) {
+          hintOfOneSampleEach(warnings, number, dataSet);
+        }
+        if (estimate.status == "DS-04" && finite) {
+          hintOfTooFewSamples(warnings, number, dataSet, frequencies, source.lastLine());
+        }
       }
       writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()), dataSet.S,
-                    dataSet.t, frequencies, estimate, estimator.settings().alpha, dataSet.samples});
+                    dataSet.t, frequencies, estimate, estimator.settings().alpha, dataSet.samples,
+                    dataSet.form});
       failed = failed || !estimate.ok();
     } catch (const FatalDiagnostic& diagnostic) {
       const bool titled = read || source.titleRead();
@@ -154,13 +184,19 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
   // Made once the first file is open: a file that cannot be opened at all
   // leaves standard output empty, as it always has.
   std::unique_ptr<ResultWriter> writer;
-  const Estimator estimator(estimationSettings(options));
+  EstimatorSet estimators(estimationSettings(options));
   const std::vector<std::string> paths =
       options.files.empty() ? std::vector<std::string>{"-"} : options.files;
   // The one thing that carries over from data set to data set, and from
   // file to file: the values an answer leaves out are those of the data set
   // before.
   DataSet dataSet;
+  if (options.input == InputKind::kCounts && options.samples) {
+    // Every typed data set comes from the samples --samples gives; the
+    // dialogue leaves both as they are.
+    dataSet.samples = options.samples;
+    dataSet.form = CoefficientForm::kFinite;
+  }
   std::int64_t number = 1;
   bool failed = false;
   for (std::size_t at = 0; at < paths.size(); ++at) {
@@ -183,11 +219,11 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
         // one before has written.
         Dialogue dialogue(lines, machineReadable ? nullptr : &prompts, warnings, at == 0);
         failed =
-            estimateAll(dialogue, dataSet, *writer, estimator, warnings, number, input, true) ||
+            estimateAll(dialogue, dataSet, *writer, estimators, warnings, number, input, true) ||
             failed;
       } else {
         TableSource table(file->source(), tableOptions(options, input, warnings));
-        failed = estimateAll(table, dataSet, *writer, estimator, warnings, number, input, false) ||
+        failed = estimateAll(table, dataSet, *writer, estimators, warnings, number, input, false) ||
                  failed;
       }
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 // The defaults are the dialogue and its report, exactly as without options.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +27,30 @@ struct RunOptions {
   double level = kDefaultLevel;            // of the confidence interval
   bool levelGiven = false;                 // the text report shows the interval only then
   std::optional<double> alpha;             // of the order tests; the built-in level when empty
+  // The coefficients asked for (--coefficients); none: the input's own form.
+  std::optional<CoefficientForm> coefficients;
+  // The number of samples behind typed counts (--samples=K): their estimates
+  // then take the finite form of K samples.
+  std::optional<std::uint64_t> samples;
   // Read in order instead of standard input; "-" is standard input.
   std::vector<std::string> files;
   std::optional<std::string> output;  // -o: the results there; "-" is standard output
 };
+
+// The form the run's data sets take: incidence tables the finite form unless
+// --coefficients=limit, counts the finite form with --samples, else (and
+// abundance always) the limit form. The command line allows no other
+// combination.
+inline CoefficientForm coefficientFormOf(const RunOptions& options) {
+  switch (options.input) {
+    case InputKind::kIncidence:
+      return options.coefficients.value_or(CoefficientForm::kFinite);
+    case InputKind::kCounts:
+      return options.samples ? CoefficientForm::kFinite : CoefficientForm::kLimit;
+    case InputKind::kAbundance:
+      break;
+  }
+  return CoefficientForm::kLimit;
+}
 
 }  // namespace jkspecies

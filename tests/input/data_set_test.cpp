@@ -34,6 +34,26 @@ TEST(DataSetTest, StartsBlankAndZero) {
   EXPECT_EQ(dataSet.S, 0.0);
   EXPECT_EQ(dataSet.t, 5.0);
   for (const double f : dataSet.f) EXPECT_EQ(f, 0.0);
+  EXPECT_EQ(dataSet.samples, std::nullopt);
+  EXPECT_EQ(dataSet.form, CoefficientForm::kLimit);
+}
+
+// A table's frequencies come without samples, in the limit form, whatever
+// the data set before had: an incidence table sets both after.
+TEST(DataSetTest, FrequenciesResetTheSamplesAndTheForm) {
+  DataSet dataSet;
+  dataSet.samples = 12;
+  dataSet.form = CoefficientForm::kFinite;
+  Frequencies frequencies;
+  frequencies.S = 5;
+  frequencies.t = 2;
+  frequencies.f[0] = 3;
+  frequencies.f[1] = 1;
+  setFrequencies(dataSet, frequencies);
+  EXPECT_EQ(dataSet.S, 5.0);
+  EXPECT_EQ(dataSet.t, 2.0);
+  EXPECT_EQ(dataSet.samples, std::nullopt);
+  EXPECT_EQ(dataSet.form, CoefficientForm::kLimit);
 }
 
 }  // namespace

@@ -597,5 +597,49 @@ INSTANTIATE_TEST_SUITE_P(
                                 abundance(true),
                                 {std::nullopt, std::nullopt}}));
 
+// In the finite form an incidence data set of K samples has K - 1 orders: t
+// counts them, the species in every sample count in S only, and the data set
+// says its form; abundance keeps the limit form whatever the incidence form.
+TEST(TableFormTest, TheFiniteFormOfEachGroupsSamples) {
+  const std::string table =
+      "sample,A,B,C,plot\ns1,1,1,0,north\ns2,1,0,0,north\ns3,1,0,1,north\ns4,1,0,0,south\n";
+  for (const bool transposed : {false, true}) {
+    SCOPED_TRACE(transposed);
+    TableOptions options = incidence("plot", transposed);
+    options.incidenceForm = CoefficientForm::kFinite;
+    const std::string given =
+        transposed ? "species,s1,s2,s3,s4\nplot,north,north,north,south\nA,1,1,1,1\nB,1,0,0,0\n"
+                     "C,0,0,1,0\n"
+                   : table;
+    MemorySource source(given, 5);
+    TableSource tableSource(source, options);
+    DataSet dataSet;
+    ASSERT_TRUE(tableSource.next(dataSet));
+    // North: A in its 3 samples (S only), B and C in 1.
+    EXPECT_EQ(dataSet.S, 3.0);
+    EXPECT_EQ(dataSet.t, 2.0);
+    EXPECT_EQ(dataSet.f[1], 2.0);
+    EXPECT_EQ(dataSet.f[2], 0.0);
+    EXPECT_EQ(dataSet.samples, 3u);
+    EXPECT_EQ(dataSet.form, CoefficientForm::kFinite);
+    ASSERT_TRUE(tableSource.next(dataSet));
+    // South: one sample, no order.
+    EXPECT_EQ(dataSet.S, 1.0);
+    EXPECT_EQ(dataSet.t, 0.0);
+    EXPECT_EQ(dataSet.samples, 1u);
+    EXPECT_EQ(dataSet.form, CoefficientForm::kFinite);
+    EXPECT_FALSE(tableSource.next(dataSet));
+  }
+  TableOptions options = abundance();
+  options.incidenceForm = CoefficientForm::kFinite;
+  MemorySource source("site,A\nnorth,2\n", 5);
+  TableSource sites(source, options);
+  DataSet dataSet;
+  dataSet.form = CoefficientForm::kFinite;  // as an earlier data set may have left it
+  ASSERT_TRUE(sites.next(dataSet));
+  EXPECT_EQ(dataSet.form, CoefficientForm::kLimit);
+  EXPECT_EQ(dataSet.samples, std::nullopt);
+}
+
 }  // namespace
 }  // namespace jkspecies

@@ -15,6 +15,13 @@ namespace {
 
 using testing_support::makeDataSet;
 
+// `dataSet` of `samples` samples in `form`.
+DataSet sampled(DataSet dataSet, std::uint64_t samples, CoefficientForm form) {
+  dataSet.samples = samples;
+  dataSet.form = form;
+  return dataSet;
+}
+
 struct WarningCase {
   std::string name;
   DataSet dataSet;
@@ -67,6 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"TablesNameNoLine", makeDataSet(3, 2, {0, 3}, "SITE A"), std::nullopt,
                     "jkspecies: warning: data set 4 \"SITE A\": f_1 = 0: no species was seen only "
                     "once, so the first-order estimate is S itself\n"},
+        WarningCase{"OneSampleInTheLimitForm",
+                    sampled(makeDataSet(2, 1, {2}, "SITE A"), 1, CoefficientForm::kLimit), 9,
+                    kSite + "only 1 sample: the jackknife needs 2 or more, and with t = 1 no "
+                            "order is tested\n"},
+        WarningCase{"OneSampleInTheFiniteForm",
+                    sampled(makeDataSet(2, 0, {}, "SITE A"), 1, CoefficientForm::kFinite), 9,
+                    kSite + "only 1 sample: the jackknife needs 2 or more, and the coefficients "
+                            "of 1 sample have no order\n"},
+        WarningCase{"FiftyOneSamplesCappedInTheLimitForm",
+                    sampled(makeDataSet(2, 50, {1, 1}, "SITE A"), 51, CoefficientForm::kLimit), 9,
+                    kSite + "51 samples: t is capped at 50, and species found in more than 50 of "
+                            "them count in S only\n"},
+        WarningCase{"FiftyOneSamplesHaveFiftyOrdersInTheFiniteForm",
+                    sampled(makeDataSet(2, 50, {1, 1}, "SITE A"), 51, CoefficientForm::kFinite), 9,
+                    ""},
+        WarningCase{"FiftyTwoSamplesCappedInTheFiniteForm",
+                    sampled(makeDataSet(2, 50, {1, 1}, "SITE A"), 52, CoefficientForm::kFinite), 9,
+                    kSite + "52 samples: t is capped at 50, and species found in more than 50 of "
+                            "them count in S only\n"},
+        WarningCase{"ManySamplesBehindFewTypedClasses",
+                    sampled(makeDataSet(2, 2, {1, 1}, "SITE A"), 100, CoefficientForm::kFinite), 9,
+                    ""},
+        WarningCase{"NoSamplesNoOrder",
+                    sampled(makeDataSet(0, 0, {}, "SITE A"), 0, CoefficientForm::kFinite), 9, ""},
         WarningCase{"TitleTrimmedAndEscaped", makeDataSet(3, 2, {0, 3}, "\"Q\"\t\x01   "), 9,
                     "jkspecies: warning: data set 4 \"\\\"Q\\\"\\t\\x01\", input line 9: f_1 = 0: "
                     "no species was seen only once, so the first-order estimate is S itself\n"}));

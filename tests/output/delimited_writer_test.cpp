@@ -28,33 +28,34 @@ std::string written(Delimiter delimiter, RowsPer rows, const ResultOf& result) {
 }
 
 const std::string kSummaryHeader =
-    "data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,"
-    "status,message\n";
+    "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
+    "level,alpha,status,message\n";
 const std::string kOrdersHeader =
     "data_set,title,order,estimate,se,statistic,p,alpha,status,message\n";
 
 TEST(DelimitedWriterTest, SummaryRowOfAComputedDataSet) {
-  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, {"PAIR", 35, 2.5, interpolated()}),
-            kSummaryHeader + "7,PAIR,35,2.5,2,,3,1,2,0.25,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
+  EXPECT_EQ(
+      written(Delimiter::kComma, RowsPer::kDataSet, {"PAIR", 35, 2.5, interpolated()}),
+      kSummaryHeader + "7,PAIR,35,2.5,2,,limit,3,1,2,0.25,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
 }
 
 TEST(DelimitedWriterTest, ThetaOnlyAboveTheFirstOrderAndNoOrderLeavesItsCellEmpty) {
   ResultOf first{"A", 35, 2, interpolated()};
   first.estimate.selectedOrder = 1;
   EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, first),
-            kSummaryHeader + "7,A,35,2,2,,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
+            kSummaryHeader + "7,A,35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
   ResultOf none{"A", 35, 2, interpolated()};
   none.estimate.selectedOrder = 0;
   none.estimate.interval = {};
   EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, none),
-            kSummaryHeader + "7,A,35,2,2,,3,1,,,66.5,8.125,,,0.9,0.05,ok,\n");
+            kSummaryHeader + "7,A,35,2,2,,limit,3,1,,,66.5,8.125,,,0.9,0.05,ok,\n");
 }
 
 TEST(DelimitedWriterTest, FailureLeavesTheResultsEmpty) {
-  EXPECT_EQ(
-      written(Delimiter::kComma, RowsPer::kDataSet, {"F", 5, 2, failed(kFailure)}),
-      kSummaryHeader +
-          "7,F,5,2,2,,3,1,,,,,,,0.9,0.05,LI-03,\"square root of a negative number, \"\"x\"\"\"\n");
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, {"F", 5, 2, failed(kFailure)}),
+            kSummaryHeader +
+                "7,F,5,2,2,,limit,3,1,,,,,,,0.9,0.05,LI-03,\"square root of a negative number, "
+                "\"\"x\"\"\"\n");
   EXPECT_EQ(
       written(Delimiter::kComma, RowsPer::kOrder, {"F", 5, 2, failed(kFailure)}),
       kOrdersHeader + "7,F,,,,,,0.05,LI-03,\"square root of a negative number, \"\"x\"\"\"\n");
@@ -74,25 +75,29 @@ TEST(DelimitedWriterTest, TsvUsesTabs) {
             "7\tPAIR\t2\t90\t13.5\t0\t1\t0.05\tok\t\n");
 }
 
-// An incidence table's data set shows its samples; one class leaves f2
+// An incidence table's data set shows its samples and its form; one class leaves f2
 // empty, no class f1 too.
 TEST(DelimitedWriterTest, SamplesAndTheFrequenciesThereAre) {
   ResultOf sampled{"SITE", 35, 2, interpolated()};
   sampled.samples = 73;
-  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, sampled),
-            kSummaryHeader + "7,SITE,35,2,2,73,3,1,2,0.25,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
+  sampled.coefficients = CoefficientForm::kFinite;
+  EXPECT_EQ(
+      written(Delimiter::kComma, RowsPer::kDataSet, sampled),
+      kSummaryHeader + "7,SITE,35,2,2,73,finite,3,1,2,0.25,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
   ResultOf oneClass{"ONE", 35, 1, interpolated()};
   const DataSetResult one = oneClass.result();
   const DataSetResult none = oneClass.result();
   MemorySink sink;
   RecordWriter output(sink);
   DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet, 0.9);
-  writer.write({one.number, one.title, 3, 1, one.frequencies.first(1), one.estimate, 0.25});
-  writer.write({none.number, none.title, 0, 0, {}, none.estimate, 0.25});
+  writer.write({one.number, one.title, 3, 1, one.frequencies.first(1), one.estimate, 0.25,
+                std::nullopt, CoefficientForm::kLimit});
+  writer.write(
+      {none.number, none.title, 0, 0, {}, none.estimate, 0.25, 4, CoefficientForm::kFinite});
   output.flush();
   EXPECT_EQ(sink.bytes(), kSummaryHeader +
-                              "7,ONE,3,1,1,,3,,2,0.25,66.5,8.125,54.5,86.25,0.9,0.25,ok,\n"
-                              "7,ONE,0,0,0,,,,2,0.25,66.5,8.125,54.5,86.25,0.9,0.25,ok,\n");
+                              "7,ONE,3,1,1,,limit,3,,2,0.25,66.5,8.125,54.5,86.25,0.9,0.25,ok,\n"
+                              "7,ONE,0,0,0,4,finite,,,2,0.25,66.5,8.125,54.5,86.25,0.9,0.25,ok,\n");
 }
 
 // A hostile title as each format writes it.
@@ -110,7 +115,7 @@ TEST_P(HostileTitleTest, KeepsTheRowOneRecord) {
   const TitleCase& c = GetParam();
   ResultOf result{c.title, 35, 2, interpolated()};
   result.estimate.selectedOrder = 1;
-  const std::string tail = ",35,2,2,,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n";
+  const std::string tail = ",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n";
   EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, result),
             kSummaryHeader + "7," + c.csv + tail);
   std::string tsvTail = tail;
@@ -139,7 +144,8 @@ TEST(DelimitedWriterTest, HeaderAloneWithoutDataSets) {
   DelimitedWriter writer(output, Delimiter::kTab, RowsPer::kDataSet, 0.95);
   output.flush();
   EXPECT_EQ(sink.bytes(),
-            "data_set\ttitle\tS\tt\tn\tsamples\tf1\tf2\tselected_order\ttheta\testimate\tse\t"
+            "data_set\ttitle\tS\tt\tn\tsamples\tcoefficients\tf1\tf2\tselected_"
+            "order\ttheta\testimate\tse\t"
             "lower\tupper\tlevel\talpha\tstatus\tmessage\n");
 }
 

@@ -37,6 +37,7 @@ std::string written(const std::string& title, bool fails) {
 TEST(JsonLinesWriterTest, ObjectOfAComputedDataSet) {
   EXPECT_EQ(written("PAIR  ", false),
             "{\"data_set\":3,\"title\":\"PAIR\",\"S\":35,\"t\":2,\"n\":2,\"samples\":null,"
+            "\"coefficients\":\"limit\","
             "\"frequencies\":[3,1],\"orders\":["
             "{\"order\":1,\"estimate\":65,\"se\":7.75,\"statistic\":5.5,\"p\":0},"
             "{\"order\":2,\"estimate\":90,\"se\":13.5,\"statistic\":0,\"p\":1}],"
@@ -48,6 +49,7 @@ TEST(JsonLinesWriterTest, ObjectOfAComputedDataSet) {
 TEST(JsonLinesWriterTest, NullsWhereAFailedDataSetHasNoValues) {
   EXPECT_EQ(written("F", true),
             "{\"data_set\":3,\"title\":\"F\",\"S\":35,\"t\":2,\"n\":2,\"samples\":null,"
+            "\"coefficients\":\"limit\","
             "\"frequencies\":[3,1],\"orders\":null,"
             "\"selected_order\":null,\"theta\":null,\"estimate\":null,\"se\":null,"
             "\"ci\":{\"level\":0.95,\"method\":null,\"lower\":null,\"upper\":null},"
@@ -59,10 +61,11 @@ TEST(JsonLinesWriterTest, SamplesOfAnIncidenceTableAndAnEmptyListOfFrequencies) 
   MemorySink sink;
   RecordWriter output(sink);
   JsonLinesWriter writer(output, 0.95);
-  writer.write({1, "EMPTY", 0, 0, {}, estimate, 0.25, 12});
+  writer.write({1, "EMPTY", 0, 0, {}, estimate, 0.25, 12, CoefficientForm::kFinite});
   output.flush();
   const nlohmann::json object = nlohmann::json::parse(sink.bytes());
   EXPECT_EQ(object.at("samples"), 12);
+  EXPECT_EQ(object.at("coefficients"), "finite");
   EXPECT_EQ(object.at("frequencies"), nlohmann::json::array());
   EXPECT_EQ(object.at("alpha"), 0.25);
 }

@@ -42,7 +42,8 @@ inline Estimate failed(std::string_view message) {
 }
 
 // A data set numbered 7 with `title`, S and t, f_1 = 3 and f_2 = 1, tested at
-// alpha = 0.05; an incidence table's when it has samples.
+// alpha = 0.05; an incidence table's when it has samples, in the limit form
+// unless it says otherwise.
 struct ResultOf {
   std::string title;
   double S;
@@ -50,8 +51,11 @@ struct ResultOf {
   Estimate estimate;
   std::array<double, 2> frequencies{3, 1};
   std::optional<std::uint64_t> samples = std::nullopt;
+  CoefficientForm coefficients = CoefficientForm::kLimit;
 
-  DataSetResult result() const { return {7, title, S, t, frequencies, estimate, 0.05, samples}; }
+  DataSetResult result() const {
+    return {7, title, S, t, frequencies, estimate, 0.05, samples, coefficients};
+  }
 };
 
 }  // namespace jkspecies::testing_support

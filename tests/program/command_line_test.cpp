@@ -56,6 +56,8 @@ RunOptions defaults() {
   options.level = 0.95;
   options.levelGiven = false;
   options.alpha = std::nullopt;
+  options.coefficients = std::nullopt;
+  options.samples = std::nullopt;
   options.files = {};
   options.output = std::nullopt;
   return options;
@@ -86,6 +88,9 @@ TEST_P(RunOptionsTest, GivesTheseOptions) {
   EXPECT_EQ(got.level, want.level);
   EXPECT_EQ(got.levelGiven, want.levelGiven);
   EXPECT_EQ(got.alpha, want.alpha);
+  EXPECT_EQ(got.coefficients, want.coefficients);
+  EXPECT_EQ(got.samples, want.samples);
+  EXPECT_EQ(coefficientFormOf(got), coefficientFormOf(want));
   EXPECT_EQ(got.files, want.files);
   EXPECT_EQ(got.output, want.output);
   EXPECT_EQ(outcome.output, "");
@@ -191,7 +196,59 @@ INSTANTIATE_TEST_SUITE_P(
                 })},
         RunCase{"TheLastOutputCounts", {"-o", "a.csv", "--output=b.csv"}, with([](RunOptions& o) {
                   o.output = "b.csv";
+                })},
+        RunCase{
+            "SamplesOfTheCounts", {"--samples=12"}, with([](RunOptions& o) { o.samples = 12; })},
+        RunCase{"SamplesAsNextArgumentWithFiniteSaidToo",
+                {"--samples", "18446744073709551615", "--coefficients=finite"},
+                with([](RunOptions& o) {
+                  o.samples = 18446744073709551615u;
+                  o.coefficients = CoefficientForm::kFinite;
+                })},
+        RunCase{"OneSample", {"--samples=1"}, with([](RunOptions& o) { o.samples = 1; })},
+        RunCase{"LimitForTheCountsSaidAloud", {"--coefficients", "limit"}, with([](RunOptions& o) {
+                  o.coefficients = CoefficientForm::kLimit;
+                })},
+        RunCase{"LimitForAnIncidenceTable",
+                {"--input=incidence", "--coefficients=limit"},
+                with([](RunOptions& o) {
+                  o.input = InputKind::kIncidence;
+                  o.coefficients = CoefficientForm::kLimit;
+                })},
+        RunCase{"FiniteForAnIncidenceTableSaidAloud",
+                {"--coefficients=finite", "--input=incidence"},
+                with([](RunOptions& o) {
+                  o.input = InputKind::kIncidence;
+                  o.coefficients = CoefficientForm::kFinite;
+                })},
+        RunCase{"LimitForAbundanceAsItTakesAnyway",
+                {"--input=abundance", "--coefficients=limit"},
+                with([](RunOptions& o) {
+                  o.input = InputKind::kAbundance;
+                  o.coefficients = CoefficientForm::kLimit;
+                })},
+        RunCase{"TheLastCoefficientsCount",
+                {"--input=incidence", "--coefficients=limit", "--coefficients=finite"},
+                with([](RunOptions& o) {
+                  o.input = InputKind::kIncidence;
+                  o.coefficients = CoefficientForm::kFinite;
                 })}));
+
+// The form each input takes, by default and as asked.
+TEST(CoefficientFormTest, FollowsTheInputAndTheOptions) {
+  RunOptions options;
+  EXPECT_EQ(coefficientFormOf(options), CoefficientForm::kLimit);
+  options.samples = 6;
+  EXPECT_EQ(coefficientFormOf(options), CoefficientForm::kFinite);
+  options = {};
+  options.input = InputKind::kIncidence;
+  EXPECT_EQ(coefficientFormOf(options), CoefficientForm::kFinite);
+  options.coefficients = CoefficientForm::kLimit;
+  EXPECT_EQ(coefficientFormOf(options), CoefficientForm::kLimit);
+  options = {};
+  options.input = InputKind::kAbundance;
+  EXPECT_EQ(coefficientFormOf(options), CoefficientForm::kLimit);
+}
 
 // Arguments that cannot be run: the message on the error stream, status 2.
 struct UsageCase {
@@ -287,6 +344,56 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TransposeWithCounts",
                   {"--transpose"},
                   "--transpose needs --input=incidence or --input=abundance"},
+        UsageCase{"UnknownCoefficients",
+                  {"--coefficients=exact"},
+                  "invalid value \"exact\" for --coefficients: give finite or limit"},
+        UsageCase{
+            "MissingCoefficients", {"--coefficients"}, "option \"--coefficients\" needs a value"},
+        UsageCase{"AbbreviatedSamples", {"--sam=6"}, "unrecognized option \"--sam=6\""},
+        UsageCase{"MissingSamples", {"--samples"}, "option \"--samples\" needs a value"},
+        UsageCase{"NoSamples",
+                  {"--samples=0"},
+                  "invalid value \"0\" for --samples: give the number of samples behind the "
+                  "counts, a whole number from 1"},
+        UsageCase{"NegativeSamples",
+                  {"--samples=-6"},
+                  "invalid value \"-6\" for --samples: give the number of samples behind the "
+                  "counts, a whole number from 1"},
+        UsageCase{"SamplesWithASign",
+                  {"--samples=+6"},
+                  "invalid value \"+6\" for --samples: give the number of samples behind the "
+                  "counts, a whole number from 1"},
+        UsageCase{"FractionalSamples",
+                  {"--samples=6.5"},
+                  "invalid value \"6.5\" for --samples: give the number of samples behind the "
+                  "counts, a whole number from 1"},
+        UsageCase{"EmptySamples",
+                  {"--samples="},
+                  "invalid value \"\" for --samples: give the number of samples behind the "
+                  "counts, a whole number from 1"},
+        UsageCase{"SamplesBeyondSixtyFourBits",
+                  {"--samples=18446744073709551616"},
+                  "invalid value \"18446744073709551616\" for --samples: give the number of "
+                  "samples behind the counts, a whole number from 1"},
+        UsageCase{"SamplesWithAnIncidenceTable",
+                  {"--input=incidence", "--samples=6"},
+                  "--samples needs --input=counts: an incidence table gives each data set its "
+                  "own number of samples, and abundance data takes the limit form"},
+        UsageCase{"SamplesWithAbundance",
+                  {"--samples=6", "--input=abundance"},
+                  "--samples needs --input=counts: an incidence table gives each data set its "
+                  "own number of samples, and abundance data takes the limit form"},
+        UsageCase{"SamplesWithTheLimitForm",
+                  {"--samples=6", "--coefficients=limit"},
+                  "--samples gives the finite form: it cannot go with --coefficients=limit"},
+        UsageCase{"FiniteAbundance",
+                  {"--input=abundance", "--coefficients=finite"},
+                  "--coefficients=finite needs a number of samples: abundance data has none, "
+                  "and takes the limit form"},
+        UsageCase{"FiniteCountsWithoutSamples",
+                  {"--coefficients=finite"},
+                  "--coefficients=finite needs the number of samples behind the counts: "
+                  "--samples=K"},
         UsageCase{"OnlyTheFirstBadArgumentIsNamed",
                   {"--bad", "--worse"},
                   "unrecognized option \"--bad\""},

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console_io/records.h"
+#include "jkspecies/jkspecies.h"
 #include "support/dialogue_text.h"
 #include "support/memory_streams.h"
 
@@ -166,8 +169,7 @@ TEST(RunTest, OutputFailureIsReportedOnTheErrorStream) {
   MemorySink errors;
   EXPECT_EQ(run(source, output, errors), 1);
   EXPECT_EQ(output.bytes(), "");
-  EXPECT_EQ(errors.bytes(),
-            "*ERR* IO-09 cannot write standard output: No space left on device\n");
+  EXPECT_EQ(errors.bytes(), "*ERR* IO-09 cannot write standard output: No space left on device\n");
 }
 
 TEST(RunTest, OutputFailureWhileWritingADiagnostic) {
@@ -176,8 +178,7 @@ TEST(RunTest, OutputFailureWhileWritingADiagnostic) {
   MemorySink errors;
   EXPECT_EQ(run(source, output, errors), 1);
   EXPECT_EQ(output.bytes(), kUpToCounts);
-  EXPECT_EQ(errors.bytes(),
-            "*ERR* IO-09 cannot write standard output: No space left on device\n");
+  EXPECT_EQ(errors.bytes(), "*ERR* IO-09 cannot write standard output: No space left on device\n");
 }
 
 // A long diagnostic naming a data set whose title needs four characters for
@@ -196,6 +197,69 @@ TEST(RunTest, ADiagnosticNamingTheDataSetFitsOneRecord) {
   EXPECT_EQ(line, "*ERR* IO-07 malformed number " + quotedNumber +
                       "\"... on input line 2 (data set 1 " + quotedTitle + "\")\r\n");
   EXPECT_LE(line.size(), kRecordCapacity + 2);
+}
+
+}  // namespace
+}  // namespace jkspecies
+
+namespace jkspecies {
+namespace {
+
+using namespace testing_support;
+
+// Groups of 2 .. 41 samples, then again of 2 .. 11: more numbers of samples
+// than the loop keeps estimators for, and some met again after theirs were
+// dropped. Species A is in every sample of a group, B in its first, C in its
+// first two. Each row is the library's estimate of its group's S, frequencies
+// and K, in the order rows the run writes.
+TEST(ManySamplesTest, EachGroupTakesTheCoefficientsOfItsOwnSamples) {
+  std::vector<std::uint64_t> sizes;
+  for (std::uint64_t K = 2; K <= 41; ++K) sizes.push_back(K);
+  for (std::uint64_t K = 2; K <= 11; ++K) sizes.push_back(K);
+  std::string table = "sample,group,A,B,C\n";
+  for (std::size_t g = 0; g < sizes.size(); ++g) {
+    for (std::uint64_t row = 0; row < sizes[g]; ++row) {
+      table += "s,g" + std::to_string(g) + ",1," + (row == 0 ? "1" : "0") + "," +
+               (row < 2 ? "1" : "0") + "\n";
+    }
+  }
+  RunOptions options;
+  options.input = InputKind::kIncidence;
+  options.groupColumn = "group";
+  options.format = OutputFormat::kCsv;
+  options.orders = true;
+  MemorySource source(table, 4096);
+  MemorySink output;
+  MemorySink errors;
+  ASSERT_EQ(run(options, source, output, errors), 0) << errors.bytes();
+  const std::string& csv = output.bytes();
+  std::size_t at = csv.find('\n') + 1;
+  for (std::size_t g = 0; g < sizes.size(); ++g) {
+    const std::uint64_t K = sizes[g];
+    SCOPED_TRACE(K);
+    // C in 2 samples of 2 is in all of them: S only.
+    const std::vector<double> f = K == 2 ? std::vector<double>{1} : std::vector<double>{1, 1};
+    std::vector<double> frequencies(static_cast<std::size_t>(finiteSampleOrders(K)), 0.0);
+    for (std::size_t i = 0; i < f.size() && i < frequencies.size(); ++i) frequencies[i] = f[i];
+    Settings settings;
+    settings.samples = K;
+    const Estimate estimate = jkspecies::estimate(3, frequencies, settings);
+    ASSERT_EQ(estimate.status, "ok");
+    for (const OrderRow& row : estimate.orders()) {
+      const std::size_t end = csv.find('\n', at);
+      ASSERT_NE(end, std::string::npos);
+      const std::string line = csv.substr(at, end - at);
+      at = end + 1;
+      const std::string start =
+          std::to_string(g + 1) + ",g" + std::to_string(g) + "," + std::to_string(row.order) + ",";
+      ASSERT_TRUE(line.starts_with(start)) << line;
+      double N = 0.0;
+      const std::string cells = line.substr(start.size());
+      std::from_chars(cells.data(), cells.data() + cells.size(), N);
+      EXPECT_EQ(N, row.estimate) << line;
+    }
+  }
+  EXPECT_EQ(at, csv.size());
 }
 
 }  // namespace

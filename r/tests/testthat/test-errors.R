@@ -65,6 +65,10 @@ test_that("bad frequencies and levels are errors", {
     expect_error(jackknife_abundance(counts(), level = bad), "level must be")
     expect_error(jackknife_incidence(counts(), alpha = bad), "alpha must be")
   }
+  for (bad in list(0, -3, 2.5, NA_real_, Inf, 2^64, c(6, 7), "6", TRUE)) {
+    expect_error(jackknife(c(3, 1), samples = bad), "samples must be NULL or one whole number")
+  }
+  expect_error(jackknife_incidence(counts(), coefficients = "exact"), "should be one of")
   expect_error(jackknife(c(3, 1), level = "0.9"), "level must be one number")
   expect_error(jackknife(c(3, 1), alpha = c(0.1, 0.2)), "alpha must be one number")
 })
@@ -105,6 +109,10 @@ test_that("a failed computation is a row with its status and one warning naming 
   expect_length(run$warnings, 1L)
   run <- with_warnings(jackknife(c(1, Inf)))
   expect_identical(run$value$status, "DS-02")
+  expect_length(run$warnings, 1L)
+  # A species seen in more samples than there are.
+  run <- with_warnings(jackknife(c(5, 2, 1), S = 10, samples = 2))
+  expect_identical(run$value$status, "DS-04")
   expect_length(run$warnings, 1L)
 })
 

@@ -34,12 +34,13 @@ test_that("subsets keep the order rows of the data sets they keep", {
   second <- r[2, ]
   expect_s3_class(second, "jkspecies")
   expect_identical(unique(orders(second)$title), "Hay meadow")
-  expect_identical(nrow(orders(second)), 8L)
+  # 8 and 10 traps: 7 and 9 orders in the finite form.
+  expect_identical(nrow(orders(second)), 7L)
   reversed <- r[2:1, ]
-  expect_identical(orders(reversed)$title, rep(c("Hay meadow", "Oak wood"), c(8L, 10L)))
+  expect_identical(orders(reversed)$title, rep(c("Hay meadow", "Oak wood"), c(7L, 9L)))
   # Fewer columns make a plain data frame.
   expect_identical(class(r[, c("title", "estimate")]), "data.frame")
-  expect_identical(r$estimate, c(23, 21))
+  expect_identical(r$estimate, c(22.6, 20.625))  # S + f_1 (K - 1) / K
   plain <- as.data.frame(r)
   expect_identical(class(plain), "data.frame")
   expect_null(attr(plain, "orders"))
@@ -64,7 +65,7 @@ test_that("print, summary and plot run for one data set, several, and failures",
   several <- jackknife_incidence(beetles(), group = "site")
   failed <- suppressWarnings(jackknife(c(10, 0), S = 5))
   expect_output(print(one), "Jackknife estimates of species richness: 1 data set, 95% intervals")
-  expect_output(print(several), "Oak wood +19 +1 +23")
+  expect_output(print(several), "Oak wood +19 +1 +22.60")
   expect_output(print(failed), "LI-03")
   expect_output(print(summary(one)), "estimate 66.98, se 11.35 \\(interpolated, theta 0.075")
   expect_output(print(summary(several)), "data set 2: Hay meadow")

@@ -32,14 +32,21 @@ test_that("random frequencies give the program's rows and order rows", {
   set.seed(17)
   sets <- random_frequencies(300)
   input <- dialogue_text(sets)
+  # With samples, the finite form of K samples: K = 7 refuses the data sets
+  # with a class above it (DS-04) and leaves out f_7; K = 51 keeps all 50.
   for (levels in list(list(alpha = NULL, level = 0.95, args = character()),
-                      list(alpha = 0.1, level = 0.9, args = c("--alpha=0.1", "--level=0.9")))) {
-    r <- suppressWarnings(lapply(sets, function(s) jackknife(s$f, s$S, levels$alpha, levels$level)))
+                      list(alpha = 0.1, level = 0.9, args = c("--alpha=0.1", "--level=0.9")),
+                      list(alpha = NULL, level = 0.95, samples = 7, args = "--samples=7"),
+                      list(alpha = NULL, level = 0.95, samples = 51, args = "--samples=51"))) {
+    r <- suppressWarnings(lapply(sets, function(s) {
+      jackknife(s$f, s$S, levels$alpha, levels$level, samples = levels$samples)
+    }))
     args <- c("--format=csv", levels$args)
     expected <- run_program(args, input = input, status = 1L, warnings = TRUE)
     rows <- bind_tables(r)
     expect_program_table(rows, expected, ignore = c("data_set", "title"))
     expect_true(any(rows$status != "ok"))
+    if (identical(levels$samples, 7)) expect_true(any(rows$status == "DS-04"))
     order_rows <- bind_tables(lapply(r, orders))
     expected <- run_program(c(args, "--orders"), input = input, status = 1L, warnings = TRUE)
     expect_program_table(order_rows, expected, ignore = c("data_set", "title"))
@@ -68,6 +75,9 @@ test_that("random incidence tables give the program's rows, grouped and transpos
     args <- c("--input=incidence", "--group=group", "--format=csv")
     expect_program_table(r, run_program(args, file, status = status_of(r), warnings = TRUE))
     expect_program_table(orders(r), run_program(c(args, "--orders"), file, status = status_of(r), warnings = TRUE))
+    limit <- suppressWarnings(jackknife_incidence(x, group = "group", coefficients = "limit"))
+    expect_program_table(limit, run_program(c(args, "--coefficients=limit"), file,
+                                            status = status_of(limit), warnings = TRUE))
 
     by_columns <- suppressWarnings(jackknife_incidence(t(counts), group = group, samples = "columns"))
     expect_identical(as.data.frame(by_columns), as.data.frame(r))
