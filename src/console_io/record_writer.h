@@ -57,6 +57,18 @@ class RecordWriter {
   // alone; the caller hands over whole lines.
   void writeBytes(std::string_view bytes);
 
+  // Room for a line of at most `size` bytes (size <= kBufferSize), built in
+  // place at the buffer's end, flushing the lines before it if need be; the
+  // caller writes the line from the pointer returned and then hands over its
+  // end with commitBytes. Nothing else may be written in between.
+  [[gnu::always_inline]] char* reserveBytes(std::size_t size) {
+    if (kBufferSize - used_ < size) [[unlikely]] {
+      flush();
+    }
+    return buffer_.get() + used_;
+  }
+  void commitBytes(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+
   // Hands every buffered line to the sink. Throws OutputError on failure.
   void flush();
   // Flushes, then waits until the sink has delivered everything handed to

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -155,6 +156,33 @@ TEST(RecordWriterTest, EveryWriteToTheSinkEndsALine) {
     all += write;
   }
   EXPECT_EQ(all.size(), 500U * 1002U);
+}
+
+TEST(RecordWriterTest, ReservedBytesJoinTheBufferInOrder) {
+  MemorySink sink;
+  RecordWriter writer(sink);
+  writer.writeBytes("a\n");
+  char* line = writer.reserveBytes(8);
+  line[0] = 'b';
+  line[1] = '\n';
+  writer.commitBytes(line + 2);
+  writer.writeBytes("c\n");
+  writer.flush();
+  EXPECT_EQ(sink.bytes(), "a\nb\nc\n");
+  EXPECT_EQ(sink.writeCount(), 1u);
+}
+
+TEST(RecordWriterTest, ReservingMoreThanIsLeftFlushesFirst) {
+  MemorySink sink;
+  RecordWriter writer(sink);
+  const std::string first(RecordWriter::kBufferSize - 10, 'x');
+  writer.writeBytes(first);
+  char* line = writer.reserveBytes(11);
+  std::fill_n(line, 11, 'y');
+  writer.commitBytes(line + 11);
+  writer.flush();
+  EXPECT_EQ(sink.bytes(), first + std::string(11, 'y'));
+  EXPECT_EQ(sink.writeCount(), 2u);
 }
 
 TEST(RecordWriterTest, OutputFailureReachesTheCaller) {
