@@ -1,30 +1,34 @@
 #!/usr/bin/env bash
-# Whole-program benchmark: how long jkspecies takes over a batch of data sets,
-# against the cost of moving its output through one pipe; for the report and
-# for the machine-readable formats on the same workload.
+# Whole-program benchmark, where users meet the program: the report written to
+# /dev/null and into a pipe, each against the cost of moving the report
+# through one pipe (the anchor, `cat report | cat > /dev/null`), and every
+# machine-readable mode against the report itself, all side by side in one
+# run.
 #
 # Usage: bench/whole_program.sh BINARY
 # Environment:
 #   COUNT      data sets in the workload (default 500000)
-#   ROUNDS     alternating rounds to take the median over (default 7)
-#   MODES      which outputs to time, of: report csv orders json (default
-#              "report csv json"); orders is --format=csv --orders
+#   ROUNDS     rounds to take the medians over (default 7)
+#   RUNS       runs of each command in a round, their median taken (default 3;
+#              with hyperfine a warm-up run of each comes first)
+#   MODES      the machine-readable modes to time, of: csv tsv json orders
+#              tsv-orders (default "csv tsv json orders"); orders is
+#              --format=csv --orders
 #   REFERENCE  another jkspecies binary: its output must be byte-identical, in
-#              every mode timed
+#              the report and every mode timed, and it is timed beside BINARY
 #   KEEP       a directory to leave the workload and the outputs in
+#   TABLES     "no" leaves out the table input's benchmark (table_input.sh)
 #   TIMER      "loop" to use this script's own timing loop even where
 #              hyperfine is installed
 #
 # The workload comes from workload.awk, the same bytes every time. Every run
-# must end normally (status 0; for the report, the last prompt last). Each
-# round times the program (`BINARY [FORMAT] < workload > /dev/null`) and the
-# pipe (`cat output | cat > /dev/null`, of that mode's own output) in turn, the
-# order alternating from round to round, and takes their ratio; the median
-# ratio of each mode is printed last, the report's on the last line; before
-# that summary, table_input.sh times the table input.
-# hyperfine times the rounds when it is installed (3 runs after a warm-up, each
-# command's median); otherwise a timing loop of this script's own does, one run
-# per command and round.
+# must end normally (status 0; for the report, the last prompt last). In each
+# round every command runs RUNS times, the order of the commands turned by one
+# from round to round, so that none always runs first or last; a round's ratio
+# is that of its medians. The summary gives each ratio's median over the
+# rounds and its spread (lowest and highest); the report into a pipe is the
+# last line. Machine-readable modes run with standard error to /dev/null, the
+# workload's warnings included.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -35,7 +39,9 @@ binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 count=${COUNT:-500000}
 rounds=${ROUNDS:-7}
-modes=${MODES:-report csv json}
+runs=${RUNS:-3}
+modes=${MODES:-csv tsv json orders}
+reference=${REFERENCE:+$(realpath "$REFERENCE")}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,16 +53,19 @@ options_of() {
   case "$1" in
     report) echo "" ;;
     csv) echo "--format=csv" ;;
-    orders) echo "--format=csv --orders" ;;
+    tsv) echo "--format=tsv" ;;
     json) echo "--format=json" ;;
+    orders) echo "--format=csv --orders" ;;
+    tsv-orders) echo "--format=tsv --orders" ;;
     *)
-      echo "unknown mode $1 (report, csv, orders or json)" >&2
+      echo "unknown mode $1 (csv, tsv, json, orders or tsv-orders)" >&2
       return 1
       ;;
   esac
 }
 
-# Runs mode $1 once into $work/$1.out and checks that it ended normally.
+# Runs mode $1 once into $work/$1.out and checks that it ended normally, and
+# that the reference writes the same bytes.
 check_mode() {
   local mode=$1 options status=0
   options=$(options_of "$mode")
@@ -72,54 +81,130 @@ check_mode() {
     echo "the report does not end with the title prompt" >&2
     exit 1
   fi
-  if [ -n "${REFERENCE:-}" ]; then
+  if [ -n "$reference" ]; then
     # shellcheck disable=SC2086 # the options are words
-    "$REFERENCE" $options < "$work/workload" > "$work/reference" 2> "$work/reference.err" || true
+    "$reference" $options < "$work/workload" > "$work/reference" 2> "$work/reference.err" || true
     if ! cmp "$work/$mode.out" "$work/reference" || ! cmp "$work/$mode.err" "$work/reference.err"
     then
-      echo "the $mode output differs from that of $REFERENCE" >&2
+      echo "the $mode output differs from that of $reference" >&2
       exit 1
     fi
-    echo "$mode output byte-identical to that of $REFERENCE"
+    echo "$mode output byte-identical to that of $reference"
   fi
 }
 
-for mode in $modes; do check_mode "$mode"; done
+for mode in report $modes; do check_mode "$mode"; done
 if [ -n "${KEEP:-}" ]; then
   mkdir -p "$KEEP"
   cp "$work/workload" "$KEEP/"
-  for mode in $modes; do cp "$work/$mode.out" "$KEEP/"; done
+  for mode in report $modes; do cp "$work/$mode.out" "$KEEP/"; done
 fi
 
-# shellcheck source=bench/timing.sh
-. "$here/timing.sh"
-hyperfine_runs=3
+# The commands, by name; the names of those timed, in order.
+declare -A command
+names=()
+add() {
+  names+=("$1")
+  command[$1]=$2
+}
+add anchor "cat '$work/report.out' | cat > /dev/null"
+programs=(jkspecies)
+[ -n "$reference" ] && programs+=(reference)
+for program in "${programs[@]}"; do
+  path=$binary
+  [ "$program" = reference ] && path=$reference
+  add "$program:report" "'$path' < '$work/workload' > /dev/null"
+  add "$program:pipe" "'$path' < '$work/workload' | cat > /dev/null"
+  for mode in $modes; do
+    add "$program:$mode" "'$path' $(options_of "$mode") < '$work/workload' > /dev/null 2> /dev/null"
+  done
+done
 
-# Times mode $1 against the pipe of its own output; its rounds go to
-# $work/$1.times, one line "program pipe" each.
-time_mode() {
-  local mode=$1
-  alternate_rounds "'$binary' $(options_of "$mode") < '$work/workload' > /dev/null 2> /dev/null" \
-    "cat '$work/$mode.out' | cat > /dev/null" pipe "$rounds" "$work/$mode.times" "$mode "
+use_hyperfine() { [ "${TIMER:-}" != loop ] && command -v hyperfine > /dev/null; }
+
+# Prints the median of the numbers on standard input, one a line.
+median() {
+  sort -g | awk '{ v[NR] = $1 }
+    END { printf "%.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-for mode in $modes; do time_mode "$mode"; done
+# Prints the seconds of one run of the shell command $1.
+time_once() {
+  local start end
+  start=$EPOCHREALTIME
+  bash -c "$1"
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
+}
+
+# Times the commands named in the arguments, in that order, RUNS times each;
+# prints "name seconds" for each, the median of its runs.
+time_commands() {
+  local name run
+  if use_hyperfine; then
+    local list=() warmup=()
+    for name in "$@"; do list+=("${command[$name]}"); done
+    [ "$runs" -gt 1 ] && warmup=(--warmup 1)
+    if ! hyperfine --style none "${warmup[@]}" --runs "$runs" --export-csv "$work/round.csv" \
+      "${list[@]}" > /dev/null 2> "$work/hyperfine.log"; then
+      cat "$work/hyperfine.log" >&2
+      return 1
+    fi
+    # Columns command, mean, stddev, median, user, system, min, max: the
+    # median counted from the end, whatever commas a command holds.
+    awk -F, 'NR > 1 { print $(NF - 4) }' "$work/round.csv" | paste -d' ' <(printf '%s\n' "$@") -
+  else
+    for name in "$@"; do
+      for ((run = 0; run < runs; ++run)); do time_once "${command[$name]}"; done | median |
+        sed "s/^/$name /"
+    done
+  fi
+}
+
+# Each round, the commands turned by one more place.
+: > "$work/times"
+for ((round = 0; round < rounds; ++round)); do
+  order=("${names[@]:round % ${#names[@]}}" "${names[@]:0:round % ${#names[@]}}")
+  time_commands "${order[@]}" | sed "s/^/$round /" >> "$work/times"
+  echo "round $((round + 1)) of $rounds done"
+done
+
+# The seconds of command $2 in round $1.
+seconds() { awk -v r="$1" -v n="$2" '$1 == r && $2 == n { print $3 }' "$work/times"; }
+
+# Prints "median (lowest to highest)" of the ratio of command $1 to command $2
+# over the rounds.
+ratio() {
+  local round
+  for ((round = 0; round < rounds; ++round)); do
+    awk -v a="$(seconds "$round" "$1")" -v b="$(seconds "$round" "$2")" 'BEGIN { print a / b }'
+  done > "$work/ratios"
+  echo "$(median < "$work/ratios") ($(sort -g "$work/ratios" | head -n 1 | xargs printf '%.3f') to" \
+    "$(sort -g "$work/ratios" | tail -n 1 | xargs printf '%.3f'))"
+}
+# The median seconds of command $1 over the rounds.
+median_seconds() { awk -v n="$1" '$2 == n { print $3 }' "$work/times" | median; }
 
 # Table input, on a table of its own, before the summary.
-"$here/table_input.sh" "$binary"
+[ "${TABLES:-}" = no ] || "$here/table_input.sh" "$binary"
 
 echo "workload: $count data sets, $(stat -c %s "$work/workload") bytes in"
-echo "timer: $(timer_name), $rounds rounds"
-# The report last, so that its ratio stays the last line.
-for mode in $(tr ' ' '\n' <<< "$modes" | grep -v '^report$'; tr ' ' '\n' <<< "$modes" | grep '^report$'); do
-  echo "$mode: $(stat -c %s "$work/$mode.out") bytes out"
-  if [ -x /usr/bin/time ]; then
-    options=$(options_of "$mode")
-    # shellcheck disable=SC2086 # the options are words
-    /usr/bin/time -f "%M" -o "$work/rss" "$binary" $options < "$work/workload" > /dev/null 2> /dev/null
-    echo "$mode: jkspecies peak RSS: $(cat "$work/rss") KiB"
+echo "timer: $( use_hyperfine && echo hyperfine || echo "own timing loop"), $rounds rounds of $runs runs"
+echo "anchor (cat report | cat > /dev/null): $(median_seconds anchor) s"
+for program in $(printf '%s\n' "${programs[@]}" | tac); do
+  for mode in $modes; do
+    echo "$program $mode: $(stat -c %s "$work/$mode.out") bytes out," \
+      "$(median_seconds "$program:$mode") s, to the report: $(ratio "$program:$mode" "$program:report")"
+  done
+  if [ -x /usr/bin/time ] && [ "$program" = jkspecies ]; then
+    /usr/bin/time -f "%M" -o "$work/rss" "$binary" < "$work/workload" > /dev/null
+    echo "$program report: peak RSS $(cat "$work/rss") KiB"
   fi
-  echo "$mode: jkspecies median: $(awk '{ print $1 }' "$work/$mode.times" | median) s"
-  echo "$mode: one pipe median:  $(awk '{ print $2 }' "$work/$mode.times" | median) s"
-  echo "$mode: ratio (median of $rounds rounds): $(awk '{ print $1 / $2 }' "$work/$mode.times" | median)"
+  echo "$program report to /dev/null: $(median_seconds "$program:report") s," \
+    "to the anchor: $(ratio "$program:report" anchor)"
+done
+# jkspecies's own last.
+for program in $(printf '%s\n' "${programs[@]}" | tac); do
+  echo "$program report into a pipe: $(median_seconds "$program:pipe") s," \
+    "to the anchor: $(ratio "$program:pipe" anchor)"
 done
