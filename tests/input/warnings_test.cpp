@@ -39,6 +39,7 @@ TEST_P(CheckValuesTest, WritesTheseLines) {
   Warnings warnings(&errors);
   warnings.setDataSet(4, c.dataSet);
   warnings.checkValues(c.line);
+  warnings.flush();
   EXPECT_EQ(errors.bytes(), c.expected);
 }
 
@@ -108,6 +109,7 @@ TEST(WarningsTest, MoreValuesThanAskedFor) {
   const DataSet dataSet = makeDataSet(31, 5, {20, 5, 3, 2, 1}, "SITE A");
   warnings.setDataSet(4, dataSet);
   warnings.moreValuesThanAskedFor(7);
+  warnings.flush();
   EXPECT_EQ(errors.bytes(),
             "jkspecies: warning: data set 4 \"SITE A\", input line 7: the line holds more values "
             "than were asked for; the rest is ignored\n");
@@ -118,7 +120,10 @@ TEST(WarningsTest, AFailingErrorStreamDoesNotEndTheRun) {
   Warnings warnings(&errors);
   const DataSet dataSet = makeDataSet(3, 2, {0, 3}, "SITE A");
   warnings.setDataSet(1, dataSet);
-  EXPECT_NO_THROW(warnings.checkValues(3));
+  EXPECT_NO_THROW({
+    warnings.checkValues(3);
+    warnings.flush();
+  });
 }
 
 }  // namespace
