@@ -22,8 +22,14 @@ class MessageBuffer {
 
   // Writes to `target`; with none, nothing is ever added.
   explicit MessageBuffer(ByteSink* target) : target_(target) {}
-  // Writes what is left.
-  ~MessageBuffer() { flush(); }
+  // Writes what is left. Nothing may leave a destructor, not even the memory
+  // a failure's message would need: then they are lost.
+  ~MessageBuffer() {
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
   MessageBuffer(const MessageBuffer&) = delete;
   MessageBuffer& operator=(const MessageBuffer&) = delete;
 
