@@ -325,6 +325,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "asked for; the rest is ignored\n" +
                 kWarning + "2 \"LOW S\", input line 6: S = 30 is smaller than f_1 + f_2 = 35\n",
             0},
+        // The rows and the warnings show a title without the blanks and tabs
+        // that end it, those before and inside it kept; a blank title is empty.
+        MachineCase{"TitlesWithoutTheirEndingBlanks",
+                    {"--format=csv"},
+                    "  SITE \tA \t \n35 2 1\n30 5\n\t\n35 2\n30 5\n",
+                    kSummary + "1,  SITE \tA," + kPairRow.substr(5) + "2,," + kPairRow.substr(5),
+                    kWarning +
+                        "1 \"  SITE \\tA\", input line 2: the line holds more values than were "
+                        "asked for; the rest is ignored\n",
+                    0},
         MachineCase{"AlphaMovesTheChosenOrder",
                     {"--format=csv", "--alpha=0.3"},
                     kSampleInput,

@@ -55,12 +55,17 @@ void writeDiagnostic(ByteSink& errors, const FatalDiagnostic& diagnostic) {
 }
 
 std::string quoteForDiagnostic(std::string_view text, std::size_t longest) {
-  std::string out = "\"";
+  std::string out;
+  appendQuotedForDiagnostic(out, text, longest);
+  return out;
+}
+
+void appendQuotedForDiagnostic(std::string& out, std::string_view text, std::size_t longest) {
+  out += '"';
   const std::string_view shown = text.substr(0, longest);
   for (const char c : shown) appendEscaped(out, static_cast<unsigned char>(c));
   out += '"';
   if (text.size() > shown.size()) out += "...";
-  return out;
 }
 
 std::string onInputLine(std::int64_t lineNumber) {

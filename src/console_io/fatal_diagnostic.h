@@ -54,6 +54,9 @@ inline constexpr std::size_t kQuotedLength = 20;
 // "..."), with quotes, backslashes and every byte outside printable ASCII
 // escaped, so that no control byte of the input ever reaches a terminal.
 std::string quoteForDiagnostic(std::string_view text, std::size_t longest = kQuotedLength);
+// The same, added to the end of `out`.
+void appendQuotedForDiagnostic(std::string& out, std::string_view text,
+                               std::size_t longest = kQuotedLength);
 
 // " on input line N", the place where a diagnostic was met.
 std::string onInputLine(std::int64_t lineNumber);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/shortest_number.h"
 #include "console_io/fatal_diagnostic.h"
 
 namespace jkspecies {
@@ -22,6 +23,11 @@ int classCount(double t) {
 void setTitle(DataSet& dataSet, std::string_view text) {
   const std::string_view kept = text.substr(0, kTitleLength);
   std::fill(std::copy(kept.begin(), kept.end(), dataSet.title.begin()), dataSet.title.end(), ' ');
+  noteTitleLength(dataSet, kept);
+}
+
+void noteTitleLength(DataSet& dataSet, std::string_view text) {
+  dataSet.titleLength = trimmedTitle(text.substr(0, kTitleLength)).size();
 }
 
 void setFrequencies(DataSet& dataSet, const Frequencies& frequencies) {
@@ -33,9 +39,18 @@ void setFrequencies(DataSet& dataSet, const Frequencies& frequencies) {
   dataSet.form = CoefficientForm::kLimit;
 }
 
-std::string describeDataSet(std::int64_t number, const Title& title) {
-  return "data set " + std::to_string(number) + " " +
-         quoteForDiagnostic(trimmedTitle({title.data(), title.size()}), kTitleLength);
+std::string describeDataSet(std::int64_t number, std::string_view trimmedTitle) {
+  std::string description;
+  appendDataSetDescription(description, number, trimmedTitle);
+  return description;
+}
+
+void appendDataSetDescription(std::string& out, std::int64_t number,
+                              std::string_view trimmedTitle) {
+  out += "data set ";
+  appendInteger(out, number);
+  out += ' ';
+  appendQuotedForDiagnostic(out, trimmedTitle, kTitleLength);
 }
 
 }  // namespace jkspecies

@@ -21,6 +21,9 @@ inline constexpr double kDefaultClassCount = 5.0;
 
 struct DataSet {
   Title title;
+  // The length of the title without the blanks that end it: found once, as
+  // the title is read, for every message and row that shows it so.
+  std::size_t titleLength = 0;
   double S = 0.0;
   double t = kDefaultClassCount;
   // f_i at f[i], i from 1; element 0 unused. The entries above n keep
@@ -36,6 +39,9 @@ struct DataSet {
 
   DataSet() { title.fill(' '); }
 
+  // The title without the blanks that end it.
+  std::string_view trimmedTitle() const { return {title.data(), titleLength}; }
+
   // f_1 .. f_n. Requires !exceedsClassLimit(t).
   std::span<const double> frequencies() const;
 };
@@ -49,12 +55,18 @@ int classCount(double t);
 // The title: `text` cut to kTitleLength bytes or padded with blanks.
 void setTitle(DataSet& dataSet, std::string_view text);
 
+// The title's length without its ending blanks, for a title just filled from
+// `text` (its first kTitleLength bytes, the rest blanks).
+void noteTitleLength(DataSet& dataSet, std::string_view text);
+
 // S, t and f_1 .. f_t from `frequencies`, 0 above t; no samples, and the
 // limit form (an incidence table sets them after).
 void setFrequencies(DataSet& dataSet, const Frequencies& frequencies);
 
-// `data set N "TITLE"`, the title trimmed and quoted whole, its control bytes
-// escaped: how messages name a data set among thousands.
-std::string describeDataSet(std::int64_t number, const Title& title);
+// `data set N "TITLE"`, the title (without its ending blanks) quoted whole,
+// its control bytes escaped: how messages name a data set among thousands.
+std::string describeDataSet(std::int64_t number, std::string_view trimmedTitle);
+// The same, added to the end of `out`.
+void appendDataSetDescription(std::string& out, std::int64_t number, std::string_view trimmedTitle);
 
 }  // namespace jkspecies

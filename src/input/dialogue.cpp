@@ -48,6 +48,7 @@ bool Dialogue::next(DataSet& dataSet) {
     prompt(prompts, "TITLE:");
   }
   if (!lines_.readTitle(dataSet.title)) return false;
+  noteTitleLength(dataSet, lines_.lastLine().text());
   titleRead_ = true;
   // The targets are the data set's S and t and its frequencies: made once for
   // each data set object, which the loop keeps from one data set to the next.
@@ -81,7 +82,7 @@ void Dialogue::readAnswer(std::span<double* const> targets) {
 
 void Dialogue::readFirstCounts(const DataSet& dataSet) {
   first_ = false;
-  const std::string title(trimmedTitle({dataSet.title.data(), dataSet.title.size()}));
+  const std::string title(dataSet.trimmedTitle());
   if (beginsWithUtf16Mark(title)) {
     warnings_.hint("the input begins with a UTF-16 byte-order mark: save it as UTF-8");
   }

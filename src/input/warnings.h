@@ -8,6 +8,10 @@
 //
 // Hints say what to do about a failure or a likely mistake: one line each,
 // "jkspecies: hint: ...", on the error stream, also where warnings are off.
+//
+// The lines are built in place in a buffer (console_io/message_buffer.h) and
+// written in few large writes; whoever writes output that must come after
+// them writes them first (console_io/messages_first.h), or calls flush().
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <string_view>
 
 #include "console_io/byte_stream.h"
+#include "console_io/message_buffer.h"
 #include "input/data_set.h"
 
 namespace jkspecies {
@@ -23,10 +28,13 @@ namespace jkspecies {
 class Warnings {
  public:
   // Warnings go to `errors`; with none they are off, as in the dialogue
-  // without options. Hints go to `hints`; with none they are off.
-  explicit Warnings(ByteSink* errors, ByteSink* hints = nullptr) : errors_(errors), hints_(hints) {}
+  // without options. Hints go to `hints`; with none they are off. Where both
+  // are given they are the same stream (std::invalid_argument otherwise):
+  // one buffer keeps their order.
+  explicit Warnings(ByteSink* errors, ByteSink* hints = nullptr);
 
   // The data set that later warnings are about; `dataSet` must outlive them.
+  // Its title is read when the first of them is written.
   void setDataSet(std::int64_t number, const DataSet& dataSet);
 
   // The answer on `line` held more values than were asked for.
@@ -37,19 +45,39 @@ class Warnings {
 
   // A warning about `input` itself rather than one data set: "jkspecies:
   // warning: INPUT, input line N: TEXT".
-  void warnOfInput(std::string_view input, std::optional<std::int64_t> line,
-                   const std::string& text);
+  void warnOfInput(std::string_view input, std::optional<std::int64_t> line, std::string_view text);
 
   // "jkspecies: hint: TEXT".
-  void hint(const std::string& text);
+  void hint(std::string_view text);
+
+  // "jkspecies: hint: data set N \"TITLE\", input line L: TEXT", of the data
+  // set set last; without a line, the data set alone.
+  void hintOfDataSet(std::optional<std::int64_t> line, std::string_view text);
+
+  // Writes every line held.
+  void flush() { messages_.flush(); }
+  // The buffer of the lines, for the sinks and sources that write them first.
+  MessageBuffer& messages() { return messages_; }
 
  private:
-  void warn(std::optional<std::int64_t> line, const std::string& text);
+  // A warning's line in place: its start up to the ": " before the text, and
+  // its end.
+  char* startWarning(std::optional<std::int64_t> line);
+  void endLine(char* end);
+  void warn(std::optional<std::int64_t> line, std::string_view text);
+  void warnOfFrequency(std::optional<std::int64_t> line, int i, double f, std::string_view text);
+  void warnOfSpeciesCount(std::optional<std::int64_t> line, double S, int n, double sum);
+  void warnOfCappedSamples(std::optional<std::int64_t> line, std::uint64_t samples);
+  // `data set N "TITLE"`, made at the first message of the data set.
+  const std::string& description();
 
-  ByteSink* errors_;
-  ByteSink* hints_;
+  bool warningsOn_;
+  bool hintsOn_;
+  MessageBuffer messages_;
   std::int64_t number_ = 0;
   const DataSet* dataSet_ = nullptr;
+  std::string description_;
+  bool described_ = false;
 };
 
 }  // namespace jkspecies

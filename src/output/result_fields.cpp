@@ -12,7 +12,7 @@ SummaryFields summaryFields(const DataSetResult& result, double level) {
   const Estimate& estimate = result.estimate;
   SummaryFields fields;
   fields.dataSet = result.number;
-  fields.title = trimmedTitle(result.title);
+  fields.title = result.trimmedTitle ? *result.trimmedTitle : trimmedTitle(result.title);
   fields.S = result.S;
   fields.t = result.t;
   fields.n = static_cast<int>(result.frequencies.size());

@@ -32,6 +32,10 @@ struct DataSetResult {
   // The coefficients the estimate was computed with. Without a default, as
   // alpha.
   CoefficientForm coefficients;
+  // The title without the blanks that end it, where the caller has it at
+  // hand (found once as the data set was read); the writers trim `title`
+  // otherwise.
+  std::optional<std::string_view> trimmedTitle = std::nullopt;
 };
 
 class ResultWriter {

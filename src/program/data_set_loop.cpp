@@ -13,6 +13,7 @@
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/flush_before_read.h"
 #include "console_io/line_reader.h"
+#include "console_io/messages_first.h"
 #include "console_io/record_writer.h"
 #include "estimation/estimator_set.h"
 #include "input/data_set.h"
@@ -94,24 +95,22 @@ bool seenOnceEach(const DataSet& dataSet, std::span<const double> frequencies) {
   return std::all_of(frequencies.begin() + 1, frequencies.end(), [](double f) { return f == 0.0; });
 }
 
-[[gnu::cold]] void hintOfOneSampleEach(Warnings& warnings, std::int64_t number,
-                                       const DataSet& dataSet) {
-  warnings.hint(describeDataSet(number, dataSet.title) +
-                ": every species was seen in one sample (or as one individual) only, f_1 = S, "
-                "which leaves the steps between orders nothing to test; the estimate needs "
-                "species seen more than once");
+[[gnu::cold]] void hintOfOneSampleEach(Warnings& warnings) {
+  warnings.hintOfDataSet(std::nullopt,
+                         "every species was seen in one sample (or as one individual) only, "
+                         "f_1 = S, which leaves the steps between orders nothing to test; the "
+                         "estimate needs species seen more than once");
 }
 
 // A nonzero frequency of a class above the counts' --samples=K (DS-04): the
 // highest such class is the fewest samples the counts can come from.
-[[gnu::cold]] void hintOfTooFewSamples(Warnings& warnings, std::int64_t number,
-                                       const DataSet& dataSet, std::span<const double> frequencies,
+[[gnu::cold]] void hintOfTooFewSamples(Warnings& warnings, const DataSet& dataSet,
+                                       std::span<const double> frequencies,
                                        std::optional<std::int64_t> line) {
   std::size_t highest = frequencies.size();
   while (highest > 0 && frequencies[highest - 1] == 0.0) --highest;
-  warnings.hint(describeDataSet(number, dataSet.title) +
-                (line ? ", input line " + std::to_string(*line) : std::string()) + ": f_" +
-                std::to_string(highest) + " = " + shortestText(frequencies[highest - 1]) +
+  warnings.hintOfDataSet(
+      line, "f_" + std::to_string(highest) + " = " + shortestText(frequencies[highest - 1]) +
                 " counts species seen in " + std::to_string(highest) + " samples, more than the " +
                 std::to_string(*dataSet.samples) +
                 " of --samples: give --samples the number of samples behind the counts, at "
@@ -150,19 +149,19 @@ bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
           dataSet.S, finite ? finiteSampleFrequencies(frequencies, *dataSet.samples) : frequencies);
       if (!estimate.ok()) [[unlikely]] {
         if (estimate.status == "KO-01" && seenOnceEach(dataSet, frequencies)) {
-          hintOfOneSampleEach(warnings, number, dataSet);
+          hintOfOneSampleEach(warnings);
         }
         if (estimate.status == "DS-04" && finite) {
-          hintOfTooFewSamples(warnings, number, dataSet, frequencies, source.lastLine());
+          hintOfTooFewSamples(warnings, dataSet, frequencies, source.lastLine());
         }
       }
       writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()), dataSet.S,
                     dataSet.t, frequencies, estimate, estimator.settings().alpha, dataSet.samples,
-                    dataSet.form});
+                    dataSet.form, dataSet.trimmedTitle()});
       failed = failed || !estimate.ok();
     } catch (const FatalDiagnostic& diagnostic) {
       const bool titled = read || source.titleRead();
-      if (titled && counts && trimmedTitle({dataSet.title.data(), dataSet.title.size()}).empty()) {
+      if (titled && counts && dataSet.trimmedTitle().empty()) {
         hintOfEmptyTitle(warnings, number);
       }
       const std::string file = input.namedInDiagnostics ? "in " + input.shown : "";
@@ -170,17 +169,15 @@ bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
         if (file.empty()) throw;
         throw diagnostic.naming(file);
       }
-      throw diagnostic.naming(describeDataSet(number, dataSet.title) +
+      throw diagnostic.naming(describeDataSet(number, dataSet.trimmedTitle()) +
                               (file.empty() ? "" : ", " + file));
     }
   }
 }
 
 int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& records,
-            RecordWriter& prompts, ByteSink& errors) {
+            RecordWriter& prompts, Warnings& warnings) {
   const bool machineReadable = isMachineReadable(options.format);
-  const bool warn = machineReadable || options.input != InputKind::kCounts;
-  Warnings warnings(warn ? &errors : nullptr, &errors);
   // Made once the first file is open: a file that cannot be opened at all
   // leaves standard output empty, as it always has.
   std::unique_ptr<ResultWriter> writer;
@@ -209,10 +206,13 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
         throw OpenFailure(failure.what());
       }
       if (!writer) writer = makeWriter(options, records);
+      // The warnings and hints so far are out before the program waits for
+      // more input.
+      MessagesBeforeWait source(file->source(), warnings.messages());
       if (options.input == InputKind::kCounts) {
         // The prompts, and the results before them, are out before the
         // program waits for an answer.
-        FlushBeforeRead resultsOut(file->source(), records);
+        FlushBeforeRead resultsOut(source, records);
         FlushBeforeRead prompted(resultsOut, prompts);
         LineReader lines(prompted, input.shown);
         // The dialogue of a later file goes on at the TITLE: prompt that the
@@ -222,7 +222,7 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
             estimateAll(dialogue, dataSet, *writer, estimators, warnings, number, input, true) ||
             failed;
       } else {
-        TableSource table(file->source(), tableOptions(options, input, warnings));
+        TableSource table(source, tableOptions(options, input, warnings));
         failed = estimateAll(table, dataSet, *writer, estimators, warnings, number, input, false) ||
                  failed;
       }
@@ -236,12 +236,13 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
 }
 
 // Runs with the results (the report and its diagnostic, or the rows) to
-// `records` and the dialogue's prompts to `prompts`, which may be the same.
+// `records` and the dialogue's prompts to `prompts`, which may be the same,
+// and the diagnostics to `errors`; all three write the warnings held first.
 int runWith(const RunOptions& options, ByteSource& input, RecordWriter& records,
-            RecordWriter& prompts, ByteSink& errors) {
+            RecordWriter& prompts, ByteSink& errors, Warnings& warnings) {
   try {
     try {
-      const int status = runFrom(options, input, records, prompts, errors);
+      const int status = runFrom(options, input, records, prompts, warnings);
       prompts.finish();
       records.finish();
       return status;
@@ -276,6 +277,15 @@ int runWith(const RunOptions& options, ByteSource& input, RecordWriter& records,
   }
 }
 
+// Warnings of the data in the machine-readable formats and for tables; hints
+// always. Both are held in a buffer, which every output of the run writes
+// first (console_io/messages_first.h): the warnings of a data set are out
+// before anything after them, and before the program waits for input.
+Warnings warningsOf(const RunOptions& options, ByteSink& errors) {
+  const bool warn = isMachineReadable(options.format) || options.input != InputKind::kCounts;
+  return Warnings(warn ? &errors : nullptr, &errors);
+}
+
 }  // namespace
 
 int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
@@ -283,15 +293,22 @@ int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
 }
 
 int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors) {
-  RecordWriter records(output);
-  return runWith(options, input, records, records, errors);
+  Warnings warnings = warningsOf(options, errors);
+  MessagesFirst results(output, warnings.messages());
+  MessagesFirst diagnostics(errors, warnings.messages());
+  RecordWriter records(results);
+  return runWith(options, input, records, records, diagnostics, warnings);
 }
 
 int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors,
         ByteSink& prompts) {
-  RecordWriter records(output);
-  RecordWriter promptRecords(prompts);
-  return runWith(options, input, records, promptRecords, errors);
+  Warnings warnings = warningsOf(options, errors);
+  MessagesFirst results(output, warnings.messages());
+  MessagesFirst promptsOut(prompts, warnings.messages());
+  MessagesFirst diagnostics(errors, warnings.messages());
+  RecordWriter records(results);
+  RecordWriter promptRecords(promptsOut);
+  return runWith(options, input, records, promptRecords, diagnostics, warnings);
 }
 
 }  // namespace jkspecies

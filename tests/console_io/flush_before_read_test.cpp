@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console_io/line_reader.h"
+#include "console_io/message_buffer.h"
+#include "console_io/messages_first.h"
 #include "support/memory_streams.h"
 
 namespace jkspecies {
@@ -78,6 +80,27 @@ TEST(FlushBeforeReadTest, WaitsForTheOutputWhereTheReadMayWait) {
   flushed.read(buffer);
   EXPECT_EQ(sink.bytes(), "PROMPT:\r\nNEXT:\r\n");
   EXPECT_EQ(sink.drains, 1);
+}
+
+// Warnings held for the error stream go out at the latest when the output is
+// waited for: before a read that may wait, also with no output of its own to
+// hand over, and before the output where there is some.
+TEST(FlushBeforeReadTest, WritesTheWarningsHeldBeforeAReadThatMayWait) {
+  DrainCountingSink shared;  // standard output and error on one pipe
+  MessageBuffer warnings(&shared);
+  MessagesFirst output(shared, warnings);
+  RecordWriter writer(output);
+  WaitingSource waiting;
+  FlushBeforeRead prompted(waiting, writer);
+  char buffer[8];
+  warnings.append("jkspecies: warning: W1\n");
+  prompted.read(buffer);
+  EXPECT_EQ(shared.bytes(), "jkspecies: warning: W1\n");
+  writer.writeText("ROW 1");
+  warnings.append("jkspecies: warning: W2\n");
+  prompted.read(buffer);
+  EXPECT_EQ(shared.bytes(), "jkspecies: warning: W1\njkspecies: warning: W2\nROW 1\r\n");
+  EXPECT_EQ(shared.drains, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace jkspecies {
 namespace {
@@ -36,6 +37,20 @@ TEST(DataSetTest, StartsBlankAndZero) {
   for (const double f : dataSet.f) EXPECT_EQ(f, 0.0);
   EXPECT_EQ(dataSet.samples, std::nullopt);
   EXPECT_EQ(dataSet.form, CoefficientForm::kLimit);
+}
+
+// The title without its ending blanks, found as it is set: blanks and tabs
+// inside it stay, and a title longer than the field is cut first.
+TEST(DataSetTest, KeepsTheTitleWithoutItsEndingBlanks) {
+  DataSet dataSet;
+  EXPECT_EQ(dataSet.trimmedTitle(), "");
+  setTitle(dataSet, "SITE\t A \t  ");
+  EXPECT_EQ(dataSet.trimmedTitle(), "SITE\t A");
+  setTitle(dataSet, "   ");
+  EXPECT_EQ(dataSet.trimmedTitle(), "");
+  setTitle(dataSet, std::string(79, 'x') + "  y");
+  EXPECT_EQ(dataSet.trimmedTitle(), std::string(79, 'x'));
+  EXPECT_EQ(describeDataSet(7, "A\"B"), "data set 7 \"A\\\"B\"");
 }
 
 // A table's frequencies come without samples, in the limit form, whatever

@@ -39,6 +39,7 @@ TEST_P(CheckValuesTest, WritesTheseLines) {
   Warnings warnings(&errors);
   warnings.setDataSet(4, c.dataSet);
   warnings.checkValues(c.line);
+  warnings.flush();
   EXPECT_EQ(errors.bytes(), c.expected);
 }
 
@@ -108,6 +109,7 @@ TEST(WarningsTest, MoreValuesThanAskedFor) {
   const DataSet dataSet = makeDataSet(31, 5, {20, 5, 3, 2, 1}, "SITE A");
   warnings.setDataSet(4, dataSet);
   warnings.moreValuesThanAskedFor(7);
+  warnings.flush();
   EXPECT_EQ(errors.bytes(),
             "jkspecies: warning: data set 4 \"SITE A\", input line 7: the line holds more values "
             "than were asked for; the rest is ignored\n");
@@ -118,7 +120,64 @@ TEST(WarningsTest, AFailingErrorStreamDoesNotEndTheRun) {
   Warnings warnings(&errors);
   const DataSet dataSet = makeDataSet(3, 2, {0, 3}, "SITE A");
   warnings.setDataSet(1, dataSet);
-  EXPECT_NO_THROW(warnings.checkValues(3));
+  EXPECT_NO_THROW({
+    warnings.checkValues(3);
+    warnings.flush();
+  });
+}
+
+// Warnings and hints in one buffer, in the order given, written once flushed
+// or at the end; hints also where warnings are off, and neither when off.
+TEST(WarningsTest, KeepsWarningsAndHintsInOrderUntilFlushed) {
+  MemorySink errors;
+  {
+    Warnings warnings(&errors, &errors);
+    const DataSet dataSet = makeDataSet(31, 3, {20, 0.5, 3}, "SITE A   ");
+    warnings.setDataSet(4, dataSet);
+    warnings.hint("first");
+    warnings.checkValues(9);
+    warnings.hintOfDataSet(9, "second");
+    warnings.warnOfInput("\"t.csv\"", 2, "third");
+    warnings.hintOfDataSet(std::nullopt, "fourth");
+    EXPECT_EQ(errors.bytes(), "");
+  }
+  EXPECT_EQ(errors.bytes(),
+            "jkspecies: hint: first\n" + kSite +
+                "f_2 = 0.5 is not a whole number; it enters the estimates as given\n"
+                "jkspecies: hint: data set 4 \"SITE A\", input line 9: second\n"
+                "jkspecies: warning: \"t.csv\", input line 2: third\n"
+                "jkspecies: hint: data set 4 \"SITE A\": fourth\n");
+}
+
+TEST(WarningsTest, NamesEachDataSetByItsOwnTitle) {
+  MemorySink errors;
+  Warnings warnings(&errors);
+  const DataSet first = makeDataSet(3, 2, {0, 3}, "FIRST");
+  const DataSet second = makeDataSet(3, 2, {0, 3}, "SECOND");
+  warnings.setDataSet(1, first);
+  warnings.checkValues(std::nullopt);
+  warnings.setDataSet(2, second);
+  warnings.checkValues(std::nullopt);
+  warnings.flush();
+  const std::string text =
+      ": f_1 = 0: no species was seen only once, so the first-order estimate "
+      "is S itself\n";
+  EXPECT_EQ(errors.bytes(), "jkspecies: warning: data set 1 \"FIRST\"" + text +
+                                "jkspecies: warning: data set 2 \"SECOND\"" + text);
+}
+
+TEST(WarningsTest, HintsAloneWhereWarningsAreOff) {
+  MemorySink errors;
+  Warnings warnings(nullptr, &errors);
+  const DataSet dataSet = makeDataSet(3, 2, {0, 3}, "SITE A");
+  warnings.setDataSet(1, dataSet);
+  warnings.checkValues(3);
+  warnings.warnOfInput("standard input", 1, "x");
+  warnings.hint("only this");
+  warnings.flush();
+  EXPECT_EQ(errors.bytes(), "jkspecies: hint: only this\n");
+  MemorySink other;
+  EXPECT_THROW(Warnings(&errors, &other), std::invalid_argument);
 }
 
 }  // namespace

@@ -36,13 +36,27 @@ void closeFd(int& fd) {
 }  // namespace
 
 ProgramRun runProgram(const std::string& binary, const std::string& input,
-                      const std::vector<std::string>& arguments) {
+                      const std::vector<std::string>& arguments, ErrorStream errorStream) {
   Pipe in, out, err;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.readEnd, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.writeEnd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.writeEnd, STDERR_FILENO);
+  switch (errorStream) {
+    case ErrorStream::kOwnPipe:
+      posix_spawn_file_actions_adddup2(&actions, err.writeEnd, STDERR_FILENO);
+      break;
+    case ErrorStream::kWithOutput:
+      posix_spawn_file_actions_adddup2(&actions, out.writeEnd, STDERR_FILENO);
+      break;
+    case ErrorStream::kFull:
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/full", O_WRONLY, 0);
+      break;
+    case ErrorStream::kClosed:
+      posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+      break;
+  }
+  if (errorStream != ErrorStream::kOwnPipe) closeFd(err.readEnd);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -13,7 +13,13 @@ struct ProgramRun {
   std::string errors;
 };
 
+// Where the program's standard error goes: a pipe of its own (`errors`), the
+// pipe of standard output (2>&1: `output` then holds both, as written),
+// /dev/full (every write fails), or nowhere (closed).
+enum class ErrorStream { kOwnPipe, kWithOutput, kFull, kClosed };
+
 ProgramRun runProgram(const std::string& binary, const std::string& input,
-                      const std::vector<std::string>& arguments = {});
+                      const std::vector<std::string>& arguments = {},
+                      ErrorStream errorStream = ErrorStream::kOwnPipe);
 
 }  // namespace jkspecies::testing_support
