@@ -786,6 +786,19 @@ INSTANTIATE_TEST_SUITE_P(
                          "as one individual) only, f_1 = S, which leaves the steps between orders "
                          "nothing to test; the estimate needs species seen more than once\n",
                  1},
+        // In the finite form of 3 samples V_2 rounds below 0 before the
+        // statistic divides by zero: the same hint.
+        UserCase{"AllSpeciesInOneSampleOfThree",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample,a,b,c\ns1,1,0,0\ns2,0,1,0\ns3,0,0,1\n",
+                 "standard input\n3 2\n3 0\n",
+                 "",
+                 kHint + "data set 1 \"standard input\": every species was seen in one sample (or "
+                         "as one individual) only, f_1 = S, which leaves the steps between orders "
+                         "nothing to test; the estimate needs species seen more than once\n",
+                 1,
+                 {"--samples=3"}},
         // Counts typed as the dialogue reads them.
         UserCase{"TableWithoutInput",
                  {},

@@ -148,7 +148,9 @@ bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
       const Estimate estimate = estimator(
           dataSet.S, finite ? finiteSampleFrequencies(frequencies, *dataSet.samples) : frequencies);
       if (!estimate.ok()) [[unlikely]] {
-        if (estimate.status == "KO-01" && seenOnceEach(dataSet, frequencies)) {
+        // KO-01 in the limit form; in the finite form rounding can make V_2
+        // negative first (LI-03). Either way the data is what to mend.
+        if (seenOnceEach(dataSet, frequencies)) {
           hintOfOneSampleEach(warnings);
         }
         if (estimate.status == "DS-04" && finite) {
