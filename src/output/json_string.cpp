@@ -87,6 +87,17 @@ std::ptrdiff_t sequenceLength(const unsigned char* first, const unsigned char* l
   return length;
 }
 
+// Whether none of the eight bytes of `word` needs more than a copy: none
+// below 0x20, none of 0x80 and above, no quote, no backslash.
+constexpr bool allPlain(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighBits) != 0; };
+  const bool belowSpace = ((word - 0x20 * kOnes) & ~word & kHighBits) != 0;
+  return !belowSpace && (word & kHighBits) == 0 && !hasZeroByte(word ^ ('"' * kOnes)) &&
+         !hasZeroByte(word ^ ('\\' * kOnes));
+}
+
 }  // namespace
 
 char* writeJsonString(char* out, std::string_view text) {
@@ -94,6 +105,17 @@ char* writeJsonString(char* out, std::string_view text) {
   const unsigned char* const last = byte + text.size();
   *out++ = '"';
   while (byte != last) {
+    // Eight plain bytes at a time, the usual case of a title; the room for
+    // six bytes per byte leaves space for the copy.
+    while (last - byte >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, byte, 8);
+      if (!allPlain(word)) break;
+      std::memcpy(out, byte, 8);
+      out += 8;
+      byte += 8;
+    }
+    if (byte == last) break;
     switch (kByteKinds[*byte]) {
       case ByteKind::kPlain:
         *out++ = static_cast<char>(*byte++);

@@ -77,6 +77,14 @@ TEST(JsonStringTest, EveryByteAloneAndInsideTextAsTheLibraryWritesIt) {
     ASSERT_TRUE(matchesLibrary(alone));
     ASSERT_TRUE(matchesLibrary("AB" + alone + "CD"));
     ASSERT_TRUE(matchesLibrary(alone + alone + "x" + alone));
+    // At every place of a run of plain letters long enough to be copied
+    // eight bytes at a time.
+    for (std::size_t place = 0; place < 24; ++place) {
+      std::string text(24, 'm');
+      text[place] = static_cast<char>(byte);
+      ASSERT_TRUE(matchesLibrary(text));
+      ASSERT_TRUE(matchesLibrary(text.substr(0, place + 1)));
+    }
   }
 }
 
@@ -175,6 +183,12 @@ TEST(JsonStringTest, RandomTextsAsTheLibraryWritesThem) {
     for (char& byte : noise) byte = static_cast<char>(random() % 256);
     ASSERT_TRUE(matchesLibrary(noise));
     ASSERT_TRUE(matchesLibrary(randomMix(random)));
+    // Mostly plain letters, now and then a byte that is not.
+    std::string sparse(random() % 60, 'k');
+    for (char& byte : sparse) {
+      if (random() % 16 == 0) byte = static_cast<char>(random() % 256);
+    }
+    ASSERT_TRUE(matchesLibrary(sparse));
   }
   // Past the library's own buffer of 512 bytes, which it writes out in pieces.
   for (int round = 0; round < 200; ++round) {
