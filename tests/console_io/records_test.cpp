@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace jkspecies {
@@ -17,6 +18,14 @@ TEST(TrimmedTitleTest, DropsTheSpacesAndTabsAtTheEndOnly) {
                         Case{"    ", ""}, Case{"", ""}, Case{"NONE", "NONE"}, Case{"X\n ", "X\n"},
                         Case{std::string_view("Z\0 ", 3), std::string_view("Z\0", 2)}}) {
     EXPECT_EQ(trimmedTitle(c.title), c.trimmed) << testing::PrintToString(c.title);
+  }
+  // A title of 80 columns with its last letter at every place, a space or a
+  // tab among the blanks after it.
+  for (std::size_t last = 0; last < 80; ++last) {
+    std::string title(80, ' ');
+    title[last] = 'L';
+    if (last + 2 < title.size()) title[last + 2] = '\t';
+    EXPECT_EQ(trimmedTitle(title), title.substr(0, last + 1)) << last;
   }
 }
 
