@@ -115,10 +115,13 @@ char* writeJsonString(char* out, std::string_view text) {
       out += 8;
       byte += 8;
     }
+    // Then one at a time, up to the next byte that needs more than a copy.
+    while (byte != last && kByteKinds[*byte] == ByteKind::kPlain) {
+      *out++ = static_cast<char>(*byte++);
+    }
     if (byte == last) break;
     switch (kByteKinds[*byte]) {
-      case ByteKind::kPlain:
-        *out++ = static_cast<char>(*byte++);
+      case ByteKind::kPlain:  // not here: copied above
         break;
       case ByteKind::kShortEscape:
         *out++ = '\\';
