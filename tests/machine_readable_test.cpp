@@ -203,6 +203,45 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, FormatValuesTest, testing::ValuesIn(kBatches));
 
+// Titles with quotes, backslashes, control bytes and broken UTF-8 through the
+// program: each comes out escaped, its broken pieces as U+FFFD, one piece one
+// replacement, and every line is one object that a JSON reader takes.
+TEST(JsonTitlesTest, ComeOutEscapedAndAsValidUtf8) {
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  struct Case {
+    std::string title;
+    std::string json;  // between the quotes
+  };
+  const std::vector<Case> cases = {
+      {"A\"B\\C", "A\\\"B\\\\C"},
+      {"\x01\x1F\x7F", "\\u0001\\u001f\x7F"},
+      {"\tX\x0C", "\\tX\\f"},
+      {"\xC3\xA9t\xC3", "\xC3\xA9t" + kReplacement},
+      {"\xE0\x80\xAF", kReplacement + kReplacement + kReplacement},
+      {"\xED\xA0\x80 z", kReplacement + kReplacement + kReplacement + " z"},
+      {"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
+      {"\xF0\x9F\x90 q", kReplacement + " q"},
+      {"\xF0\x9F\x90\x9E beetle   ", "\xF0\x9F\x90\x9E beetle"},
+  };
+  std::string input;
+  for (const Case& c : cases) input += c.title + "\n20 5\n8 4 3 2 1\n";
+  const ProgramRun run = runProgram(JKSPECIES_BINARY, input, {"--format=json"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  std::size_t start = 0;
+  for (std::size_t d = 0; d < cases.size(); ++d) {
+    const std::size_t end = run.output.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = run.output.substr(start, end - start);
+    start = end + 1;
+    EXPECT_TRUE(line.starts_with("{\"data_set\":" + std::to_string(d + 1) + ",\"title\":\"" +
+                                 cases[d].json + "\",\"S\":20,\"t\":5,"))
+        << line;
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+  }
+  EXPECT_EQ(start, run.output.size());
+}
+
 // Two tables of the same shape: text cells exactly, numbers within 1e-14
 // relative (those that pass through the exponential may differ in their last
 // bits with another libm).

@@ -1,11 +1,15 @@
 #include "output/json_lines_writer.h"
 
-#include <nlohmann/json.hpp>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "base/shortest_number.h"
-#include "output/result_fields.h"
+#include "output/json_string.h"
 
 namespace jkspecies {
 
@@ -13,131 +17,167 @@ namespace {
 
 namespace names = field_names;
 
-// Members of one JSON object, appended to `out` in the order they are given.
-class ObjectWriter {
- public:
-  explicit ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
-  ObjectWriter(const ObjectWriter&) = delete;
-  ObjectWriter& operator=(const ObjectWriter&) = delete;
-  ~ObjectWriter() { out_ += '}'; }
+// A member's key as one constant text: what comes before it (the object's
+// brace or the comma after the member before), the quoted name, the colon.
+template <const std::string_view& kName, char kBefore>
+inline constexpr auto kKeyText = [] {
+  std::array<char, kName.size() + 4> text{};
+  text[0] = kBefore;
+  text[1] = '"';
+  for (std::size_t i = 0; i < kName.size(); ++i) text[i + 2] = kName[i];
+  text[kName.size() + 2] = '"';
+  text[kName.size() + 3] = ':';
+  return text;
+}();
 
-  void number(std::string_view key, double value) { appendShortest(this->key(key), value); }
-  void integer(std::string_view key, std::int64_t value) { appendInteger(this->key(key), value); }
-  void text(std::string_view key, std::string_view value) { this->key(key) += jsonString(value); }
-  // A number, or null where there is none.
-  void number(std::string_view key, std::optional<double> value) {
-    if (value) {
-      number(key, *value);
-    } else {
-      this->key(key) += "null";
-    }
-  }
-  // An integer, or null where there is none.
-  void integer(std::string_view key, std::optional<std::int64_t> value) {
-    if (value) {
-      integer(key, *value);
-    } else {
-      this->key(key) += "null";
-    }
-  }
-  // Whatever `value` appends as the member's value: a list, an object, a literal.
-  template <typename Append>
-  void member(std::string_view key, Append value) {
-    value(this->key(key));
-  }
+// Room for any value that is a number, an integer or null.
+inline constexpr std::size_t kNumberCapacity = kShortestCapacity;
+static_assert(kNumberCapacity >= 20, "the longest std::int64_t, -9223372036854775808");
 
- private:
-  std::string& key(std::string_view key) {
-    if (!first_) out_ += ',';
-    first_ = false;
-    out_ += '"';
-    out_ += key;
-    return out_ += "\":";
-  }
+template <std::size_t kSize>
+[[gnu::always_inline]] inline char* put(char* out, const std::array<char, kSize>& text) {
+  std::memcpy(out, text.data(), kSize);
+  return out + kSize;
+}
 
-  std::string& out_;
-  bool first_ = true;
-};
+[[gnu::always_inline]] inline char* put(char* out, char c) {
+  *out = c;
+  return out + 1;
+}
 
-void appendOrders(std::string& out, const DataSetResult& result) {
-  if (!hasOrderRows(result)) {
-    out += "null";
-    return;
-  }
-  out += '[';
+[[gnu::always_inline]] inline char* putNull(char* out) {
+  std::memcpy(out, "null", 4);
+  return out + 4;
+}
+
+// Writes the key of member kName, the first of its object when kBefore is '{'.
+template <const std::string_view& kName, char kBefore = ','>
+[[gnu::always_inline]] inline char* key(char* out) {
+  return put(out, kKeyText<kName, kBefore>);
+}
+
+char* putNumber(char* out, double value) { return writeShortest(out, value); }
+char* putNumber(char* out, const std::optional<double>& value) {
+  return value ? writeShortest(out, *value) : putNull(out);
+}
+char* putInteger(char* out, std::int64_t value) {
+  return std::to_chars(out, out + kNumberCapacity, value).ptr;
+}
+char* putInteger(char* out, const std::optional<std::int64_t>& value) {
+  return value ? putInteger(out, *value) : putNull(out);
+}
+
+// The keys' texts in all, each once per object it stands in.
+template <const std::string_view&... kNames>
+inline constexpr std::size_t kKeysSize = ((kNames.size() + 4) + ...);
+
+inline constexpr std::size_t kOrderKeysSize =
+    kKeysSize<names::kOrder, names::kEstimate, names::kSe, names::kStatistic, names::kP>;
+// An order row: its keys, five values, the closing brace and the comma before it.
+inline constexpr std::size_t kOrderRowCapacity = kOrderKeysSize + 5 * kNumberCapacity + 2;
+
+inline constexpr std::size_t kSummaryKeysSize =
+    kKeysSize<names::kDataSet, names::kTitle, names::kS, names::kT, names::kN, names::kSamples,
+              names::kCoefficients, names::kFrequencies, names::kOrders, names::kSelectedOrder,
+              names::kTheta, names::kEstimate, names::kSe, names::kInterval, names::kAlpha,
+              names::kStatus, names::kMessage, names::kLevel, names::kMethod, names::kLower,
+              names::kUpper>;
+// data_set, S, t, n, samples, selected_order, theta, estimate, se, level,
+// lower, upper, alpha.
+inline constexpr std::size_t kSummaryNumbers = 13;
+// The brackets of the two lists, the closing braces of the two objects, the
+// line feed.
+inline constexpr std::size_t kFixedCapacity =
+    kSummaryKeysSize + kSummaryNumbers * kNumberCapacity + 4 + 2 + 1;
+// "log-normal", the longer method name.
+inline constexpr std::size_t kMethodCapacity = jsonStringCapacity(10);
+
+char* putOrders(char* out, const DataSetResult& result) {
+  if (!hasOrderRows(result)) return putNull(out);
+  out = put(out, '[');
   bool first = true;
   for (const OrderRow& row : result.estimate.orders()) {
-    if (!first) out += ',';
+    if (!first) out = put(out, ',');
     first = false;
     const OrderRow shown = orderFields(row);
-    ObjectWriter member(out);
-    member.integer(names::kOrder, shown.order);
-    member.number(names::kEstimate, shown.estimate);
-    member.number(names::kSe, shown.standardError);
-    member.number(names::kStatistic, shown.statistic);
-    member.number(names::kP, shown.p);
+    out = putInteger(key<names::kOrder, '{'>(out), shown.order);
+    out = putNumber(key<names::kEstimate>(out), shown.estimate);
+    out = putNumber(key<names::kSe>(out), shown.standardError);
+    out = putNumber(key<names::kStatistic>(out), shown.statistic);
+    out = putNumber(key<names::kP>(out), shown.p);
+    out = put(out, '}');
   }
-  out += ']';
+  return put(out, ']');
 }
 
-void appendNumbers(std::string& out, std::span<const double> values) {
-  out += '[';
+char* putNumbers(char* out, std::span<const double> values) {
+  out = put(out, '[');
   for (const double& value : values) {
-    if (&value != values.data()) out += ',';
-    appendShortest(out, value);
+    if (&value != values.data()) out = put(out, ',');
+    out = writeShortest(out, value);
   }
-  out += ']';
+  return put(out, ']');
 }
 
-void appendInterval(std::string& out, const SummaryFields& fields) {
+char* putInterval(char* out, const SummaryFields& fields) {
   const std::optional<Interval>& interval = fields.interval;
-  ObjectWriter ci(out);
-  ci.number(names::kLevel, fields.level);
-  ci.member(names::kMethod, [&](std::string& value) {
-    value += interval ? jsonString(methodName(interval->method)) : std::string("null");
-  });
-  ci.number(names::kLower, interval ? std::optional(interval->lower) : std::nullopt);
-  ci.number(names::kUpper, interval ? std::optional(interval->upper) : std::nullopt);
+  out = putNumber(key<names::kLevel, '{'>(out), fields.level);
+  out = key<names::kMethod>(out);
+  out = interval ? writeJsonString(out, methodName(interval->method)) : putNull(out);
+  out =
+      putNumber(key<names::kLower>(out), interval ? std::optional(interval->lower) : std::nullopt);
+  out =
+      putNumber(key<names::kUpper>(out), interval ? std::optional(interval->upper) : std::nullopt);
+  return put(out, '}');
+}
+
+// Writes the whole line of `result`, line feed included, from `out`, which
+// has room for jsonLineCapacity bytes; returns its end.
+char* putLine(char* out, const DataSetResult& result, const SummaryFields& fields) {
+  out = putInteger(key<names::kDataSet, '{'>(out), fields.dataSet);
+  out = writeJsonString(key<names::kTitle>(out), fields.title);
+  out = putNumber(key<names::kS>(out), fields.S);
+  out = putNumber(key<names::kT>(out), fields.t);
+  out = putInteger(key<names::kN>(out), fields.n);
+  out = putInteger(key<names::kSamples>(out), fields.samples);
+  out = writeJsonString(key<names::kCoefficients>(out), fields.coefficients);
+  out = putNumbers(key<names::kFrequencies>(out), fields.frequencies);
+  out = putOrders(key<names::kOrders>(out), result);
+  out =
+      putNumber(key<names::kSelectedOrder>(out),
+                fields.selectedOrder ? std::optional<double>(*fields.selectedOrder) : std::nullopt);
+  out = putNumber(key<names::kTheta>(out), fields.theta);
+  out = putNumber(key<names::kEstimate>(out), fields.estimate);
+  out = putNumber(key<names::kSe>(out), fields.standardError);
+  out = putInterval(key<names::kInterval>(out), fields);
+  out = putNumber(key<names::kAlpha>(out), fields.alpha);
+  out = writeJsonString(key<names::kStatus>(out), fields.status);
+  out = key<names::kMessage>(out);
+  out = result.estimate.ok() ? putNull(out) : writeJsonString(out, fields.message);
+  out = put(out, '}');
+  return put(out, '\n');
 }
 
 }  // namespace
 
-std::string jsonString(std::string_view text) {
-  // The library's escaping, and its replacement of bytes that are not UTF-8.
-  return nlohmann::json(std::string(text))
-      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::size_t jsonLineCapacity(const DataSetResult& result, const SummaryFields& fields) {
+  const std::size_t rows = hasOrderRows(result) ? result.estimate.orders().size() : 0;
+  return kFixedCapacity + fields.frequencies.size() * (kNumberCapacity + 1) +
+         rows * kOrderRowCapacity + jsonStringCapacity(fields.title.size()) +
+         jsonStringCapacity(fields.coefficients.size()) + kMethodCapacity +
+         jsonStringCapacity(fields.status.size()) + jsonStringCapacity(fields.message.size());
 }
 
 void JsonLinesWriter::write(const DataSetResult& result) {
   const SummaryFields fields = summaryFields(result, level_);
-  line_.clear();
-  {
-    ObjectWriter object(line_);
-    object.integer(names::kDataSet, fields.dataSet);
-    object.text(names::kTitle, fields.title);
-    object.number(names::kS, fields.S);
-    object.number(names::kT, fields.t);
-    object.integer(names::kN, fields.n);
-    object.integer(names::kSamples, fields.samples);
-    object.text(names::kCoefficients, fields.coefficients);
-    object.member(names::kFrequencies,
-                  [&](std::string& value) { appendNumbers(value, fields.frequencies); });
-    object.member(names::kOrders, [&](std::string& value) { appendOrders(value, result); });
-    object.number(names::kSelectedOrder, fields.selectedOrder
-                                             ? std::optional<double>(*fields.selectedOrder)
-                                             : std::nullopt);
-    object.number(names::kTheta, fields.theta);
-    object.number(names::kEstimate, fields.estimate);
-    object.number(names::kSe, fields.standardError);
-    object.member(names::kInterval, [&](std::string& value) { appendInterval(value, fields); });
-    object.number(names::kAlpha, fields.alpha);
-    object.text(names::kStatus, fields.status);
-    object.member(names::kMessage, [&](std::string& value) {
-      value += result.estimate.ok() ? std::string("null") : jsonString(fields.message);
-    });
+  const std::size_t capacity = jsonLineCapacity(result, fields);
+  if (capacity > RecordWriter::kBufferSize) [[unlikely]] {
+    longLine_.resize(capacity);
+    const char* end = putLine(longLine_.data(), result, fields);
+    output_.writeBytes({longLine_.data(), static_cast<std::size_t>(end - longLine_.data())});
+    return;
   }
-  line_ += '\n';
-  output_.writeBytes(line_);
+  output_.commitBytes(putLine(output_.reserveBytes(capacity), result, fields));
 }
 
 }  // namespace jkspecies

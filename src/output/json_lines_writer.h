@@ -9,20 +9,22 @@
 //    "lower":...,"upper":...},"alpha":...,"status":"ok","message":null}
 //
 // null stands where a CSV cell is empty; f1 and f2 are the first two of the
-// frequencies. Every line is valid UTF-8: bytes of a
-// title that are not valid UTF-8 become U+FFFD.
+// frequencies. Every line is valid UTF-8: bytes of a title that are not valid
+// UTF-8 become U+FFFD (output/json_string.h). A line is written in place in
+// the output's buffer, from room reserved for the longest it can be.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "console_io/record_writer.h"
+#include "output/result_fields.h"
 #include "output/result_writer.h"
 
 namespace jkspecies {
 
-// `text` as a JSON string, quotes included.
-std::string jsonString(std::string_view text);
+// The most bytes the line of `result` can take, its line feed included.
+std::size_t jsonLineCapacity(const DataSetResult& result, const SummaryFields& fields);
 
 class JsonLinesWriter : public ResultWriter {
  public:
@@ -34,7 +36,9 @@ class JsonLinesWriter : public ResultWriter {
  private:
   RecordWriter& output_;
   double level_;
-  std::string line_;
+  // Where a line too long for the output's buffer is built (a title or a
+  // message of tens of kilobytes).
+  std::string longLine_;
 };
 
 }  // namespace jkspecies

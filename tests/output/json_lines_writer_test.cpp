@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "output/result_fields.h"
 #include "output/result_fixture.h"
 #include "support/memory_streams.h"
 
@@ -107,8 +112,72 @@ TEST(JsonLinesWriterTest, ValidUtf8IsKeptAndBrokenSequencesReplaced) {
             "B");  // overlong
 }
 
-TEST(JsonStringTest, EscapesQuotesBackslashesAndControlBytes) {
-  EXPECT_EQ(jsonString("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
+// The longest values everywhere: fifty frequencies and fifty order rows of
+// the longest numbers, a title of control bytes, and a failure's message of
+// them; the line fits the room reserved for it, and reads back.
+TEST(JsonLinesWriterTest, TheLongestLinesFitTheRoomReservedForThem) {
+  constexpr double kLongest = -2.2250738585072014e-308;
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    Estimate estimate = interpolated();
+    const auto rows = EstimateAccess::rows(estimate);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      rows[i] = {static_cast<int>(i + 1), kLongest, kLongest, kLongest, kLongest};
+    }
+    EstimateAccess::setRowCount(estimate, rows.size());
+    estimate.theta = kLongest;
+    estimate.estimate = kLongest;
+    estimate.standardError = kLongest;
+    estimate.interval = {kLongest, kLongest, IntervalMethod::kLogNormal};
+    const std::string controls(kTitleLength, '\x01');
+    if (fails) EstimateAccess::fail(estimate, Step::kInterpolation, "LI-03", controls + controls);
+    const std::array<double, kMaxClasses> frequencies = [&] {
+      std::array<double, kMaxClasses> values{};
+      values.fill(kLongest);
+      return values;
+    }();
+    const DataSetResult result{std::numeric_limits<std::int64_t>::min(),
+                               controls,
+                               kLongest,
+                               kLongest,
+                               frequencies,
+                               estimate,
+                               kLongest,
+                               std::numeric_limits<std::uint64_t>::max() / 2,
+                               CoefficientForm::kFinite};
+    MemorySink sink;
+    RecordWriter output(sink);
+    JsonLinesWriter writer(output, kLongest);
+    writer.write(result);
+    output.flush();
+    EXPECT_LE(sink.bytes().size(), jsonLineCapacity(result, summaryFields(result, kLongest)));
+    const nlohmann::json object = nlohmann::json::parse(sink.bytes());
+    EXPECT_EQ(object.at("title"), controls);
+    EXPECT_EQ(object.at("frequencies").size(), kMaxClasses);
+    EXPECT_EQ(object.at("orders").size(), fails ? 0 : kMaxClasses);
+  }
+}
+
+// A line longer than the output's buffer is written whole, in its place
+// between the lines around it.
+TEST(JsonLinesWriterTest, ALineLongerThanTheBufferComesOutWholeInOrder) {
+  const Estimate estimate = interpolated();
+  const std::string longTitle(RecordWriter::kBufferSize, '\x1F');
+  MemorySink sink;
+  RecordWriter output(sink);
+  JsonLinesWriter writer(output, 0.95);
+  for (const std::string& title : {std::string("BEFORE"), longTitle, std::string("AFTER")}) {
+    writer.write({1, title, 0, 0, {}, estimate, 0.05, std::nullopt, CoefficientForm::kLimit});
+  }
+  output.flush();
+  std::vector<std::string> titles;
+  std::size_t start = 0;
+  for (std::size_t end; (end = sink.bytes().find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    titles.push_back(nlohmann::json::parse(sink.bytes().substr(start, end - start)).at("title"));
+  }
+  EXPECT_EQ(start, sink.bytes().size());
+  EXPECT_EQ(titles, (std::vector<std::string>{"BEFORE", longTitle, "AFTER"}));
 }
 
 }  // namespace
