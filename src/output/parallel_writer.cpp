@@ -1,8 +1,8 @@
 #include "output/parallel_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -12,20 +12,6 @@ namespace jkspecies {
 
 namespace {
 
-// Appends everything written to the string it is pointed at.
-class StringSink : public ByteSink {
- public:
-  void write(std::span<const char> bytes) override { target_->append(bytes.data(), bytes.size()); }
-  void pointAt(std::string* target) { target_ = target; }
-
- private:
-  std::string* target_ = nullptr;
-};
-
-// Handed to the output in pieces well below its buffer's size, so that they
-// go through its buffer as its own lines do.
-constexpr std::size_t kPieceSize = RecordWriter::kBufferSize / 4;
-
 // Batches enough that every worker has one to format while the caller fills
 // the next and writes out the one before.
 std::size_t batchCount(std::size_t workers) { return 2 * workers + 1; }
@@ -33,21 +19,18 @@ std::size_t batchCount(std::size_t workers) { return 2 * workers + 1; }
 }  // namespace
 
 // A thread's own writer of the format, writing into the batch it formats.
-class ParallelWriter::Worker {
+class ParallelWriter::Worker : private ByteSink {
  public:
-  explicit Worker(const MakeResultWriter& makeWriter) {
-    std::string header;
-    sink_.pointAt(&header);
+  Worker(ParallelWriter& pool, const MakeResultWriter& makeWriter) : pool_(pool) {
     writer_ = makeWriter(records_);
+    // What the writer wrote as it was made, the header, is the output's own.
     records_.flush();
-    sink_.pointAt(nullptr);
   }
 
-  // Writes the batch's results into its bytes; a failure is kept in the
+  // Writes the batch's results into its chunks; a failure is kept in the
   // batch, after the bytes of the results before it.
   void format(Batch& batch) {
-    batch.bytes.clear();
-    sink_.pointAt(&batch.bytes);
+    chunks_ = &batch.chunks;
     try {
       for (std::size_t i = 0; i < batch.count; ++i) writer_->write(batch.results[i].view());
       records_.flush();
@@ -62,8 +45,30 @@ class ParallelWriter::Worker {
   }
 
  private:
-  StringSink sink_;
-  RecordWriter records_{sink_};
+  // The writer's buffer, full, becomes a chunk of the batch; a spare one
+  // takes its place.
+  void handOver(std::unique_ptr<char[]>& buffer, std::size_t capacity, std::size_t count) override {
+    static_cast<void>(capacity);
+    if (!chunks_) return;
+    std::unique_ptr<char[]> next = pool_.spareBuffer();
+    chunks_->push_back({std::move(buffer), count});
+    buffer = std::move(next);
+  }
+  // A line longer than the writer's buffer, in chunks of their own.
+  void write(std::span<const char> bytes) override {
+    if (!chunks_) return;
+    while (!bytes.empty()) {
+      const std::size_t count = std::min(bytes.size(), RecordWriter::kBufferSize);
+      Chunk chunk{pool_.spareBuffer(), count};
+      std::memcpy(chunk.buffer.get(), bytes.data(), count);
+      chunks_->push_back(std::move(chunk));
+      bytes = bytes.subspan(count);
+    }
+  }
+
+  ParallelWriter& pool_;
+  std::vector<Chunk>* chunks_ = nullptr;  // none: what is written is dropped
+  RecordWriter records_{*this};
   std::unique_ptr<ResultWriter> writer_;
 };
 
@@ -149,7 +154,7 @@ void ParallelWriter::submit() {
 
 void ParallelWriter::startWorkers() {
   while (workers_.size() < workerCount_) {
-    workers_.push_back(std::make_unique<Worker>(makeWriter_));
+    workers_.push_back(std::make_unique<Worker>(*this, makeWriter_));
   }
   try {
     for (const std::unique_ptr<Worker>& worker : workers_) {
@@ -180,20 +185,32 @@ void ParallelWriter::writeFinished(bool wait) {
 
 void ParallelWriter::writeOut(Batch& batch) {
   try {
-    std::string_view bytes = batch.bytes;
-    while (!bytes.empty()) {
-      const std::string_view piece = bytes.substr(0, kPieceSize);
-      output_.writeBytes(piece);
-      bytes.remove_prefix(piece.size());
-    }
+    for (Chunk& chunk : batch.chunks) output_.handOver(chunk.buffer, chunk.count);
   } catch (...) {
     failed_ = true;
     throw;
   }
+  {
+    const std::lock_guard lock(mutex_);
+    for (Chunk& chunk : batch.chunks) spare_.push_back(std::move(chunk.buffer));
+  }
+  batch.chunks.clear();
   if (batch.failure) {
     failed_ = true;
     std::rethrow_exception(batch.failure);
   }
+}
+
+std::unique_ptr<char[]> ParallelWriter::spareBuffer() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      std::unique_ptr<char[]> buffer = std::move(spare_.back());
+      spare_.pop_back();
+      return buffer;
+    }
+  }
+  return std::make_unique_for_overwrite<char[]>(RecordWriter::kBufferSize);
 }
 
 void ParallelWriter::work(Worker& worker) {

@@ -2,8 +2,9 @@
 // several threads and writes them in input order, the same bytes as the
 // format's own writer writes. Each result is copied into a batch; a full
 // batch goes to one of the worker threads, whose own writer of the format
-// writes it into memory; the caller's thread writes the batches' bytes to the
-// output strictly in batch order, as they come, and in flush(). Only the
+// writes it into buffers of its own; the caller's thread hands those buffers
+// to the output strictly in batch order, as they come, and in flush(), and
+// gives the buffers it has back to the workers to fill again. Only the
 // caller's thread touches the output, so the buffers, messages and sinks
 // behind it stay as single-threaded as before. A batch that flush() finds
 // unfinished, with none before it, the caller's thread writes itself: a run
@@ -60,10 +61,16 @@ class ParallelWriter : public ResultWriter {
   void flush();
 
  private:
+  // A buffer of RecordWriter::kBufferSize bytes, the first `count` of them
+  // whole lines of output.
+  struct Chunk {
+    std::unique_ptr<char[]> buffer;
+    std::size_t count = 0;
+  };
   struct Batch {
     std::vector<ResultCopy> results;
     std::size_t count = 0;
-    std::string bytes;  // the results as the worker wrote them
+    std::vector<Chunk> chunks;  // the results as the worker wrote them
     std::exception_ptr failure;
     bool done = false;
   };
@@ -82,6 +89,8 @@ class ParallelWriter : public ResultWriter {
   void writeFinished(bool wait);
   // Writes out one batch's bytes; throws its failure.
   void writeOut(Batch& batch);
+  // A buffer for a worker to fill, one given back by the output if there is one.
+  std::unique_ptr<char[]> spareBuffer();
   // A worker thread: formats the batches handed over until stopped.
   void work(Worker& worker);
   // Ends the threads.
@@ -102,8 +111,10 @@ class ParallelWriter : public ResultWriter {
   std::condition_variable toFormat_;
   std::condition_variable formatted_;
   // Under the lock: the batches handed over and not yet taken by a worker,
-  // each batch's `done`, and whether the workers are to stop.
+  // each batch's `done`, the buffers to fill again, and whether the workers
+  // are to stop.
   std::deque<Batch*> queue_;
+  std::vector<std::unique_ptr<char[]>> spare_;
   bool stopping_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::thread> threads_;
