@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -479,31 +479,61 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// `line` with the number matched by the first group of `pattern` raised by
-// `by`, every time it occurs.
-std::string renumbered(const std::string& line, const std::regex& pattern, long by) {
+// Where a number stands in a line: after `marker`, at the line's start only
+// or anywhere.
+struct NumberMark {
+  std::string_view marker;
+  bool atStart;
+};
+
+const NumberMark kCsvRow{"", true};
+const NumberMark kJsonRow{"{\"data_set\":", true};
+const NumberMark kMessage{": data set ", false};
+const NumberMark kInputLine{"input line ", false};
+
+struct Digits {
+  std::size_t start;
+  std::size_t end;
+};
+
+// The first number of `mark` in `line` from `from` on.
+std::optional<Digits> numberIn(std::string_view line, const NumberMark& mark,
+                               std::size_t from = 0) {
+  const std::size_t at = mark.atStart
+                             ? (from == 0 && line.starts_with(mark.marker) ? 0 : std::string::npos)
+                             : line.find(mark.marker, from);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t start = at + mark.marker.size();
+  std::size_t end = start;
+  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+  if (end == start) return std::nullopt;
+  return Digits{start, end};
+}
+
+long valueOf(std::string_view line, const Digits& digits) {
+  return std::stol(std::string(line.substr(digits.start, digits.end - digits.start)));
+}
+
+// `line` with every number of `mark` raised by `by`.
+std::string renumbered(const std::string& line, const NumberMark& mark, long by) {
   std::string out;
-  auto at = line.cbegin();
-  for (std::sregex_iterator match(line.begin(), line.end(), pattern), end; match != end; ++match) {
-    const auto group = (*match)[1];
-    out.append(at, group.first);
-    out += std::to_string(std::stol(group.str()) + by);
-    at = group.second;
+  std::size_t at = 0;
+  while (const std::optional<Digits> digits = numberIn(line, mark, at)) {
+    out += line.substr(at, digits->start - at) + std::to_string(valueOf(line, *digits) + by);
+    at = digits->end;
   }
-  out.append(at, line.cend());
-  return out;
+  return out + line.substr(at);
 }
 
 // The output of the block repeated: every row and message of the block's
 // own, renumbered for the data set and input line it is in the repeat.
-std::string repeated(const std::string& block, const std::regex& dataSet, bool header) {
+std::string repeated(const std::string& block, const NumberMark& dataSet, bool header) {
   const std::vector<std::string> lines = linesOf(block);
   std::string all = header && !lines.empty() ? lines.front() : "";
-  const std::regex inputLine("input line ([0-9]+)");
   for (long r = 0; r < kRepeats; ++r) {
     for (std::size_t i = header ? 1 : 0; i < lines.size(); ++i) {
-      all +=
-          renumbered(renumbered(lines[i], dataSet, r * kBlockDataSets), inputLine, r * kBlockLines);
+      all += renumbered(renumbered(lines[i], dataSet, r * kBlockDataSets), kInputLine,
+                        r * kBlockLines);
     }
   }
   return all;
@@ -523,10 +553,9 @@ TEST_P(ManyDataSetsTest, AreTheRowsOfEachAloneInInputOrder) {
   for (int r = 0; r < kRepeats; ++r) input += kMixedBlock;
   const ProgramRun all = runProgram(JKSPECIES_BINARY, input, arguments);
   EXPECT_EQ(all.status, 1);
-  const std::regex rowNumber(json ? "^\\{\"data_set\":([0-9]+)," : "^([0-9]+)[,\t]");
-  const std::regex messageNumber("^jkspecies: [a-z]+: data set ([0-9]+) ");
-  EXPECT_EQ(all.output, repeated(block.output, rowNumber, !json));
-  EXPECT_EQ(all.errors, repeated(block.errors, messageNumber, false));
+  const NumberMark& row = json ? kJsonRow : kCsvRow;
+  EXPECT_EQ(all.output, repeated(block.output, row, !json));
+  EXPECT_EQ(all.errors, repeated(block.errors, kMessage, false));
 
   // With both streams in one pipe: the messages of a data set come before
   // any row after it, and neither cuts a line of the other.
@@ -536,11 +565,14 @@ TEST_P(ManyDataSetsTest, AreTheRowsOfEachAloneInInputOrder) {
   std::string rows;
   long lastRow = 0;
   for (const std::string& line : linesOf(together.output)) {
-    std::smatch match;
-    if (std::regex_search(line, match, messageNumber)) {
-      ASSERT_LE(lastRow, std::stol(match[1].str())) << line;
+    if (line.starts_with("jkspecies: ")) {
+      const std::optional<Digits> dataSet = numberIn(line, kMessage);
+      ASSERT_TRUE(dataSet) << line;
+      ASSERT_LE(lastRow, valueOf(line, *dataSet)) << line;
     } else {
-      if (std::regex_search(line, match, rowNumber)) lastRow = std::stol(match[1].str());
+      if (const std::optional<Digits> number = numberIn(line, row)) {
+        lastRow = valueOf(line, *number);
+      }
       rows += line;
     }
   }
