@@ -30,12 +30,15 @@ class ParallelWriter::Worker : private ByteSink {
   // Writes the batch's results into its chunks; a failure is kept in the
   // batch, after the bytes of the results before it.
   void format(Batch& batch) {
+    // After a failure only later batches come, which are never written.
+    if (broken_) return;
     chunks_ = &batch.chunks;
     try {
       for (std::size_t i = 0; i < batch.count; ++i) writer_->write(batch.results[i].view());
       records_.flush();
     } catch (...) {
       batch.failure = std::current_exception();
+      broken_ = true;
       try {
         records_.flush();
       } catch (...) {
@@ -47,12 +50,14 @@ class ParallelWriter::Worker : private ByteSink {
  private:
   // The writer's buffer, full, becomes a chunk of the batch; a spare one
   // takes its place.
+  // The lines are kept even when no spare buffer can be had: they come before
+  // the failure.
   void handOver(std::unique_ptr<char[]>& buffer, std::size_t capacity, std::size_t count) override {
     static_cast<void>(capacity);
     if (!chunks_) return;
-    std::unique_ptr<char[]> next = pool_.spareBuffer();
-    chunks_->push_back({std::move(buffer), count});
-    buffer = std::move(next);
+    chunks_->emplace_back();
+    chunks_->back() = {std::move(buffer), count};
+    buffer = pool_.spareBuffer();
   }
   // A line longer than the writer's buffer, in chunks of their own.
   void write(std::span<const char> bytes) override {
@@ -68,6 +73,7 @@ class ParallelWriter::Worker : private ByteSink {
 
   ParallelWriter& pool_;
   std::vector<Chunk>* chunks_ = nullptr;  // none: what is written is dropped
+  bool broken_ = false;                   // a failure has left the writer unusable
   RecordWriter records_{*this};
   std::unique_ptr<ResultWriter> writer_;
 };
