@@ -31,10 +31,18 @@ inline std::string shortestText(double value) {
   return text;
 }
 
+// Enough room for any std::int64_t, "-9223372036854775808".
+inline constexpr std::size_t kIntegerCapacity = 20;
+
+// Writes `value` in decimal from `first`, which has room for
+// kIntegerCapacity bytes; returns the end of the text.
+inline char* writeInteger(char* first, std::int64_t value) {
+  return std::to_chars(first, first + kIntegerCapacity, value).ptr;
+}
+
 inline void appendInteger(std::string& out, std::int64_t value) {
-  char text[24];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  out.append(text, written.ptr);
+  char text[kIntegerCapacity];
+  out.append(text, writeInteger(text, value));
 }
 
 }  // namespace jkspecies

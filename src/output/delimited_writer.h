@@ -33,14 +33,18 @@ class DelimitedWriter : public ResultWriter {
   void write(const DataSetResult& result) override;
 
  private:
-  void writeRow(std::span<const Cell> cells);
-  void textCell(std::string_view text);
+  template <char kDelimiter>
+  void writeRows(const DataSetResult& result);
+  // Writes the row of the cells that `forEachCell` passes to the function it
+  // is given.
+  template <char kDelimiter, typename ForEachCell>
+  void writeRow(const ForEachCell& forEachCell);
 
   RecordWriter& output_;
-  char delimiter_;
+  Delimiter delimiter_;
   RowsPer rows_;
   double level_;
-  std::string line_;
+  std::string longLine_;  // a row too long for the output's buffer
 };
 
 }  // namespace jkspecies
