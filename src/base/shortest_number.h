@@ -5,6 +5,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,19 @@ inline constexpr std::size_t kShortestCapacity = 32;
 
 // Writes the text of `value` from `first`, which has room for
 // kShortestCapacity bytes; returns the end of the text.
+// The text is std::to_chars's plain form; whole numbers below 10^15 take a
+// shorter way to the same bytes.
 inline char* writeShortest(char* first, double value) {
+  // Below 10^15 a whole number's shortest digits are its digits, and fixed
+  // is the form at most as long as the exponential one unless the number
+  // ends in zeros and has more than five digits (100000 is "1e+05").
+  if (std::fabs(value) < 1e15) {
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value)) &&
+        (whole % 10 != 0 || (whole < 100000 && whole > -100000))) {
+      return std::to_chars(first, first + kShortestCapacity, whole).ptr;
+    }
+  }
   return std::to_chars(first, first + kShortestCapacity, value).ptr;
 }
 
