@@ -1,5 +1,7 @@
 #include "output/delimited_writer.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "base/shortest_number.h"
@@ -37,19 +39,30 @@ std::size_t cellBound(std::string_view text) {
 // Writes the cell from `out`, which has room for cellBound of it; returns
 // the end of what it wrote.
 template <char kDelimiter>
-char* writeCell(char* out, std::monostate) {
+char* writeCell(char* out, std::monostate, RepeatedNumber&) {
   return out;
 }
 template <char kDelimiter>
-char* writeCell(char* out, std::int64_t value) {
+char* writeCell(char* out, std::int64_t value, RepeatedNumber&) {
   return writeInteger(out, value);
 }
+// The text of a column's number is kept and copied while the number repeats,
+// as the level and alpha do in every row.
 template <char kDelimiter>
-char* writeCell(char* out, double value) {
-  return writeShortest(out, value);
+char* writeCell(char* out, double value, RepeatedNumber& last) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if (last.size != 0 && bits == last.bits) {
+    std::memcpy(out, last.text.data(), kShortestCapacity);  // the cell has that room
+    return out + last.size;
+  }
+  char* end = writeShortest(out, value);
+  last.bits = bits;
+  last.size = static_cast<std::uint8_t>(end - out);
+  std::memcpy(last.text.data(), out, kShortestCapacity);
+  return end;
 }
 template <char kDelimiter>
-char* writeCell(char* out, std::string_view text) {
+char* writeCell(char* out, std::string_view text, RepeatedNumber&) {
   if constexpr (kDelimiter == '\t') {
     for (const char c : text) *out++ = (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
     return out;
@@ -70,10 +83,12 @@ char* writeCell(char* out, std::string_view text) {
 
 // Writes the cells that `forEachCell` gives from `out`, each followed by the
 // delimiter but the last by the line feed; returns the end of the line.
+// `repeated` holds the last number of each column.
 template <char kDelimiter, typename ForEachCell>
-char* writeCells(char* out, const ForEachCell& forEachCell) {
-  forEachCell([&out](const auto& value) {
-    out = writeCell<kDelimiter>(out, value);
+char* writeCells(char* out, const ForEachCell& forEachCell, std::span<RepeatedNumber> repeated) {
+  std::size_t column = 0;
+  forEachCell([&out, &column, repeated](const auto& value) {
+    out = writeCell<kDelimiter>(out, value, repeated[column++]);
     *out++ = kDelimiter;
   });
   out[-1] = '\n';
@@ -123,11 +138,12 @@ void DelimitedWriter::writeRow(const ForEachCell& forEachCell) {
   std::size_t bound = 0;
   forEachCell([&bound](const auto& value) { bound += cellBound<kDelimiter>(value) + 1; });
   if (bound <= RecordWriter::kBufferSize) [[likely]] {
-    output_.commitBytes(writeCells<kDelimiter>(output_.reserveBytes(bound), forEachCell));
+    output_.commitBytes(
+        writeCells<kDelimiter>(output_.reserveBytes(bound), forEachCell, repeated_));
     return;
   }
   longLine_.resize(bound);
-  const char* end = writeCells<kDelimiter>(longLine_.data(), forEachCell);
+  const char* end = writeCells<kDelimiter>(longLine_.data(), forEachCell, repeated_);
   output_.writeBytes({longLine_.data(), end});
 }
 

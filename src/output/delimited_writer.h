@@ -11,10 +11,13 @@
 // A cell is empty where a value does not apply.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/shortest_number.h"
 #include "console_io/record_writer.h"
 #include "output/result_fields.h"
 #include "output/result_writer.h"
@@ -23,6 +26,13 @@ namespace jkspecies {
 
 enum class Delimiter { kComma, kTab };
 enum class RowsPer { kDataSet, kOrder };
+
+// A number's text, kept for when it comes again.
+struct RepeatedNumber {
+  std::uint64_t bits = 0;
+  std::uint8_t size = 0;  // none kept while 0
+  std::array<char, kShortestCapacity> text;
+};
 
 class DelimitedWriter : public ResultWriter {
  public:
@@ -45,6 +55,10 @@ class DelimitedWriter : public ResultWriter {
   RowsPer rows_;
   double level_;
   std::string longLine_;  // a row too long for the output's buffer
+  // The text of the last number of each column, written again while the
+  // number repeats.
+  static_assert(kSummaryWidth >= kOrderWidth);
+  std::array<RepeatedNumber, kSummaryWidth> repeated_{};
 };
 
 }  // namespace jkspecies
