@@ -46,17 +46,23 @@ template <char kDelimiter>
 char* writeCell(char* out, std::int64_t value, RepeatedNumber&) {
   return writeInteger(out, value);
 }
-// The text of a column's number is kept and copied while the number repeats,
-// as the level and alpha do in every row.
+// The text of a column's number is kept once it has come twice in a row,
+// and copied while it repeats, as the level and alpha do in every row.
+// Reading back a text just written costs a stall, so a column whose numbers
+// change keeps only their bits.
 template <char kDelimiter>
 char* writeCell(char* out, double value, RepeatedNumber& last) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  if (last.size != 0 && bits == last.bits) {
+  if (bits != last.bits) [[likely]] {
+    last.bits = bits;
+    last.size = 0;
+    return writeShortest(out, value);
+  }
+  if (last.size != 0) {
     std::memcpy(out, last.text.data(), kShortestCapacity);  // the cell has that room
     return out + last.size;
   }
   char* end = writeShortest(out, value);
-  last.bits = bits;
   last.size = static_cast<std::uint8_t>(end - out);
   std::memcpy(last.text.data(), out, kShortestCapacity);
   return end;

@@ -30,7 +30,7 @@ enum class RowsPer { kDataSet, kOrder };
 // A number's text, kept for when it comes again.
 struct RepeatedNumber {
   std::uint64_t bits = 0;
-  std::uint8_t size = 0;  // none kept while 0
+  std::uint8_t size = 0;  // of the text; 0 while none is kept
   std::array<char, kShortestCapacity> text;
 };
 
