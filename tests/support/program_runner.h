@@ -13,7 +13,12 @@ struct ProgramRun {
   std::string errors;
 };
 
+// Standard input is a pipe, fed while the outputs are drained.
 ProgramRun runProgram(const std::string& binary, const std::string& input,
                       const std::vector<std::string>& arguments = {});
+
+// The same with standard input a regular file that holds `input`.
+ProgramRun runProgramOnFile(const std::string& binary, const std::string& input,
+                            const std::vector<std::string>& arguments = {});
 
 }  // namespace jkspecies::testing_support
