@@ -24,6 +24,7 @@
 #include "output/json_lines_writer.h"
 #include "output/report_writer.h"
 #include "program/input_file.h"
+#include "program/read_ahead_dialogue.h"
 
 namespace jkspecies {
 
@@ -209,7 +210,16 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
         throw OpenFailure(failure.what());
       }
       if (!writer) writer = makeWriter(options, records);
-      if (options.input == InputKind::kCounts) {
+      if (options.input == InputKind::kCounts && canReadAhead(file->source())) {
+        // No one waits for a prompt: the data sets are read while the ones
+        // before are estimated and written.
+        const std::unique_ptr<DataSetSource> dialogue =
+            readAheadDialogue(file->source(), input.shown, at == 0, dataSet, number,
+                              {machineReadable ? nullptr : &prompts, errors, warn});
+        failed =
+            estimateAll(*dialogue, dataSet, *writer, estimators, warnings, number, input, true) ||
+            failed;
+      } else if (options.input == InputKind::kCounts) {
         // The prompts, and the results before them, are out before the
         // program waits for an answer.
         FlushBeforeRead resultsOut(file->source(), records);
