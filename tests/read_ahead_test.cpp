@@ -159,5 +159,27 @@ TEST(ReadAheadFilesTest, GiveWhatTheirBytesGiveInOne) {
   std::filesystem::remove(secondPath);
 }
 
+// With -o FILE the prompts stay on standard output and the report goes to
+// FILE: both as through a pipe, for a run that ends well and one that fails.
+TEST(ReadAheadOutputFileTest, PromptsAndReportAsThroughAPipe) {
+  const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                    ("jkspecies-read-ahead-" + std::to_string(getpid()));
+  for (const InputCase& c : kInputs) {
+    for (const std::vector<std::string>& format :
+         {std::vector<std::string>{}, std::vector<std::string>{"--format=csv"}}) {
+      std::vector<std::string> arguments = format;
+      arguments.insert(arguments.end(), {"-o", out.string()});
+      const ProgramRun piped = runProgram(JKSPECIES_BINARY, c.input, arguments);
+      const std::string pipedFile = readFile(out);
+      const ProgramRun fromFile = runProgramOnFile(JKSPECIES_BINARY, c.input, arguments);
+      EXPECT_EQ(readFile(out), pipedFile) << c.name;
+      EXPECT_EQ(fromFile.output, piped.output) << c.name;
+      EXPECT_EQ(fromFile.errors, piped.errors) << c.name;
+      EXPECT_EQ(fromFile.status, piped.status) << c.name;
+    }
+  }
+  std::filesystem::remove(out);
+}
+
 }  // namespace
 }  // namespace jkspecies

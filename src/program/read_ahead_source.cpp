@@ -26,6 +26,15 @@ void copyDataSet(const DataSet& from, DataSet& to, bool whole) {
   std::copy_n(from.f.begin() + 1, n, to.f.begin() + 1);
 }
 
+// Asks for the lines of `entry` that the taker reads: all but those of the
+// frequencies above f_13, which few data sets have.
+template <typename Entry>
+void prefetch(const Entry& entry) {
+  const char* const start = reinterpret_cast<const char*>(&entry);
+  for (std::size_t line = 0; line < 4; ++line) __builtin_prefetch(start + 64 * line);
+  __builtin_prefetch(&entry.dataSet.samples);
+}
+
 }  // namespace
 
 ReadAheadSource::ReadAheadSource(const MakeSource& makeSource, const DataSet& dataSet,
@@ -63,6 +72,7 @@ bool ReadAheadSource::next(DataSet& dataSet) {
   const Batch& batch = *taking_;
   const std::size_t promptsStart = taken_ == 0 ? 0 : batch.entries[taken_ - 1].promptsEnd;
   const std::size_t errorsStart = taken_ == 0 ? 0 : batch.entries[taken_ - 1].errorsEnd;
+  if (taken_ + kEntriesAhead < batch.count) prefetch(batch.entries[taken_ + kEntriesAhead]);
   const Entry& entry = batch.entries[taken_++];
   ended_ = !entry.read || entry.failure;
   titleRead_ = entry.titleRead;

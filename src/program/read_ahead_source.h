@@ -66,15 +66,18 @@ class ReadAheadSource : public DataSetSource {
   static constexpr std::size_t kCacheLine = 64;
 
   // One call of the source's next(): how it ended, and the data set after.
+  // The taker reads the lines of a few entries ahead into its cache while it
+  // works on one: they come from the reader's.
   struct alignas(kCacheLine) Entry {
-    DataSet dataSet;
     std::optional<std::int64_t> lastLine;
-    bool read = false;  // a data set, not the end
-    bool titleRead = false;
     std::exception_ptr failure;
     std::size_t promptsEnd = 0;  // where its bytes end in the batch's texts
     std::size_t errorsEnd = 0;
+    bool read = false;  // a data set, not the end
+    bool titleRead = false;
+    DataSet dataSet;
   };
+  static constexpr std::size_t kEntriesAhead = 4;
   // Data sets read in a row, handed over together so that the threads meet
   // seldom.
   struct alignas(kCacheLine) Batch {
@@ -93,11 +96,11 @@ class ReadAheadSource : public DataSetSource {
     std::string* text_ = nullptr;
   };
 
-  static constexpr std::size_t kBatchSize = 64;
+  static constexpr std::size_t kBatchSize = 128;
   static constexpr std::size_t kBatches = 8;
   // A full ring is filled again once half of it is free: each side wakes
   // the other seldom.
-  static constexpr std::size_t kRefillAt = kBatches / 2;
+  static constexpr std::size_t kRefillAt = kBatches / 4;
 
   void readAll();
   // Fills `batch`; false once the source has ended or failed.
