@@ -98,8 +98,9 @@ class ReadAheadSource : public DataSetSource {
 
   static constexpr std::size_t kBatchSize = 128;
   static constexpr std::size_t kBatches = 8;
-  // A full ring is filled again once half of it is free: each side wakes
-  // the other seldom.
+  // A full ring is filled again once three quarters of it are free: the
+  // reader is woken seldom (the taker only waits where the reading is the
+  // slower).
   static constexpr std::size_t kRefillAt = kBatches / 4;
 
   void readAll();
