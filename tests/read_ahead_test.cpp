@@ -162,8 +162,8 @@ TEST(ReadAheadFilesTest, GiveWhatTheirBytesGiveInOne) {
 // With -o FILE the prompts stay on standard output and the report goes to
 // FILE: both as through a pipe, for a run that ends well and one that fails.
 TEST(ReadAheadOutputFileTest, PromptsAndReportAsThroughAPipe) {
-  const std::filesystem::path out = std::filesystem::temp_directory_path() /
-                                    ("jkspecies-read-ahead-" + std::to_string(getpid()));
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("jkspecies-read-ahead-" + std::to_string(getpid()));
   for (const InputCase& c : kInputs) {
     for (const std::vector<std::string>& format :
          {std::vector<std::string>{}, std::vector<std::string>{"--format=csv"}}) {

@@ -126,7 +126,7 @@ class ReadAheadSource : public DataSetSource {
   std::condition_variable freedOne_;
   std::size_t filled_ = 0;  // batches filled and not handed back, the one being taken included
   bool stopping_ = false;
-  bool readerWaits_ = false;  // for the ring to be half free
+  bool readerWaits_ = false;  // for the ring to be three quarters free
   bool takerWaits_ = false;   // for a batch
   std::thread reader_;
 
