@@ -3,10 +3,13 @@
 # "inject") an I/O error at the Nth write. Each time the run must end with
 # status 1, the diagnostic on standard error, and on standard output only whole
 # lines of what a sound run writes. --help and --version to a full device end
-# with status 1 and a write error on standard error.
+# with status 1 and a write error on standard error. The input is a regular
+# file (which the program reads ahead of the estimates) or, with "pipe" as the
+# third argument, a pipe (read in turn).
 set -u
 binary=$1
 mode=${2:-devices}
+input_kind=${3:-file}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -20,7 +23,18 @@ fail() {
 for i in $(seq 1 3000); do
   printf 'SITE %d\r\n31 5\r\n20 5 3 2 1\r\n' "$i"
 done > "$work/input"
-timeout 60 "$binary" < "$work/input" > "$work/sound" || fail "the sound run failed"
+
+# Runs the command given with the input on standard input, as the input kind
+# says.
+with_input() {
+  if [ "$input_kind" = pipe ]; then
+    cat "$work/input" | "$@"
+  else
+    "$@" < "$work/input"
+  fi
+}
+
+with_input timeout 60 "$binary" > "$work/sound" || fail "the sound run failed"
 
 expect_failure() {
   local name=$1 cause=$2 status=$3
@@ -32,20 +46,20 @@ expect_failure() {
 }
 
 if [ "$mode" = devices ]; then
-  timeout 20 "$binary" < "$work/input" > /dev/full 2> "$work/errors"
+  with_input timeout 20 "$binary" > /dev/full 2> "$work/errors"
   expect_failure "full device" "No space left on device" $?
-  timeout 20 "$binary" < "$work/input" >&- 2> "$work/errors"
+  with_input timeout 20 "$binary" >&- 2> "$work/errors"
   expect_failure "closed output" "Bad file descriptor" $?
   # A pipe whose reader has gone: with SIGPIPE as it comes (the default) the
   # signal ends the program, as any program in a pipeline; with SIGPIPE
   # ignored the write fails, and that is reported like any failed write.
-  timeout 20 bash -c '"$0" < "$1" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
-    "$binary" "$work/input" 2> "$work/errors"
+  with_input timeout 20 bash -c '"$0" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
+    "$binary" 2> "$work/errors"
   status=$?
   [ "$status" -eq 141 ] || fail "closed pipe: status $status, expected 141 (SIGPIPE)"
   [ ! -s "$work/errors" ] || fail "closed pipe: standard error was '$(cat -A "$work/errors")'"
-  timeout 20 bash -c 'trap "" PIPE; "$0" < "$1" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
-    "$binary" "$work/input" 2> "$work/errors"
+  with_input timeout 20 bash -c 'trap "" PIPE; "$0" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
+    "$binary" 2> "$work/errors"
   expect_failure "closed pipe, SIGPIPE ignored" "Broken pipe" $?
   # The machine-readable formats, whose rows are formatted on threads of their
   # own, fail the same way: one diagnostic, status 1.
@@ -89,14 +103,14 @@ else
   # (strace counts each thread's calls apart; the diagnostic on standard error
   # must not be failed too).
   : > "$work/counted"
-  strace -f -P "$work/counted" -o "$work/trace" -e trace=write "$binary" < "$work/input" \
+  with_input strace -f -P "$work/counted" -o "$work/trace" -e trace=write "$binary" \
     > "$work/counted" 2>&1
   writes=$(grep -c '^[0-9]* *write(1,' "$work/trace")
   [ "$writes" -ge 4 ] || fail "only $writes writes in a sound run"
   for n in 1 2 3 $((writes / 2)) "$writes"; do
     : > "$work/output"
-    timeout 60 strace -f -P "$work/output" -o /dev/null -e trace=write \
-      -e inject=write:error=EIO:when=$n "$binary" < "$work/input" > "$work/output" 2> "$work/errors"
+    with_input timeout 60 strace -f -P "$work/output" -o /dev/null -e trace=write \
+      -e inject=write:error=EIO:when=$n "$binary" > "$work/output" 2> "$work/errors"
     expect_failure "EIO at write $n" "Input/output error" $?
     size=$(stat -c %s "$work/output")
     if [ "$size" -gt 0 ] && [ "$(tail -c 2 "$work/output" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
@@ -131,4 +145,4 @@ fi
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "all output faults handled ($mode)"
+echo "all output faults handled ($mode, input from a $input_kind)"

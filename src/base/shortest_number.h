@@ -5,6 +5,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,19 @@ inline constexpr std::size_t kShortestCapacity = 32;
 
 // Writes the text of `value` from `first`, which has room for
 // kShortestCapacity bytes; returns the end of the text.
+// The text is std::to_chars's plain form; whole numbers below 10^15 take a
+// shorter way to the same bytes.
 inline char* writeShortest(char* first, double value) {
+  // Below 10^15 a whole number's shortest digits are its digits, and fixed
+  // is the form at most as long as the exponential one unless the number
+  // ends in zeros and has more than five digits (100000 is "1e+05").
+  if (std::fabs(value) < 1e15) {
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value)) &&
+        (whole % 10 != 0 || (whole < 100000 && whole > -100000))) {
+      return std::to_chars(first, first + kShortestCapacity, whole).ptr;
+    }
+  }
   return std::to_chars(first, first + kShortestCapacity, value).ptr;
 }
 
@@ -31,10 +44,18 @@ inline std::string shortestText(double value) {
   return text;
 }
 
+// Enough room for any std::int64_t, "-9223372036854775808".
+inline constexpr std::size_t kIntegerCapacity = 20;
+
+// Writes `value` in decimal from `first`, which has room for
+// kIntegerCapacity bytes; returns the end of the text.
+inline char* writeInteger(char* first, std::int64_t value) {
+  return std::to_chars(first, first + kIntegerCapacity, value).ptr;
+}
+
 inline void appendInteger(std::string& out, std::int64_t value) {
-  char text[24];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  out.append(text, written.ptr);
+  char text[kIntegerCapacity];
+  out.append(text, writeInteger(text, value));
 }
 
 }  // namespace jkspecies

@@ -43,6 +43,9 @@ class ByteSource {
   // Whether a read may have to wait for the input to arrive (a pipe or a
   // terminal with nothing in it yet); false when it cannot tell.
   virtual bool mayWait() const { return false; }
+  // Whether the bytes come from a regular file, which holds them all already:
+  // no read waits for a person or a peer; false when it cannot tell.
+  virtual bool isRegularFile() const { return false; }
 };
 
 class ByteSink {

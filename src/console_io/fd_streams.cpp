@@ -1,6 +1,7 @@
 #include "console_io/fd_streams.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,11 @@ bool FileDescriptorSource::mayWait() const {
   pollfd waiting{fd_, POLLIN, 0};
   // Ready (bytes, the end, or an error the read will report), or not.
   return ::poll(&waiting, 1, 0) == 0;
+}
+
+bool FileDescriptorSource::isRegularFile() const {
+  struct stat status {};
+  return ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void FileDescriptorSink::waitUntilWritable() const {

@@ -17,6 +17,7 @@ class FileDescriptorSource : public ByteSource {
   // Whether nothing is there to read yet (a pipe or terminal with no bytes
   // waiting in it); a file always has its bytes, or its end, at hand.
   bool mayWait() const override;
+  bool isRegularFile() const override;
 
  private:
   int fd_;

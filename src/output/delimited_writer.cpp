@@ -1,5 +1,9 @@
 #include "output/delimited_writer.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "base/shortest_number.h"
 
 namespace jkspecies {
@@ -7,67 +11,146 @@ namespace jkspecies {
 namespace {
 
 bool needsQuotes(std::string_view text) {
-  return text.find_first_of(",\"\r\n") != std::string_view::npos;
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+// The most bytes a cell can take, its delimiter not counted.
+template <char kDelimiter>
+std::size_t cellBound(std::monostate) {
+  return 0;
+}
+template <char kDelimiter>
+std::size_t cellBound(std::int64_t) {
+  return kIntegerCapacity;
+}
+template <char kDelimiter>
+std::size_t cellBound(double) {
+  return kShortestCapacity;
+}
+template <char kDelimiter>
+std::size_t cellBound(std::string_view text) {
+  // Quoted, every character a quote.
+  return kDelimiter == ',' ? 2 * text.size() + 2 : text.size();
+}
+
+// Writes the cell from `out`, which has room for cellBound of it; returns
+// the end of what it wrote.
+template <char kDelimiter>
+char* writeCell(char* out, std::monostate, RepeatedNumber&) {
+  return out;
+}
+template <char kDelimiter>
+char* writeCell(char* out, std::int64_t value, RepeatedNumber&) {
+  return writeInteger(out, value);
+}
+// The text of a column's number is kept once it has come twice in a row,
+// and copied while it repeats, as the level and alpha do in every row.
+// Reading back a text just written costs a stall, so a column whose numbers
+// change keeps only their bits.
+template <char kDelimiter>
+char* writeCell(char* out, double value, RepeatedNumber& last) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if (bits != last.bits) [[likely]] {
+    last.bits = bits;
+    last.size = 0;
+    return writeShortest(out, value);
+  }
+  if (last.size != 0) {
+    std::memcpy(out, last.text.data(), kShortestCapacity);  // the cell has that room
+    return out + last.size;
+  }
+  char* end = writeShortest(out, value);
+  last.size = static_cast<std::uint8_t>(end - out);
+  std::memcpy(last.text.data(), out, kShortestCapacity);
+  return end;
+}
+template <char kDelimiter>
+char* writeCell(char* out, std::string_view text, RepeatedNumber&) {
+  if constexpr (kDelimiter == '\t') {
+    for (const char c : text) *out++ = (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+    return out;
+  } else {
+    if (!needsQuotes(text)) {
+      std::memcpy(out, text.data(), text.size());
+      return out + text.size();
+    }
+    *out++ = '"';
+    for (const char c : text) {
+      if (c == '"') *out++ = '"';
+      *out++ = c;
+    }
+    *out++ = '"';
+    return out;
+  }
+}
+
+// Writes the cells that `forEachCell` gives from `out`, each followed by the
+// delimiter but the last by the line feed; returns the end of the line.
+// `repeated` holds the last number of each column.
+template <char kDelimiter, typename ForEachCell>
+char* writeCells(char* out, const ForEachCell& forEachCell, std::span<RepeatedNumber> repeated) {
+  std::size_t column = 0;
+  forEachCell([&out, &column, repeated](const auto& value) {
+    out = writeCell<kDelimiter>(out, value, repeated[column++]);
+    *out++ = kDelimiter;
+  });
+  out[-1] = '\n';
+  return out;
 }
 
 }  // namespace
 
 DelimitedWriter::DelimitedWriter(RecordWriter& output, Delimiter delimiter, RowsPer rows,
                                  double level)
-    : output_(output),
-      delimiter_(delimiter == Delimiter::kComma ? ',' : '\t'),
-      rows_(rows),
-      level_(level) {
+    : output_(output), delimiter_(delimiter), rows_(rows), level_(level) {
+  const char separator = delimiter == Delimiter::kComma ? ',' : '\t';
   std::string header;
   const auto columns = rows == RowsPer::kDataSet ? std::span<const Column>(kSummaryColumns)
                                                  : std::span<const Column>(kOrderColumns);
   for (const Column& column : columns) {
-    if (!header.empty()) header += delimiter_;
+    if (!header.empty()) header += separator;
     header += column.name;
   }
   output_.writeBytes(header + "\n");
 }
 
 void DelimitedWriter::write(const DataSetResult& result) {
+  if (delimiter_ == Delimiter::kComma) {
+    writeRows<','>(result);
+  } else {
+    writeRows<'\t'>(result);
+  }
+}
+
+template <char kDelimiter>
+void DelimitedWriter::writeRows(const DataSetResult& result) {
   const SummaryFields fields = summaryFields(result, level_);
   if (rows_ == RowsPer::kDataSet) {
-    writeRow(summaryCells(fields));
+    writeRow<kDelimiter>([&fields](const auto& cell) { forEachSummaryCell(fields, cell); });
     return;
   }
-  forEachOrderCells(result, fields, [this](const auto& cells) { writeRow(cells); });
+  forEachOrderRow(result, [this, &fields](const OrderRow* row) {
+    writeRow<kDelimiter>([&fields, row](const auto& cell) { forEachOrderCell(fields, row, cell); });
+  });
 }
 
-void DelimitedWriter::writeRow(std::span<const Cell> cells) {
-  line_.clear();
-  for (const Cell& cell : cells) {
-    if (&cell != cells.data()) line_ += delimiter_;
-    if (const auto* integer = std::get_if<std::int64_t>(&cell)) {
-      appendInteger(line_, *integer);
-    } else if (const auto* number = std::get_if<double>(&cell)) {
-      appendShortest(line_, *number);
-    } else if (const auto* text = std::get_if<std::string_view>(&cell)) {
-      textCell(*text);
-    }
-  }
-  line_ += '\n';
-  output_.writeBytes(line_);
-}
-
-void DelimitedWriter::textCell(std::string_view text) {
-  if (delimiter_ == '\t') {
-    for (const char c : text) line_ += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+// The line is built in the output's buffer where it fits, which is all but
+// a row with a text of a good part of the buffer's size.
+template <char kDelimiter, typename ForEachCell>
+void DelimitedWriter::writeRow(const ForEachCell& forEachCell) {
+  std::size_t bound = 0;
+  forEachCell([&bound](const auto& value) { bound += cellBound<kDelimiter>(value) + 1; });
+  if (bound <= RecordWriter::kBufferSize) [[likely]] {
+    output_.commitBytes(
+        writeCells<kDelimiter>(output_.reserveBytes(bound), forEachCell, repeated_));
     return;
   }
-  if (!needsQuotes(text)) {
-    line_ += text;
-    return;
-  }
-  line_ += '"';
-  for (const char c : text) {
-    if (c == '"') line_ += '"';
-    line_ += c;
-  }
-  line_ += '"';
+  longLine_.resize(bound);
+  const char* end = writeCells<kDelimiter>(longLine_.data(), forEachCell, repeated_);
+  output_.writeBytes({longLine_.data(), end});
 }
 
 }  // namespace jkspecies

@@ -11,10 +11,13 @@
 // A cell is empty where a value does not apply.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/shortest_number.h"
 #include "console_io/record_writer.h"
 #include "output/result_fields.h"
 #include "output/result_writer.h"
@@ -23,6 +26,13 @@ namespace jkspecies {
 
 enum class Delimiter { kComma, kTab };
 enum class RowsPer { kDataSet, kOrder };
+
+// A number's text, kept for when it comes again.
+struct RepeatedNumber {
+  std::uint64_t bits = 0;
+  std::uint8_t size = 0;  // of the text; 0 while none is kept
+  std::array<char, kShortestCapacity> text;
+};
 
 class DelimitedWriter : public ResultWriter {
  public:
@@ -33,14 +43,22 @@ class DelimitedWriter : public ResultWriter {
   void write(const DataSetResult& result) override;
 
  private:
-  void writeRow(std::span<const Cell> cells);
-  void textCell(std::string_view text);
+  template <char kDelimiter>
+  void writeRows(const DataSetResult& result);
+  // Writes the row of the cells that `forEachCell` passes to the function it
+  // is given.
+  template <char kDelimiter, typename ForEachCell>
+  void writeRow(const ForEachCell& forEachCell);
 
   RecordWriter& output_;
-  char delimiter_;
+  Delimiter delimiter_;
   RowsPer rows_;
   double level_;
-  std::string line_;
+  std::string longLine_;  // a row too long for the output's buffer
+  // The text of the last number of each column, written again while the
+  // number repeats.
+  static_assert(kSummaryWidth >= kOrderWidth);
+  std::array<RepeatedNumber, kSummaryWidth> repeated_{};
 };
 
 }  // namespace jkspecies

@@ -90,59 +90,34 @@ const std::array<Column, kOrderWidth> kOrderColumns = {{
 
 namespace {
 
-template <typename T>
-Cell optionalCell(const std::optional<T>& value) {
-  if (!value) return std::monostate{};
-  if constexpr (std::is_integral_v<T>) {
-    return static_cast<std::int64_t>(*value);
-  } else {
-    return *value;
+// The cells of a row, gathered as forEach*Cell gives them.
+template <std::size_t kWidth>
+class CellGatherer {
+ public:
+  template <typename Value>
+  void operator()(const Value& value) {
+    cells_.at(next_++) = value;  // a cell too many is a mistake here
   }
-}
+  std::array<Cell, kWidth> cells() const { return cells_; }
+
+ private:
+  std::array<Cell, kWidth> cells_{};
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
 std::array<Cell, kSummaryWidth> summaryCells(const SummaryFields& fields) {
-  const std::optional<double> lower =
-      fields.interval ? std::optional(fields.interval->lower) : std::nullopt;
-  const std::optional<double> upper =
-      fields.interval ? std::optional(fields.interval->upper) : std::nullopt;
-  return {fields.dataSet,
-          fields.title,
-          fields.S,
-          fields.t,
-          std::int64_t{fields.n},
-          optionalCell(fields.samples),
-          fields.coefficients,
-          optionalCell(fields.f1),
-          optionalCell(fields.f2),
-          optionalCell(fields.selectedOrder),
-          optionalCell(fields.theta),
-          optionalCell(fields.estimate),
-          optionalCell(fields.standardError),
-          optionalCell(lower),
-          optionalCell(upper),
-          fields.level,
-          fields.alpha,
-          fields.status,
-          fields.message};
+  CellGatherer<kSummaryWidth> gather;
+  forEachSummaryCell(fields, gather);
+  return gather.cells();
 }
 
 std::array<Cell, kOrderWidth> orderCells(const SummaryFields& fields,
                                          const std::optional<OrderRow>& row) {
-  std::array<Cell, kOrderWidth> cells{fields.dataSet, fields.title};
-  if (row) {
-    const OrderRow shown = orderFields(*row);
-    cells[2] = std::int64_t{shown.order};
-    cells[3] = shown.estimate;
-    cells[4] = shown.standardError;
-    cells[5] = shown.statistic;
-    cells[6] = shown.p;
-  }
-  cells[7] = fields.alpha;
-  cells[8] = fields.status;
-  cells[9] = fields.message;
-  return cells;
+  CellGatherer<kOrderWidth> gather;
+  forEachOrderCell(fields, row ? &*row : nullptr, gather);
+  return gather.cells();
 }
 
 }  // namespace jkspecies

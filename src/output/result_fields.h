@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "output/result_writer.h"
@@ -99,6 +100,31 @@ inline constexpr std::size_t kOrderWidth = 10;
 extern const std::array<Column, kSummaryWidth> kSummaryColumns;
 extern const std::array<Column, kOrderWidth> kOrderColumns;
 
+// Calls `cell` with each cell of a data set's summary row, in the order of
+// kSummaryColumns: an std::int64_t, a double or an std::string_view, or
+// std::monostate where the value does not apply. The cell arrays below and
+// the CSV and TSV rows, which write the cells as they come, all go through
+// it.
+template <typename CellVisit>
+void forEachSummaryCell(const SummaryFields& fields, CellVisit&& cell);
+// The same for the row of one order, in the order of kOrderColumns; without
+// an order (nullptr), the row of a data set that has none to show (its order
+// and values empty).
+template <typename CellVisit>
+void forEachOrderCell(const SummaryFields& fields, const OrderRow* row, CellVisit&& cell);
+
+// Calls `visit` with each row that the order table holds for a data set, in
+// order, as the order shown (nullptr for none): the row of every order when
+// the computation succeeded, one row without an order when it failed.
+template <typename Visit>
+void forEachOrderRow(const DataSetResult& result, Visit&& visit) {
+  if (!hasOrderRows(result)) {
+    visit(static_cast<const OrderRow*>(nullptr));
+    return;
+  }
+  for (const OrderRow& row : result.estimate.orders()) visit(&row);
+}
+
 std::array<Cell, kSummaryWidth> summaryCells(const SummaryFields& fields);
 // The row of one order; without one, the row of a data set that has none to
 // show (its order and values empty).
@@ -106,15 +132,76 @@ std::array<Cell, kOrderWidth> orderCells(const SummaryFields& fields,
                                          const std::optional<OrderRow>& row);
 
 // Calls `visit` with the cells of each row that the order table holds for a
-// data set, in order: the row of every order when the computation succeeded,
-// one row without an order when it failed.
+// data set, in order (forEachOrderRow).
 template <typename Visit>
 void forEachOrderCells(const DataSetResult& result, const SummaryFields& fields, Visit&& visit) {
-  if (!hasOrderRows(result)) {
-    visit(orderCells(fields, std::nullopt));
-    return;
+  forEachOrderRow(result, [&](const OrderRow* row) {
+    visit(orderCells(fields, row ? std::optional(*row) : std::nullopt));
+  });
+}
+
+namespace result_fields_detail {
+
+// An optional value as its cell: integers widened to std::int64_t.
+template <typename T, typename CellVisit>
+void optionalCell(const std::optional<T>& value, CellVisit& cell) {
+  if (!value) {
+    cell(std::monostate{});
+  } else if constexpr (std::is_integral_v<T>) {
+    cell(static_cast<std::int64_t>(*value));
+  } else {
+    cell(*value);
   }
-  for (const OrderRow& row : result.estimate.orders()) visit(orderCells(fields, row));
+}
+
+}  // namespace result_fields_detail
+
+template <typename CellVisit>
+void forEachSummaryCell(const SummaryFields& fields, CellVisit&& cell) {
+  using result_fields_detail::optionalCell;
+  cell(fields.dataSet);
+  cell(fields.title);
+  cell(fields.S);
+  cell(fields.t);
+  cell(std::int64_t{fields.n});
+  optionalCell(fields.samples, cell);
+  cell(fields.coefficients);
+  optionalCell(fields.f1, cell);
+  optionalCell(fields.f2, cell);
+  optionalCell(fields.selectedOrder, cell);
+  optionalCell(fields.theta, cell);
+  optionalCell(fields.estimate, cell);
+  optionalCell(fields.standardError, cell);
+  if (fields.interval) {
+    cell(fields.interval->lower);
+    cell(fields.interval->upper);
+  } else {
+    cell(std::monostate{});
+    cell(std::monostate{});
+  }
+  cell(fields.level);
+  cell(fields.alpha);
+  cell(fields.status);
+  cell(fields.message);
+}
+
+template <typename CellVisit>
+void forEachOrderCell(const SummaryFields& fields, const OrderRow* row, CellVisit&& cell) {
+  cell(fields.dataSet);
+  cell(fields.title);
+  if (row) {
+    const OrderRow shown = orderFields(*row);
+    cell(std::int64_t{shown.order});
+    cell(shown.estimate);
+    cell(shown.standardError);
+    cell(shown.statistic);
+    cell(shown.p);
+  } else {
+    for (int i = 0; i < 5; ++i) cell(std::monostate{});
+  }
+  cell(fields.alpha);
+  cell(fields.status);
+  cell(fields.message);
 }
 
 }  // namespace jkspecies

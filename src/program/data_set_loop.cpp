@@ -27,12 +27,19 @@
 #include "output/parallel_writer.h"
 #include "output/report_writer.h"
 #include "program/input_file.h"
+#include "program/read_ahead_dialogue.h"
 
 namespace jkspecies {
 
 namespace {
 
 bool isMachineReadable(OutputFormat format) { return format != OutputFormat::kText; }
+
+// Warnings of the data: in the machine-readable formats and for tables, not
+// in the dialogue as it always was.
+bool warnsOfData(const RunOptions& options) {
+  return isMachineReadable(options.format) || options.input != InputKind::kCounts;
+}
 
 Settings estimationSettings(const RunOptions& options) {
   Settings settings;
@@ -264,7 +271,16 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
         // The warnings and hints so far are out before the program waits for
         // more input.
         MessagesBeforeWait source(file->source(), warnings.messages());
-        if (options.input == InputKind::kCounts) {
+        if (options.input == InputKind::kCounts && canReadAhead(file->source())) {
+          // No one waits for a prompt: the data sets are read while the ones
+          // before are estimated and written.
+          const std::unique_ptr<DataSetSource> dialogue = readAheadDialogue(
+              file->source(), input.shown, at == 0, dataSet, number,
+              {machineReadable ? nullptr : &prompts, warnings.messages(), warnsOfData(options)});
+          failed = estimateAll(*dialogue, dataSet, *writer.writer, estimators, warnings, number,
+                               input, true) ||
+                   failed;
+        } else if (options.input == InputKind::kCounts) {
           // The prompts, and the results before them, are out before the
           // program waits for an answer.
           FlushBeforeRead resultsOut(source, records);
@@ -346,8 +362,7 @@ int runWith(const RunOptions& options, ByteSource& input, RecordWriter& records,
 // first (console_io/messages_first.h): the warnings of a data set are out
 // before anything after them, and before the program waits for input.
 Warnings warningsOf(const RunOptions& options, ByteSink& errors) {
-  const bool warn = isMachineReadable(options.format) || options.input != InputKind::kCounts;
-  return Warnings(warn ? &errors : nullptr, &errors);
+  return Warnings(warnsOfData(options) ? &errors : nullptr, &errors);
 }
 
 }  // namespace

@@ -138,6 +138,22 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"  LEADING", "  LEADING", "  LEADING"},
                     TitleCase{"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF"}));
 
+// A title longer than the output's buffer, or quoted past it: the row is
+// built aside and comes out whole, the rows before and after it in place.
+TEST(DelimitedWriterTest, RowLongerThanTheBufferComesOutWhole) {
+  const std::string title(RecordWriter::kBufferSize / 2 + 1000, ',');
+  ResultOf result{title, 35, 2, interpolated()};
+  result.estimate.selectedOrder = 1;
+  const std::string row =
+      "7,\"" + title + "\",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n";
+  MemorySink sink;
+  RecordWriter output(sink);
+  DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet, 0.9);
+  for (int i = 0; i < 3; ++i) writer.write(result.result());
+  output.flush();
+  EXPECT_EQ(sink.bytes(), kSummaryHeader + row + row + row);
+}
+
 TEST(DelimitedWriterTest, HeaderAloneWithoutDataSets) {
   MemorySink sink;
   RecordWriter output(sink);

@@ -33,11 +33,39 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
-}  // namespace
+// `input` in a file of its own, already removed from its directory, read from
+// its start.
+int fileHolding(const std::string& input) {
+  char path[] = "/tmp/jkspecies-input-XXXXXX";
+  const int fd = mkostemp(path, O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot make an input file");
+  unlink(path);
+  for (std::size_t written = 0; written < input.size();) {
+    const ssize_t count = write(fd, input.data() + written, input.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      throw std::runtime_error("cannot write the input file");
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    throw std::runtime_error("cannot rewind the input file");
+  }
+  return fd;
+}
 
-ProgramRun runProgram(const std::string& binary, const std::string& input,
-                      const std::vector<std::string>& arguments, ErrorStream errorStream) {
+// Runs `binary` with standard input from `inputFile` when it is open, or else
+// from a pipe fed with `input`.
+ProgramRun runWith(const std::string& binary, int inputFile, const std::string& input,
+                   const std::vector<std::string>& arguments, ErrorStream errorStream) {
   Pipe in, out, err;
+  if (inputFile >= 0) {
+    closeFd(in.writeEnd);
+    closeFd(in.readEnd);
+    in.readEnd = inputFile;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.readEnd, STDIN_FILENO);
@@ -106,6 +134,18 @@ ProgramRun runProgram(const std::string& binary, const std::string& input,
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::string& binary, const std::string& input,
+                      const std::vector<std::string>& arguments, ErrorStream errorStream) {
+  return runWith(binary, -1, input, arguments, errorStream);
+}
+
+ProgramRun runProgramOnFile(const std::string& binary, const std::string& input,
+                            const std::vector<std::string>& arguments) {
+  return runWith(binary, fileHolding(input), "", arguments, ErrorStream::kOwnPipe);
 }
 
 }  // namespace jkspecies::testing_support

@@ -18,8 +18,13 @@ struct ProgramRun {
 // /dev/full (every write fails), or nowhere (closed).
 enum class ErrorStream { kOwnPipe, kWithOutput, kFull, kClosed };
 
+// Standard input is a pipe, fed while the outputs are drained.
 ProgramRun runProgram(const std::string& binary, const std::string& input,
                       const std::vector<std::string>& arguments = {},
                       ErrorStream errorStream = ErrorStream::kOwnPipe);
+
+// The same with standard input a regular file that holds `input`.
+ProgramRun runProgramOnFile(const std::string& binary, const std::string& input,
+                            const std::vector<std::string>& arguments = {});
 
 }  // namespace jkspecies::testing_support
