@@ -8,8 +8,10 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console_io/field_rendering.h"
@@ -452,6 +454,136 @@ INSTANTIATE_TEST_SUITE_P(
                      "    1    60.      7.7460    6.5305    0.0000\r\n"
                      "    2    85.     13.4164    0.0000    1.0000\r\n" +
                      results("     61.2500", "      8.0211") + kLastPrompt}));
+
+// Five data sets of three lines each: computed ones, a warning, a failure
+// with a hint, a failure of the range, a title that CSV quotes.
+const std::string kMixedBlock =
+    "OK ONE\n31 5\n20 5 3 2 1\n"
+    "HALF\n40 3\n20.5 9 4\n"
+    "ONCE EACH\n5 2\n5 0\n"
+    "BIG\n1.797693134862315E308 1\n1.797693134862315E308\n"
+    "QUOTE, \"X\"\n12 2\n6 3\n";
+constexpr int kBlockDataSets = 5;
+constexpr int kBlockLines = 15;
+// Many times more data sets than a batch of the threads that format them.
+constexpr int kRepeats = 700;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start + 1));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// Where a number stands in a line: after `marker`, at the line's start only
+// or anywhere.
+struct NumberMark {
+  std::string_view marker;
+  bool atStart;
+};
+
+const NumberMark kCsvRow{"", true};
+const NumberMark kJsonRow{"{\"data_set\":", true};
+const NumberMark kMessage{": data set ", false};
+const NumberMark kInputLine{"input line ", false};
+
+struct Digits {
+  std::size_t start;
+  std::size_t end;
+};
+
+// The first number of `mark` in `line` from `from` on.
+std::optional<Digits> numberIn(std::string_view line, const NumberMark& mark,
+                               std::size_t from = 0) {
+  const std::size_t at = mark.atStart
+                             ? (from == 0 && line.starts_with(mark.marker) ? 0 : std::string::npos)
+                             : line.find(mark.marker, from);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t start = at + mark.marker.size();
+  std::size_t end = start;
+  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+  if (end == start) return std::nullopt;
+  return Digits{start, end};
+}
+
+long valueOf(std::string_view line, const Digits& digits) {
+  return std::stol(std::string(line.substr(digits.start, digits.end - digits.start)));
+}
+
+// `line` with every number of `mark` raised by `by`.
+std::string renumbered(const std::string& line, const NumberMark& mark, long by) {
+  std::string out;
+  std::size_t at = 0;
+  while (const std::optional<Digits> digits = numberIn(line, mark, at)) {
+    out += line.substr(at, digits->start - at) + std::to_string(valueOf(line, *digits) + by);
+    at = digits->end;
+  }
+  return out + line.substr(at);
+}
+
+// The output of the block repeated: every row and message of the block's
+// own, renumbered for the data set and input line it is in the repeat.
+std::string repeated(const std::string& block, const NumberMark& dataSet, bool header) {
+  const std::vector<std::string> lines = linesOf(block);
+  std::string all = header && !lines.empty() ? lines.front() : "";
+  for (long r = 0; r < kRepeats; ++r) {
+    for (std::size_t i = header ? 1 : 0; i < lines.size(); ++i) {
+      all += renumbered(renumbered(lines[i], dataSet, r * kBlockDataSets), kInputLine,
+                        r * kBlockLines);
+    }
+  }
+  return all;
+}
+
+class ManyDataSetsTest : public testing::TestWithParam<std::vector<std::string>> {};
+
+// Thousands of data sets, formatted on several threads, come out as the
+// block's five do alone, which are formatted as they are read.
+TEST_P(ManyDataSetsTest, AreTheRowsOfEachAloneInInputOrder) {
+  const std::vector<std::string>& arguments = GetParam();
+  const bool json = arguments.front() == "--format=json";
+  const ProgramRun block = runProgram(JKSPECIES_BINARY, kMixedBlock, arguments);
+  ASSERT_EQ(block.status, 1);
+  ASSERT_NE(block.errors, "");
+  std::string input;
+  for (int r = 0; r < kRepeats; ++r) input += kMixedBlock;
+  const ProgramRun all = runProgram(JKSPECIES_BINARY, input, arguments);
+  EXPECT_EQ(all.status, 1);
+  const NumberMark& row = json ? kJsonRow : kCsvRow;
+  EXPECT_EQ(all.output, repeated(block.output, row, !json));
+  EXPECT_EQ(all.errors, repeated(block.errors, kMessage, false));
+
+  // With both streams in one pipe: the messages of a data set come before
+  // any row after it, and neither cuts a line of the other.
+  const ProgramRun together =
+      runProgram(JKSPECIES_BINARY, input, arguments, ErrorStream::kWithOutput);
+  EXPECT_EQ(together.status, 1);
+  std::string rows;
+  long lastRow = 0;
+  for (const std::string& line : linesOf(together.output)) {
+    if (line.starts_with("jkspecies: ")) {
+      const std::optional<Digits> dataSet = numberIn(line, kMessage);
+      ASSERT_TRUE(dataSet) << line;
+      ASSERT_LE(lastRow, valueOf(line, *dataSet)) << line;
+    } else {
+      if (const std::optional<Digits> number = numberIn(line, row)) {
+        lastRow = valueOf(line, *number);
+      }
+      rows += line;
+    }
+  }
+  EXPECT_EQ(rows, all.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ManyDataSetsTest,
+                         testing::Values(std::vector<std::string>{"--format=csv"},
+                                         std::vector<std::string>{"--format=tsv", "--orders"},
+                                         std::vector<std::string>{"--format=csv", "--orders"},
+                                         std::vector<std::string>{"--format=json"}));
 
 TEST(FileArgumentTest, ReadsTheFileAsIfItWerePipedIn) {
   const std::filesystem::path batch = kExamples / "batch.txt";

@@ -61,6 +61,21 @@ if [ "$mode" = devices ]; then
   with_input timeout 20 bash -c 'trap "" PIPE; "$0" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
     "$binary" 2> "$work/errors"
   expect_failure "closed pipe, SIGPIPE ignored" "Broken pipe" $?
+  # The machine-readable formats, whose rows are formatted on threads of their
+  # own, fail the same way: one diagnostic, status 1.
+  for format in csv json; do
+    timeout 20 "$binary" --format=$format < "$work/input" > /dev/full 2> "$work/errors"
+    expect_failure "$format to a full device" "No space left on device" $?
+    timeout 20 "$binary" --format=$format < "$work/input" >&- 2> "$work/errors"
+    expect_failure "$format to closed output" "Bad file descriptor" $?
+    timeout 20 bash -c '"$0" --format="$2" < "$1" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
+      "$binary" "$work/input" "$format" 2> "$work/errors"
+    status=$?
+    [ "$status" -eq 141 ] || fail "$format to a closed pipe: status $status, expected 141 (SIGPIPE)"
+    timeout 20 bash -c 'trap "" PIPE; "$0" --format="$2" < "$1" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
+      "$binary" "$work/input" "$format" 2> "$work/errors"
+    expect_failure "$format to a closed pipe, SIGPIPE ignored" "Broken pipe" $?
+  done
   # Input that cannot be read is reported on standard output like any failure.
   timeout 20 "$binary" <&- > "$work/output" 2> "$work/errors"
   status=$?
@@ -103,6 +118,27 @@ else
     fi
     cmp -s -n "$size" "$work/output" "$work/sound" || fail "EIO at write $n: output is not what a sound run writes"
     [ "$size" -lt "$(stat -c %s "$work/sound")" ] || fail "EIO at write $n: nothing was lost?"
+  done
+  # The same for JSON Lines, whose lines end in a line feed alone.
+  "$binary" --format=json < "$work/input" > "$work/sound.json"
+  : > "$work/counted"
+  strace -f -P "$work/counted" -o "$work/trace" -e trace=write "$binary" --format=json \
+    < "$work/input" > "$work/counted" 2>&1
+  writes=$(grep -c '^[0-9]* *write(1,' "$work/trace")
+  [ "$writes" -ge 4 ] || fail "only $writes writes in a sound JSON run"
+  for n in 1 2 $((writes / 2)) "$writes"; do
+    : > "$work/output"
+    timeout 60 strace -f -P "$work/output" -o /dev/null -e trace=write \
+      -e inject=write:error=EIO:when=$n "$binary" --format=json < "$work/input" \
+      > "$work/output" 2> "$work/errors"
+    expect_failure "JSON, EIO at write $n" "Input/output error" $?
+    size=$(stat -c %s "$work/output")
+    if [ "$size" -gt 0 ] && [ "$(tail -c 1 "$work/output" | od -An -tx1 | tr -d ' ')" != 0a ]; then
+      fail "JSON, EIO at write $n: output does not end with a whole line"
+    fi
+    cmp -s -n "$size" "$work/output" "$work/sound.json" ||
+      fail "JSON, EIO at write $n: output is not what a sound run writes"
+    [ "$size" -lt "$(stat -c %s "$work/sound.json")" ] || fail "JSON, EIO at write $n: nothing was lost?"
   done
 fi
 

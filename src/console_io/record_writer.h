@@ -69,6 +69,15 @@ class RecordWriter {
   }
   void commitBytes(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
+  // Hands every buffered line to the sink, then the `count` bytes of whole
+  // lines in `buffer`, one of kBufferSize bytes filled elsewhere (by another
+  // RecordWriter); leaves in `buffer` one to fill next, as the sink's
+  // handOver does. Throws OutputError on failure.
+  void handOver(std::unique_ptr<char[]>& buffer, std::size_t count) {
+    flush();
+    sink_.handOver(buffer, kBufferSize, count);
+  }
+
   // Hands every buffered line to the sink. Throws OutputError on failure.
   void flush();
   // Flushes, then waits until the sink has delivered everything handed to

@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/shortest_number.h"
@@ -23,6 +24,7 @@
 #include "jkspecies/jkspecies.h"
 #include "output/delimited_writer.h"
 #include "output/json_lines_writer.h"
+#include "output/parallel_writer.h"
 #include "output/report_writer.h"
 #include "program/input_file.h"
 #include "program/read_ahead_dialogue.h"
@@ -48,21 +50,71 @@ Settings estimationSettings(const RunOptions& options) {
   return settings;
 }
 
-std::unique_ptr<ResultWriter> makeWriter(const RunOptions& options, RecordWriter& output) {
+// The writer of a machine-readable format onto `output`.
+std::unique_ptr<ResultWriter> formatWriter(const RunOptions& options, RecordWriter& output) {
   const RowsPer rows = options.orders ? RowsPer::kOrder : RowsPer::kDataSet;
   switch (options.format) {
-    case OutputFormat::kText:
-      break;
     case OutputFormat::kCsv:
       return std::make_unique<DelimitedWriter>(output, Delimiter::kComma, rows, options.level);
     case OutputFormat::kTsv:
       return std::make_unique<DelimitedWriter>(output, Delimiter::kTab, rows, options.level);
     case OutputFormat::kJson:
-      return std::make_unique<JsonLinesWriter>(output, options.level);
+    case OutputFormat::kText:
+      break;
   }
-  return std::make_unique<ReportWriter>(
-      output, options.levelGiven ? std::optional(options.level) : std::nullopt);
+  return std::make_unique<JsonLinesWriter>(output, options.level);
 }
+
+// Threads that format the machine-readable results: most of their time is
+// the numbers' text, which one thread does slower than the rest of the
+// program reads and estimates the data sets. One core stays the loop's; past
+// four the loop itself is the bound.
+std::size_t formattingThreads() {
+  const std::size_t cores = std::thread::hardware_concurrency();
+  return std::min<std::size_t>(4, cores > 1 ? cores - 1 : 0);
+}
+
+// The writer of the run's format, and the one of them that holds results
+// back, where there is one.
+struct RunWriter {
+  std::unique_ptr<ResultWriter> writer;
+  ParallelWriter* parallel = nullptr;
+
+  // Writes every result held back to the output.
+  void flush() {
+    if (parallel) parallel->flush();
+  }
+};
+
+RunWriter makeWriter(const RunOptions& options, RecordWriter& output) {
+  if (isMachineReadable(options.format)) {
+    const std::size_t threads = formattingThreads();
+    if (threads == 0) return {formatWriter(options, output)};
+    auto parallel = std::make_unique<ParallelWriter>(
+        output, [&options](RecordWriter& to) { return formatWriter(options, to); }, threads);
+    ParallelWriter* const held = parallel.get();
+    return {std::move(parallel), held};
+  }
+  return {std::make_unique<ReportWriter>(
+      output, options.levelGiven ? std::optional(options.level) : std::nullopt)};
+}
+
+// A source that has the results held back written out before a read that
+// may wait, so that whoever gives the input has the results of what it gave.
+class ResultsBeforeWait : public ByteSource {
+ public:
+  ResultsBeforeWait(ByteSource& source, RunWriter& writer) : source_(source), writer_(writer) {}
+
+  std::size_t read(std::span<char> buffer) override {
+    if (source_.mayWait()) writer_.flush();
+    return source_.read(buffer);
+  }
+  bool mayWait() const override { return source_.mayWait(); }
+
+ private:
+  ByteSource& source_;
+  RunWriter& writer_;
+};
 
 // A file that cannot be opened: reported as the command line's files always
 // were, "jkspecies: FILE: reason", after the results before it.
@@ -189,7 +241,7 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
   const bool machineReadable = isMachineReadable(options.format);
   // Made once the first file is open: a file that cannot be opened at all
   // leaves standard output empty, as it always has.
-  std::unique_ptr<ResultWriter> writer;
+  RunWriter writer;
   EstimatorSet estimators(estimationSettings(options));
   const std::vector<std::string> paths =
       options.files.empty() ? std::vector<std::string>{"-"} : options.files;
@@ -205,50 +257,60 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
   }
   std::int64_t number = 1;
   bool failed = false;
-  for (std::size_t at = 0; at < paths.size(); ++at) {
-    const InputContext input{paths[at], describeInput(paths[at]), paths.size() > 1};
-    try {
-      std::optional<InputFile> file;
+  try {
+    for (std::size_t at = 0; at < paths.size(); ++at) {
+      const InputContext input{paths[at], describeInput(paths[at]), paths.size() > 1};
       try {
-        file.emplace(input.path, standardInput);
+        std::optional<InputFile> file;
+        try {
+          file.emplace(input.path, standardInput);
+        } catch (const InputError& failure) {
+          throw OpenFailure(failure.what());
+        }
+        if (!writer.writer) writer = makeWriter(options, records);
+        // The warnings and hints so far are out before the program waits for
+        // more input.
+        MessagesBeforeWait source(file->source(), warnings.messages());
+        if (options.input == InputKind::kCounts && canReadAhead(file->source())) {
+          // No one waits for a prompt: the data sets are read while the ones
+          // before are estimated and written.
+          const std::unique_ptr<DataSetSource> dialogue = readAheadDialogue(
+              file->source(), input.shown, at == 0, dataSet, number,
+              {machineReadable ? nullptr : &prompts, warnings.messages(), warnsOfData(options)});
+          failed = estimateAll(*dialogue, dataSet, *writer.writer, estimators, warnings, number,
+                               input, true) ||
+                   failed;
+        } else if (options.input == InputKind::kCounts) {
+          // The prompts, and the results before them, are out before the
+          // program waits for an answer.
+          FlushBeforeRead resultsOut(source, records);
+          ResultsBeforeWait held(resultsOut, writer);
+          FlushBeforeRead prompted(held, prompts);
+          LineReader lines(prompted, input.shown);
+          // The dialogue of a later file goes on at the TITLE: prompt that the
+          // one before has written.
+          Dialogue dialogue(lines, machineReadable ? nullptr : &prompts, warnings, at == 0);
+          failed = estimateAll(dialogue, dataSet, *writer.writer, estimators, warnings, number,
+                               input, true) ||
+                   failed;
+        } else {
+          TableSource table(source, tableOptions(options, input, warnings));
+          failed = estimateAll(table, dataSet, *writer.writer, estimators, warnings, number, input,
+                               false) ||
+                   failed;
+        }
+      } catch (const std::bad_alloc&) {
+        throw FatalDiagnostic("IO-12", "out of memory while reading " + input.shown);
       } catch (const InputError& failure) {
-        throw OpenFailure(failure.what());
+        throw FatalDiagnostic("IO-09", "cannot read " + input.shown + ": " + failure.what());
       }
-      if (!writer) writer = makeWriter(options, records);
-      // The warnings and hints so far are out before the program waits for
-      // more input.
-      MessagesBeforeWait source(file->source(), warnings.messages());
-      if (options.input == InputKind::kCounts && canReadAhead(file->source())) {
-        // No one waits for a prompt: the data sets are read while the ones
-        // before are estimated and written.
-        const std::unique_ptr<DataSetSource> dialogue = readAheadDialogue(
-            file->source(), input.shown, at == 0, dataSet, number,
-            {machineReadable ? nullptr : &prompts, warnings.messages(), warnsOfData(options)});
-        failed =
-            estimateAll(*dialogue, dataSet, *writer, estimators, warnings, number, input, true) ||
-            failed;
-      } else if (options.input == InputKind::kCounts) {
-        // The prompts, and the results before them, are out before the
-        // program waits for an answer.
-        FlushBeforeRead resultsOut(source, records);
-        FlushBeforeRead prompted(resultsOut, prompts);
-        LineReader lines(prompted, input.shown);
-        // The dialogue of a later file goes on at the TITLE: prompt that the
-        // one before has written.
-        Dialogue dialogue(lines, machineReadable ? nullptr : &prompts, warnings, at == 0);
-        failed =
-            estimateAll(dialogue, dataSet, *writer, estimators, warnings, number, input, true) ||
-            failed;
-      } else {
-        TableSource table(source, tableOptions(options, input, warnings));
-        failed = estimateAll(table, dataSet, *writer, estimators, warnings, number, input, false) ||
-                 failed;
-      }
-    } catch (const std::bad_alloc&) {
-      throw FatalDiagnostic("IO-12", "out of memory while reading " + input.shown);
-    } catch (const InputError& failure) {
-      throw FatalDiagnostic("IO-09", "cannot read " + input.shown + ": " + failure.what());
     }
+    writer.flush();
+  } catch (...) {
+    // The results before whatever ends the run are out before its
+    // diagnostic; a failure to write them is the one reported.
+    writer.flush();
+    throw;
   }
   return failed ? 1 : 0;
 }
