@@ -24,7 +24,8 @@ constexpr std::size_t kWarningRoom = 512;
 constexpr std::size_t kIntegerCapacity = 20;
 
 char* put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
+  // An empty view may hold no pointer, which memcpy must not get.
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
 

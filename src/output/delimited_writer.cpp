@@ -74,7 +74,8 @@ char* writeCell(char* out, std::string_view text, RepeatedNumber&) {
     return out;
   } else {
     if (!needsQuotes(text)) {
-      std::memcpy(out, text.data(), text.size());
+      // An empty cell's view may hold no pointer, which memcpy must not get.
+      if (!text.empty()) std::memcpy(out, text.data(), text.size());
       return out + text.size();
     }
     *out++ = '"';
