@@ -120,22 +120,9 @@ for program in "${programs[@]}"; do
   done
 done
 
-use_hyperfine() { [ "${TIMER:-}" != loop ] && command -v hyperfine > /dev/null; }
-
-# Prints the median of the numbers on standard input, one a line.
-median() {
-  sort -g | awk '{ v[NR] = $1 }
-    END { printf "%.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-# Prints the seconds of one run of the shell command $1.
-time_once() {
-  local start end
-  start=$EPOCHREALTIME
-  bash -c "$1"
-  end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
-}
+# use_hyperfine, timer_name, time_once and median.
+# shellcheck source=bench/timing.sh
+. "$here/timing.sh"
 
 # Times the commands named in the arguments, in that order, RUNS times each;
 # prints "name seconds" for each, the median of its runs.
@@ -189,7 +176,7 @@ median_seconds() { awk -v n="$1" '$2 == n { print $3 }' "$work/times" | median; 
 [ "${TABLES:-}" = no ] || "$here/table_input.sh" "$binary"
 
 echo "workload: $count data sets, $(stat -c %s "$work/workload") bytes in"
-echo "timer: $( use_hyperfine && echo hyperfine || echo "own timing loop"), $rounds rounds of $runs runs"
+echo "timer: $(timer_name), $rounds rounds of $runs runs"
 echo "anchor (cat report | cat > /dev/null): $(median_seconds anchor) s"
 for program in $(printf '%s\n' "${programs[@]}" | tac); do
   for mode in $modes; do
