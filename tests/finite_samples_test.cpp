@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jkspecies/jkspecies.h"
+#include "support/program_output.h"
 #include "support/program_runner.h"
 
 namespace jkspecies {
@@ -44,13 +45,6 @@ std::vector<Row> rowsOf(const std::string& csv) {
     start = end + 1;
   }
   return rows;
-}
-
-double number(const std::string& text) {
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << '"' << text << '"';
-  return value;
 }
 
 // A table of K samples by species: by[i] species present in exactly i samples
@@ -200,18 +194,6 @@ TEST(LibraryValuesTest, TheProgramPrintsTheCoresValues) {
     EXPECT_NEAR(number(row[11]), estimate.estimate, 1e-14 * estimate.estimate);
     EXPECT_NEAR(number(row[12]), estimate.standardError, 1e-14 * estimate.standardError);
   }
-}
-
-// The dialogue's report without its prompts.
-std::string withoutPrompts(std::string output) {
-  for (const std::string prompt :
-       {" \r\nTITLE:\r\n", "INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:\r\n",
-        "INPUT FREQUENCIES:\r\n"}) {
-    for (std::size_t at = output.find(prompt); at != std::string::npos; at = output.find(prompt)) {
-      output.erase(at, prompt.size());
-    }
-  }
-  return output;
 }
 
 class SameRowsTest : public testing::TestWithParam<std::uint64_t> {};

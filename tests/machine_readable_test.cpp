@@ -18,6 +18,7 @@
 #include "jkspecies/jkspecies.h"
 #include "support/dialogue_text.h"
 #include "support/file_text.h"
+#include "support/program_output.h"
 #include "support/program_runner.h"
 
 namespace jkspecies {
@@ -70,13 +71,6 @@ std::vector<Row> rowsOf(const std::string& output, char delimiter) {
     start = end + 1;
   }
   return rows;
-}
-
-double number(const std::string& text) {
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << '"' << text << '"';
-  return value;
 }
 
 // `value` as the report prints it in a field of `width` with `decimals`.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/file_text.h"
+#include "support/program_output.h"
 #include "support/program_runner.h"
 
 namespace jkspecies {
@@ -122,18 +123,6 @@ std::string transposed(const std::string& table) {
     text += "\n";
   }
   return text;
-}
-
-// The dialogue's report without its prompts.
-std::string withoutPrompts(std::string output) {
-  for (const std::string prompt :
-       {" \r\nTITLE:\r\n", "INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:\r\n",
-        "INPUT FREQUENCIES:\r\n"}) {
-    for (std::size_t at = output.find(prompt); at != std::string::npos; at = output.find(prompt)) {
-      output.erase(at, prompt.size());
-    }
-  }
-  return output;
 }
 
 struct TableCase {

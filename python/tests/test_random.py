@@ -85,7 +85,7 @@ def test_random_data_sets_give_the_programs_csv(program, options, settings):
             assert len(result.orders) == len(rows)
             for order_want, order_got in zip(rows, result.orders):
                 assert_same_row(ORDER_ROW_COLUMNS, order_want, result_row(order_got))
-    # The seed reaches failures of several kinds as well as successes.
+    # Among these random data sets are successes and both KO-01 and LI-03 failures.
     assert {"ok", "KO-01", "LI-03"} <= statuses
     if settings.get("samples") == 7:
         assert "DS-04" in statuses
