@@ -459,7 +459,7 @@ const std::string kMixedBlock =
     "QUOTE, \"X\"\n12 2\n6 3\n";
 constexpr int kBlockDataSets = 5;
 constexpr int kBlockLines = 15;
-// Many times more data sets than a batch of the threads that format them.
+// Many times more data sets than a batch of the threads that estimate them.
 constexpr int kRepeats = 700;
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -535,8 +535,8 @@ std::string repeated(const std::string& block, const NumberMark& dataSet, bool h
 
 class ManyDataSetsTest : public testing::TestWithParam<std::vector<std::string>> {};
 
-// Thousands of data sets, formatted on several threads, come out as the
-// block's five do alone, which are formatted as they are read.
+// Thousands of data sets, estimated on several threads, come out as the
+// block's five do alone, which are estimated as they are read.
 TEST_P(ManyDataSetsTest, AreTheRowsOfEachAloneInInputOrder) {
   const std::vector<std::string>& arguments = GetParam();
   const bool json = arguments.front() == "--format=json";

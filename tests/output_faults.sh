@@ -61,8 +61,8 @@ if [ "$mode" = devices ]; then
   with_input timeout 20 bash -c 'trap "" PIPE; "$0" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
     "$binary" 2> "$work/errors"
   expect_failure "closed pipe, SIGPIPE ignored" "Broken pipe" $?
-  # The machine-readable formats, whose rows are formatted on threads of their
-  # own, fail the same way: one diagnostic, status 1.
+  # The machine-readable formats, whose data sets are estimated on threads of
+  # their own, fail the same way: one diagnostic, status 1.
   for format in csv json; do
     timeout 20 "$binary" --format=$format < "$work/input" > /dev/full 2> "$work/errors"
     expect_failure "$format to a full device" "No space left on device" $?

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "console_io/byte_stream.h"
 
@@ -49,6 +50,11 @@ class MessageBuffer {
 
   // Writes everything held, in one write.
   void flush();
+
+  // Where the lines go from now on, those held included; returns where they
+  // went before. For a writer that has to put them in their place among
+  // lines of its own (program/parallel_estimation.h).
+  ByteSink* redirect(ByteSink* target) { return std::exchange(target_, target); }
 
  private:
   void makeRoom();

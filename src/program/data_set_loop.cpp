@@ -10,13 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "base/shortest_number.h"
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/flush_before_read.h"
 #include "console_io/line_reader.h"
 #include "console_io/messages_first.h"
 #include "console_io/record_writer.h"
-#include "estimation/estimator_set.h"
 #include "input/data_set.h"
 #include "input/dialogue.h"
 #include "input/table_source.h"
@@ -24,9 +22,10 @@
 #include "jkspecies/jkspecies.h"
 #include "output/delimited_writer.h"
 #include "output/json_lines_writer.h"
-#include "output/parallel_writer.h"
 #include "output/report_writer.h"
+#include "program/data_set_estimation.h"
 #include "program/input_file.h"
+#include "program/parallel_estimation.h"
 #include "program/read_ahead_dialogue.h"
 
 namespace jkspecies {
@@ -65,55 +64,54 @@ std::unique_ptr<ResultWriter> formatWriter(const RunOptions& options, RecordWrit
   return std::make_unique<JsonLinesWriter>(output, options.level);
 }
 
-// Threads that format the machine-readable results: most of their time is
-// the numbers' text, which one thread does slower than the rest of the
-// program reads and estimates the data sets. One core stays the loop's; past
-// four the loop itself is the bound.
-std::size_t formattingThreads() {
+// Threads that estimate the data sets and format their results in the
+// machine-readable formats: most of their time is the numbers' text, which
+// one thread does slower than another reads the data sets. One core stays the
+// loop's; past eight the reading is the bound.
+std::size_t estimatingThreads() {
   const std::size_t cores = std::thread::hardware_concurrency();
-  return std::min<std::size_t>(4, cores > 1 ? cores - 1 : 0);
+  return std::min<std::size_t>(8, cores > 1 ? cores - 1 : 0);
 }
 
-// The writer of the run's format, and the one of them that holds results
-// back, where there is one.
-struct RunWriter {
-  std::unique_ptr<ResultWriter> writer;
-  ParallelWriter* parallel = nullptr;
-
-  // Writes every result held back to the output.
-  void flush() {
-    if (parallel) parallel->flush();
-  }
-};
-
-RunWriter makeWriter(const RunOptions& options, RecordWriter& output) {
+// How the run estimates and writes its data sets: in the machine-readable
+// formats on threads of their own where the machine has cores to spare; the
+// report, whose failure ends the run, in turn.
+std::unique_ptr<DataSetEstimation> makeEstimation(const RunOptions& options, RecordWriter& output,
+                                                  Warnings& warnings) {
+  const Settings settings = estimationSettings(options);
   if (isMachineReadable(options.format)) {
-    const std::size_t threads = formattingThreads();
-    if (threads == 0) return {formatWriter(options, output)};
-    auto parallel = std::make_unique<ParallelWriter>(
-        output, [&options](RecordWriter& to) { return formatWriter(options, to); }, threads);
-    ParallelWriter* const held = parallel.get();
-    return {std::move(parallel), held};
+    const std::size_t threads = estimatingThreads();
+    if (threads > 0) {
+      return std::make_unique<ParallelEstimation>(
+          output, warnings.messages(),
+          estimatingWork(settings, warnsOfData(options),
+                         [&options](RecordWriter& to) { return formatWriter(options, to); }),
+          threads);
+    }
+    return std::make_unique<EstimationInTurn>(settings, warnings, formatWriter(options, output));
   }
-  return {std::make_unique<ReportWriter>(
-      output, options.levelGiven ? std::optional(options.level) : std::nullopt)};
+  return std::make_unique<EstimationInTurn>(
+      settings, warnings,
+      std::make_unique<ReportWriter>(
+          output, options.levelGiven ? std::optional(options.level) : std::nullopt));
 }
 
 // A source that has the results held back written out before a read that
 // may wait, so that whoever gives the input has the results of what it gave.
 class ResultsBeforeWait : public ByteSource {
  public:
-  ResultsBeforeWait(ByteSource& source, RunWriter& writer) : source_(source), writer_(writer) {}
+  ResultsBeforeWait(ByteSource& source, DataSetEstimation& estimation)
+      : source_(source), estimation_(estimation) {}
 
   std::size_t read(std::span<char> buffer) override {
-    if (source_.mayWait()) writer_.flush();
+    if (source_.mayWait()) estimation_.flush();
     return source_.read(buffer);
   }
   bool mayWait() const override { return source_.mayWait(); }
 
  private:
   ByteSource& source_;
-  RunWriter& writer_;
+  DataSetEstimation& estimation_;
 };
 
 // A file that cannot be opened: reported as the command line's files always
@@ -147,79 +145,25 @@ TableOptions tableOptions(const RunOptions& options, const InputContext& input,
   return table;
 }
 
-// Every species seen in one sample only (f_1 = S, the other classes empty):
-// the tests between orders then divide by zero.
-bool seenOnceEach(const DataSet& dataSet, std::span<const double> frequencies) {
-  if (frequencies.size() < 2 || frequencies[0] != dataSet.S || dataSet.S <= 1.0) return false;
-  return std::all_of(frequencies.begin() + 1, frequencies.end(), [](double f) { return f == 0.0; });
-}
-
-[[gnu::cold]] void hintOfOneSampleEach(Warnings& warnings) {
-  warnings.hintOfDataSet(std::nullopt,
-                         "every species was seen in one sample (or as one individual) only, "
-                         "f_1 = S, which leaves the steps between orders nothing to test; the "
-                         "estimate needs species seen more than once");
-}
-
-// A nonzero frequency of a class above the counts' --samples=K (DS-04): the
-// highest such class is the fewest samples the counts can come from.
-[[gnu::cold]] void hintOfTooFewSamples(Warnings& warnings, const DataSet& dataSet,
-                                       std::span<const double> frequencies,
-                                       std::optional<std::int64_t> line) {
-  std::size_t highest = frequencies.size();
-  while (highest > 0 && frequencies[highest - 1] == 0.0) --highest;
-  warnings.hintOfDataSet(
-      line, "f_" + std::to_string(highest) + " = " + shortestText(frequencies[highest - 1]) +
-                " counts species seen in " + std::to_string(highest) + " samples, more than the " +
-                std::to_string(*dataSet.samples) +
-                " of --samples: give --samples the number of samples behind the counts, at "
-                "least " +
-                std::to_string(highest));
-}
-
 [[gnu::cold]] void hintOfEmptyTitle(Warnings& warnings, std::int64_t number) {
   warnings.hint("data set " + std::to_string(number) +
                 " has an empty title line: is there a blank line between data sets? Each data "
                 "set is a title line and then its numbers, with no empty line before it");
 }
 
-// Estimates every data set of `source` and hands each result to `writer`,
-// numbering them on from `number`. Returns whether a data set's computation
-// failed (the report throws its failure instead, which ends the run). A
-// diagnostic that ends the run names the data set once its title is known,
-// so that it can be found among thousands, and the input when there are
-// several.
-bool estimateAll(DataSetSource& source, DataSet& dataSet, ResultWriter& writer,
-                 EstimatorSet& estimators, Warnings& warnings, std::int64_t& number,
-                 const InputContext& input, bool counts) {
-  bool failed = false;
+// Hands every data set of `source` to `estimation`, numbering them on from
+// `number`. A diagnostic that ends the run names the data set once its title
+// is known, so that it can be found among thousands, and the input when
+// there are several.
+void estimateAll(DataSetSource& source, DataSet& dataSet, DataSetEstimation& estimation,
+                 Warnings& warnings, std::int64_t& number, const InputContext& input, bool counts) {
   for (;; ++number) {
     bool read = false;
     try {
       warnings.setDataSet(number, dataSet);
-      if (!source.next(dataSet)) return failed;
+      if (!source.next(dataSet)) return;
       read = true;
-      warnings.checkValues(source.lastLine());
-      const std::span<const double> frequencies = dataSet.frequencies();
-      const bool finite = dataSet.form == CoefficientForm::kFinite && dataSet.samples;
-      const Estimator& estimator = estimators.of(finite ? dataSet.samples : std::nullopt);
-      // Species seen in every one of K samples (f_K) count in S only.
-      const Estimate estimate = estimator(
-          dataSet.S, finite ? finiteSampleFrequencies(frequencies, *dataSet.samples) : frequencies);
-      if (!estimate.ok()) [[unlikely]] {
-        // KO-01 in the limit form; in the finite form rounding can make V_2
-        // negative first (LI-03). Either way the data is what to mend.
-        if (seenOnceEach(dataSet, frequencies)) {
-          hintOfOneSampleEach(warnings);
-        }
-        if (estimate.status == "DS-04" && finite) {
-          hintOfTooFewSamples(warnings, dataSet, frequencies, source.lastLine());
-        }
-      }
-      writer.write({number, std::string_view(dataSet.title.data(), dataSet.title.size()), dataSet.S,
-                    dataSet.t, frequencies, estimate, estimator.settings().alpha, dataSet.samples,
-                    dataSet.form, dataSet.trimmedTitle()});
-      failed = failed || !estimate.ok();
+      estimation.take({number, dataSet, source.lastLine()});
     } catch (const FatalDiagnostic& diagnostic) {
       const bool titled = read || source.titleRead();
       if (titled && counts && dataSet.trimmedTitle().empty()) {
@@ -241,8 +185,7 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
   const bool machineReadable = isMachineReadable(options.format);
   // Made once the first file is open: a file that cannot be opened at all
   // leaves standard output empty, as it always has.
-  RunWriter writer;
-  EstimatorSet estimators(estimationSettings(options));
+  std::unique_ptr<DataSetEstimation> estimation;
   const std::vector<std::string> paths =
       options.files.empty() ? std::vector<std::string>{"-"} : options.files;
   // The one thing that carries over from data set to data set, and from
@@ -256,7 +199,6 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
     dataSet.form = CoefficientForm::kFinite;
   }
   std::int64_t number = 1;
-  bool failed = false;
   try {
     for (std::size_t at = 0; at < paths.size(); ++at) {
       const InputContext input{paths[at], describeInput(paths[at]), paths.size() > 1};
@@ -267,7 +209,7 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
         } catch (const InputError& failure) {
           throw OpenFailure(failure.what());
         }
-        if (!writer.writer) writer = makeWriter(options, records);
+        if (!estimation) estimation = makeEstimation(options, records, warnings);
         // The warnings and hints so far are out before the program waits for
         // more input.
         MessagesBeforeWait source(file->source(), warnings.messages());
@@ -277,27 +219,25 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
           const std::unique_ptr<DataSetSource> dialogue = readAheadDialogue(
               file->source(), input.shown, at == 0, dataSet, number,
               {machineReadable ? nullptr : &prompts, warnings.messages(), warnsOfData(options)});
-          failed = estimateAll(*dialogue, dataSet, *writer.writer, estimators, warnings, number,
-                               input, true) ||
-                   failed;
+          estimateAll(*dialogue, dataSet, *estimation, warnings, number, input, true);
         } else if (options.input == InputKind::kCounts) {
           // The prompts, and the results before them, are out before the
           // program waits for an answer.
           FlushBeforeRead resultsOut(source, records);
-          ResultsBeforeWait held(resultsOut, writer);
+          ResultsBeforeWait held(resultsOut, *estimation);
           FlushBeforeRead prompted(held, prompts);
           LineReader lines(prompted, input.shown);
           // The dialogue of a later file goes on at the TITLE: prompt that the
           // one before has written.
           Dialogue dialogue(lines, machineReadable ? nullptr : &prompts, warnings, at == 0);
-          failed = estimateAll(dialogue, dataSet, *writer.writer, estimators, warnings, number,
-                               input, true) ||
-                   failed;
+          estimateAll(dialogue, dataSet, *estimation, warnings, number, input, true);
         } else {
-          TableSource table(source, tableOptions(options, input, warnings));
-          failed = estimateAll(table, dataSet, *writer.writer, estimators, warnings, number, input,
-                               false) ||
-                   failed;
+          // The results and warnings of the groups read are out before the
+          // program waits for more of the table.
+          FlushBeforeRead resultsOut(source, records);
+          ResultsBeforeWait held(resultsOut, *estimation);
+          TableSource table(held, tableOptions(options, input, warnings));
+          estimateAll(table, dataSet, *estimation, warnings, number, input, false);
         }
       } catch (const std::bad_alloc&) {
         throw FatalDiagnostic("IO-12", "out of memory while reading " + input.shown);
@@ -305,14 +245,14 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
         throw FatalDiagnostic("IO-09", "cannot read " + input.shown + ": " + failure.what());
       }
     }
-    writer.flush();
+    if (estimation) estimation->flush();
   } catch (...) {
     // The results before whatever ends the run are out before its
     // diagnostic; a failure to write them is the one reported.
-    writer.flush();
+    if (estimation) estimation->flush();
     throw;
   }
-  return failed ? 1 : 0;
+  return estimation && estimation->anyFailed() ? 1 : 0;
 }
 
 // Runs with the results (the report and its diagnostic, or the rows) to
