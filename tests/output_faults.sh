@@ -62,18 +62,21 @@ if [ "$mode" = devices ]; then
     "$binary" 2> "$work/errors"
   expect_failure "closed pipe, SIGPIPE ignored" "Broken pipe" $?
   # The machine-readable formats, whose data sets are estimated on threads of
-  # their own, fail the same way: one diagnostic, status 1.
+  # their own, fail the same way: one diagnostic, status 1. Their input gives
+  # far more output than a pipe of 1 MiB holds, so that a closed pipe is met
+  # before the run ends.
+  for copy in 1 2 3 4 5 6 7 8 9 10; do cat "$work/input"; done > "$work/many"
   for format in csv json; do
-    timeout 20 "$binary" --format=$format < "$work/input" > /dev/full 2> "$work/errors"
+    timeout 20 "$binary" --format=$format < "$work/many" > /dev/full 2> "$work/errors"
     expect_failure "$format to a full device" "No space left on device" $?
-    timeout 20 "$binary" --format=$format < "$work/input" >&- 2> "$work/errors"
+    timeout 20 "$binary" --format=$format < "$work/many" >&- 2> "$work/errors"
     expect_failure "$format to closed output" "Bad file descriptor" $?
     timeout 20 bash -c '"$0" --format="$2" < "$1" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
-      "$binary" "$work/input" "$format" 2> "$work/errors"
+      "$binary" "$work/many" "$format" 2> "$work/errors"
     status=$?
     [ "$status" -eq 141 ] || fail "$format to a closed pipe: status $status, expected 141 (SIGPIPE)"
     timeout 20 bash -c 'trap "" PIPE; "$0" --format="$2" < "$1" | head -c 1000 > /dev/null; exit "${PIPESTATUS[0]}"' \
-      "$binary" "$work/input" "$format" 2> "$work/errors"
+      "$binary" "$work/many" "$format" 2> "$work/errors"
     expect_failure "$format to a closed pipe, SIGPIPE ignored" "Broken pipe" $?
   done
   # Input that cannot be read is reported on standard output like any failure.

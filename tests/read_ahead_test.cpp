@@ -80,6 +80,9 @@ const InputCase kInputs[] = {
     {"EndOfInputAfterATitle", dataSets(64) + "CUT\n", "IO-09"},
     {"DivisionByZeroInTheMiddle", dataSets(150) + "PLOT Z\n1 2\n1 0\n" + dataSets(150, 151),
      "KO-01"},
+    // Past several reads of a pipe and many batches of the threads that
+    // estimate.
+    {"DivisionByZeroFarIn", dataSets(6000) + "PLOT Z\n1 2\n1 0\n" + dataSets(100, 6002), "PLOT Z"},
     {"LineTooLongInTheMiddle",
      dataSets(130) + "LONG\n" + std::string(1030, '1') + "\n" + dataSets(10, 131), "IO-07"},
     {"NulByteInTheMiddle", dataSets(70) + "NUL\n31 5\n20 \0 3 2 1\n"s + dataSets(10, 71), "IO-"},
@@ -102,6 +105,24 @@ const std::vector<std::string> kOptions[] = {
     {"--samples=8"},
     {"--samples=8", "--format=json"},
 };
+
+// The report's failure ends it with one diagnostic naming its data set once,
+// whether the failure is met while the data sets after it are read (from a
+// pipe, the results held are written before each read) or not.
+TEST(ReadAheadInputTest, AReportsFailureFarInIsNamedOnce) {
+  const std::string input = dataSets(3000) + "PLOT Z\n1 2\n1 0\n" + dataSets(3000, 3002);
+  const std::string last =
+      "*ERR* KO-01 division by zero in the variance of the step between orders 1 and 2 (data "
+      "set 3001 \"PLOT Z\")\r\n";
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "from a file" : "through a pipe");
+    const ProgramRun run = fromFile ? runProgramOnFile(JKSPECIES_BINARY, input, {})
+                                    : runProgram(JKSPECIES_BINARY, input, {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.output.ends_with(last)) << run.output.substr(run.output.size() - 200);
+    EXPECT_EQ(run.output.find("PLOT 3002"), std::string::npos);
+  }
+}
 
 class ReadAheadTest
     : public testing::TestWithParam<std::tuple<InputCase, std::vector<std::string>>> {};

@@ -12,7 +12,7 @@ void failTextPastLineEnd() { throw std::logic_error("a text field passes the end
 }  // namespace record_writer_detail
 
 RecordWriter::RecordWriter(ByteSink& sink)
-    : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+    : sink_(&sink), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void RecordWriter::writeLongText(std::string_view text) {
   while (!text.empty()) {
@@ -25,7 +25,7 @@ void RecordWriter::writeLongText(std::string_view text) {
 void RecordWriter::writeBytes(std::string_view bytes) {
   if (kBufferSize - used_ < bytes.size()) flush();
   if (bytes.size() > kBufferSize) {
-    sink_.write(bytes);
+    sink_->write(bytes);
     return;
   }
   std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
@@ -37,12 +37,12 @@ void RecordWriter::flush() {
   const std::size_t count = used_;
   // Whatever happens in the sink, these lines are not offered again.
   used_ = 0;
-  sink_.handOver(buffer_, kBufferSize, count);
+  sink_->handOver(buffer_, kBufferSize, count);
 }
 
 void RecordWriter::finish() {
   flush();
-  sink_.drain();
+  sink_->drain();
 }
 
 }  // namespace jkspecies

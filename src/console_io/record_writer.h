@@ -75,7 +75,7 @@ class RecordWriter {
   // handOver does. Throws OutputError on failure.
   void handOver(std::unique_ptr<char[]>& buffer, std::size_t count) {
     flush();
-    sink_.handOver(buffer, kBufferSize, count);
+    sink_->handOver(buffer, kBufferSize, count);
   }
 
   // Hands every buffered line to the sink. Throws OutputError on failure.
@@ -84,6 +84,11 @@ class RecordWriter {
   // it: the end of the run, or a wait for input. Throws OutputError on
   // failure.
   void finish();
+
+  // Where the lines go from now on, those buffered included; returns where
+  // they went before. For a writer that has to put them in their place among
+  // lines of its own (program/parallel_estimation.h).
+  ByteSink& redirect(ByteSink& sink) { return *std::exchange(sink_, &sink); }
 
  private:
   void writeLongText(std::string_view text);
@@ -144,7 +149,7 @@ class RecordWriter {
 
   static constexpr std::string_view kLineEnd = "\r\n";
 
-  ByteSink& sink_;
+  ByteSink* sink_;
   // Left uninitialized: only the lines built in it are ever handed over.
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

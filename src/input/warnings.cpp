@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "base/shortest_number.h"
 
@@ -169,6 +170,12 @@ void Warnings::hint(std::string_view text) {
   messages_.append(kHintStart);
   messages_.append(text);
   messages_.append("\n");
+}
+
+void Warnings::hintOfEmptyTitle(std::int64_t number) {
+  hint("data set " + std::to_string(number) +
+       " has an empty title line: is there a blank line between data sets? Each data set is a "
+       "title line and then its numbers, with no empty line before it");
 }
 
 void Warnings::hintOfDataSet(std::optional<std::int64_t> line, std::string_view text) {

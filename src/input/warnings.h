@@ -54,6 +54,10 @@ class Warnings {
   // set set last; without a line, the data set alone.
   void hintOfDataSet(std::optional<std::int64_t> line, std::string_view text);
 
+  // Data set `number`, read from the dialogue, had an empty title line and
+  // then failed: likely a blank line between data sets.
+  void hintOfEmptyTitle(std::int64_t number);
+
   // Writes every line held.
   void flush() { messages_.flush(); }
   // The buffer of the lines, for the sinks and sources that write them first.

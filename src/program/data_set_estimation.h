@@ -32,8 +32,8 @@ class DataSetEstimation {
 class EstimationInTurn : public DataSetEstimation {
  public:
   EstimationInTurn(const Settings& settings, Warnings& warnings,
-                   std::unique_ptr<ResultWriter> writer)
-      : writer_(std::move(writer)), estimator_(settings, warnings, *writer_) {}
+                   std::unique_ptr<ResultWriter> writer, bool fromDialogue)
+      : writer_(std::move(writer)), estimator_(settings, warnings, *writer_, fromDialogue) {}
 
   void take(const DataSetRead& read) override { failed_ = estimator_.estimate(read) || failed_; }
   bool anyFailed() const override { return failed_; }

@@ -44,8 +44,8 @@ bool seenOnceEach(const DataSet& dataSet, std::span<const double> frequencies) {
 }  // namespace
 
 DataSetEstimator::DataSetEstimator(const Settings& settings, Warnings& warnings,
-                                   ResultWriter& writer)
-    : estimators_(settings), warnings_(warnings), writer_(writer) {}
+                                   ResultWriter& writer, bool fromDialogue)
+    : estimators_(settings), warnings_(warnings), writer_(writer), fromDialogue_(fromDialogue) {}
 
 bool DataSetEstimator::estimate(const DataSetRead& read) {
   const DataSet& dataSet = read.dataSet;
@@ -65,9 +65,16 @@ bool DataSetEstimator::estimate(const DataSetRead& read) {
       hintOfTooFewSamples(warnings_, dataSet, frequencies, read.lastLine);
     }
   }
-  writer_.write({read.number, std::string_view(dataSet.title.data(), dataSet.title.size()),
-                 dataSet.S, dataSet.t, frequencies, estimate, estimator.settings().alpha,
-                 dataSet.samples, dataSet.form, dataSet.trimmedTitle()});
+  try {
+    writer_.write({read.number, std::string_view(dataSet.title.data(), dataSet.title.size()),
+                   dataSet.S, dataSet.t, frequencies, estimate, estimator.settings().alpha,
+                   dataSet.samples, dataSet.form, dataSet.trimmedTitle()});
+  } catch (const FatalDiagnostic& failure) {
+    if (fromDialogue_ && dataSet.trimmedTitle().empty()) warnings_.hintOfEmptyTitle(read.number);
+    std::string place = describeDataSet(read.number, dataSet.trimmedTitle());
+    if (!read.inFile.empty()) (place += ", ") += read.inFile;
+    throw DataSetFailure(failure.naming(place));
+  }
   return !estimate.ok();
 }
 

@@ -73,38 +73,40 @@ std::size_t estimatingThreads() {
   return std::min<std::size_t>(8, cores > 1 ? cores - 1 : 0);
 }
 
-// How the run estimates and writes its data sets: in the machine-readable
-// formats on threads of their own where the machine has cores to spare; the
-// report, whose failure ends the run, in turn.
+// How the run estimates and writes its data sets: on threads of their own
+// where the machine has cores to spare, in turn on the loop's thread where it
+// has one.
 std::unique_ptr<DataSetEstimation> makeEstimation(const RunOptions& options, RecordWriter& output,
                                                   Warnings& warnings) {
   const Settings settings = estimationSettings(options);
-  if (isMachineReadable(options.format)) {
-    const std::size_t threads = estimatingThreads();
-    if (threads > 0) {
-      return std::make_unique<ParallelEstimation>(
-          output, warnings.messages(),
-          estimatingWork(settings, warnsOfData(options),
-                         [&options](RecordWriter& to) { return formatWriter(options, to); }),
-          threads);
-    }
-    return std::make_unique<EstimationInTurn>(settings, warnings, formatWriter(options, output));
+  const bool fromDialogue = options.input == InputKind::kCounts;
+  const auto makeWriter = [&options](RecordWriter& to) -> std::unique_ptr<ResultWriter> {
+    if (isMachineReadable(options.format)) return formatWriter(options, to);
+    return std::make_unique<ReportWriter>(
+        to, options.levelGiven ? std::optional(options.level) : std::nullopt);
+  };
+  const std::size_t threads = estimatingThreads();
+  if (threads == 0) {
+    return std::make_unique<EstimationInTurn>(settings, warnings, makeWriter(output), fromDialogue);
   }
-  return std::make_unique<EstimationInTurn>(
-      settings, warnings,
-      std::make_unique<ReportWriter>(
-          output, options.levelGiven ? std::optional(options.level) : std::nullopt));
+  return std::make_unique<ParallelEstimation>(
+      output, warnings.messages(),
+      estimatingWork(settings, warnsOfData(options), fromDialogue, makeWriter), threads);
 }
 
 // A source that has the results held back written out before a read that
-// may wait, so that whoever gives the input has the results of what it gave.
-class ResultsBeforeWait : public ByteSource {
+// may wait, so that whoever gives the input has the results of what it gave;
+// for the dialogue's report before every read, as the report's lines and
+// prompts always were, since a source may not know that it waits.
+class ResultsBeforeRead : public ByteSource {
  public:
-  ResultsBeforeWait(ByteSource& source, DataSetEstimation& estimation)
-      : source_(source), estimation_(estimation) {}
+  enum class When { kBeforeAWait, kBeforeEveryRead };
+
+  ResultsBeforeRead(ByteSource& source, DataSetEstimation& estimation, When when)
+      : source_(source), estimation_(estimation), when_(when) {}
 
   std::size_t read(std::span<char> buffer) override {
-    if (source_.mayWait()) estimation_.flush();
+    if (when_ == When::kBeforeEveryRead || source_.mayWait()) estimation_.flush();
     return source_.read(buffer);
   }
   bool mayWait() const override { return source_.mayWait(); }
@@ -112,6 +114,7 @@ class ResultsBeforeWait : public ByteSource {
  private:
   ByteSource& source_;
   DataSetEstimation& estimation_;
+  When when_;
 };
 
 // A file that cannot be opened: reported as the command line's files always
@@ -124,9 +127,23 @@ class OpenFailure : public std::runtime_error {
 // The input being read and how the loop names it.
 struct InputContext {
   std::string path;
-  std::string shown;        // describeInput(path)
-  bool namedInDiagnostics;  // several files: a diagnostic says which
+  std::string shown;   // describeInput(path)
+  std::string inFile;  // "in INPUT" where there are several, for diagnostics
 };
+
+// The run's inputs, in order: their texts outlive every data set read from
+// them, which the estimation may still hold.
+std::vector<InputContext> inputsOf(const RunOptions& options) {
+  const std::vector<std::string> paths =
+      options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+  std::vector<InputContext> inputs;
+  for (const std::string& path : paths) {
+    std::string shown = describeInput(path);
+    std::string inFile = paths.size() > 1 ? "in " + shown : "";
+    inputs.push_back({path, std::move(shown), std::move(inFile)});
+  }
+  return inputs;
+}
 
 TableOptions tableOptions(const RunOptions& options, const InputContext& input,
                           Warnings& warnings) {
@@ -145,38 +162,29 @@ TableOptions tableOptions(const RunOptions& options, const InputContext& input,
   return table;
 }
 
-[[gnu::cold]] void hintOfEmptyTitle(Warnings& warnings, std::int64_t number) {
-  warnings.hint("data set " + std::to_string(number) +
-                " has an empty title line: is there a blank line between data sets? Each data "
-                "set is a title line and then its numbers, with no empty line before it");
-}
-
 // Hands every data set of `source` to `estimation`, numbering them on from
-// `number`. A diagnostic that ends the run names the data set once its title
-// is known, so that it can be found among thousands, and the input when
-// there are several.
+// `number`. A diagnostic of the reading names the data set once its title is
+// known, so that it can be found among thousands, and the input when there
+// are several (the estimation names the data sets whose report fails).
 void estimateAll(DataSetSource& source, DataSet& dataSet, DataSetEstimation& estimation,
                  Warnings& warnings, std::int64_t& number, const InputContext& input, bool counts) {
   for (;; ++number) {
-    bool read = false;
     try {
       warnings.setDataSet(number, dataSet);
       if (!source.next(dataSet)) return;
-      read = true;
-      estimation.take({number, dataSet, source.lastLine()});
+    } catch (const DataSetFailure&) {
+      throw;
     } catch (const FatalDiagnostic& diagnostic) {
-      const bool titled = read || source.titleRead();
-      if (titled && counts && dataSet.trimmedTitle().empty()) {
-        hintOfEmptyTitle(warnings, number);
-      }
-      const std::string file = input.namedInDiagnostics ? "in " + input.shown : "";
+      const bool titled = source.titleRead();
+      if (titled && counts && dataSet.trimmedTitle().empty()) warnings.hintOfEmptyTitle(number);
       if (!titled) {
-        if (file.empty()) throw;
-        throw diagnostic.naming(file);
+        if (input.inFile.empty()) throw;
+        throw diagnostic.naming(input.inFile);
       }
       throw diagnostic.naming(describeDataSet(number, dataSet.trimmedTitle()) +
-                              (file.empty() ? "" : ", " + file));
+                              (input.inFile.empty() ? "" : ", " + input.inFile));
     }
+    estimation.take({number, dataSet, source.lastLine(), input.inFile});
   }
 }
 
@@ -185,9 +193,8 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
   const bool machineReadable = isMachineReadable(options.format);
   // Made once the first file is open: a file that cannot be opened at all
   // leaves standard output empty, as it always has.
+  const std::vector<InputContext> inputs = inputsOf(options);
   std::unique_ptr<DataSetEstimation> estimation;
-  const std::vector<std::string> paths =
-      options.files.empty() ? std::vector<std::string>{"-"} : options.files;
   // The one thing that carries over from data set to data set, and from
   // file to file: the values an answer leaves out are those of the data set
   // before.
@@ -200,8 +207,8 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
   }
   std::int64_t number = 1;
   try {
-    for (std::size_t at = 0; at < paths.size(); ++at) {
-      const InputContext input{paths[at], describeInput(paths[at]), paths.size() > 1};
+    for (std::size_t at = 0; at < inputs.size(); ++at) {
+      const InputContext& input = inputs[at];
       try {
         std::optional<InputFile> file;
         try {
@@ -224,7 +231,9 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
           // The prompts, and the results before them, are out before the
           // program waits for an answer.
           FlushBeforeRead resultsOut(source, records);
-          ResultsBeforeWait held(resultsOut, *estimation);
+          ResultsBeforeRead held(resultsOut, *estimation,
+                                 machineReadable ? ResultsBeforeRead::When::kBeforeAWait
+                                                 : ResultsBeforeRead::When::kBeforeEveryRead);
           FlushBeforeRead prompted(held, prompts);
           LineReader lines(prompted, input.shown);
           // The dialogue of a later file goes on at the TITLE: prompt that the
@@ -235,7 +244,7 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
           // The results and warnings of the groups read are out before the
           // program waits for more of the table.
           FlushBeforeRead resultsOut(source, records);
-          ResultsBeforeWait held(resultsOut, *estimation);
+          ResultsBeforeRead held(resultsOut, *estimation, ResultsBeforeRead::When::kBeforeAWait);
           TableSource table(held, tableOptions(options, input, warnings));
           estimateAll(table, dataSet, *estimation, warnings, number, input, false);
         }

@@ -20,11 +20,11 @@ std::size_t batchCount(std::size_t workers) { return 2 * workers + 1; }
 // batch's messages.
 class EstimatingWork : public DataSetWork {
  public:
-  EstimatingWork(const Settings& settings, bool warningsOn, std::unique_ptr<ResultWriter> writer,
-                 ByteSink& messages)
+  EstimatingWork(const Settings& settings, bool warningsOn, bool fromDialogue,
+                 std::unique_ptr<ResultWriter> writer, ByteSink& messages)
       : warnings_(warningsOn ? &messages : nullptr, &messages),
         writer_(std::move(writer)),
-        estimator_(settings, warnings_, *writer_) {}
+        estimator_(settings, warnings_, *writer_, fromDialogue) {}
 
   bool process(const DataSetRead& read) override { return estimator_.estimate(read); }
   void addMessages(std::string_view text) override { warnings_.messages().append(text); }
@@ -39,11 +39,12 @@ class EstimatingWork : public DataSetWork {
 }  // namespace
 
 MakeDataSetWork estimatingWork(
-    const Settings& settings, bool warningsOn,
+    const Settings& settings, bool warningsOn, bool fromDialogue,
     std::function<std::unique_ptr<ResultWriter>(RecordWriter& output)> makeWriter) {
-  return [settings, warningsOn, makeWriter = std::move(makeWriter)](RecordWriter& output,
-                                                                    ByteSink& messages) {
-    return std::make_unique<EstimatingWork>(settings, warningsOn, makeWriter(output), messages);
+  return [settings, warningsOn, fromDialogue, makeWriter = std::move(makeWriter)](
+             RecordWriter& output, ByteSink& messages) {
+    return std::make_unique<EstimatingWork>(settings, warningsOn, fromDialogue, makeWriter(output),
+                                            messages);
   };
 }
 
@@ -65,13 +66,15 @@ class ParallelEstimation::Worker : private ByteSink {
     chunks_ = &batch.chunks;
     messages_.into(batch.messages);
     try {
-      std::size_t from = 0;
+      Place from;
       for (std::size_t i = 0; i < batch.count; ++i) {
         const Job& job = batch.jobs[i];
-        addCallerMessages(batch, from, job.messagesEnd);
-        if (work_->process({job.number, job.dataSet, job.lastLine})) ++batch.failures;
+        addCallers(batch, from, {job.outputEnd, job.messagesEnd});
+        if (work_->process({job.number, job.dataSet, job.lastLine, job.inFile})) {
+          ++batch.failures;
+        }
       }
-      addCallerMessages(batch, from, batch.callerMessages.size());
+      addCallers(batch, from, {batch.callerOutput.size(), batch.callerMessages.size()});
       work_->flushMessages();
       records_.flush();
     } catch (...) {
@@ -99,9 +102,22 @@ class ParallelEstimation::Worker : private ByteSink {
     std::string* text_ = nullptr;  // none: what is written is dropped
   };
 
-  void addCallerMessages(const Batch& batch, std::size_t& from, std::size_t to) {
-    if (to == from) return;
-    work_->addMessages(std::string_view(batch.callerMessages).substr(from, to - from));
+  // Where the caller's output and messages before a data set end.
+  struct Place {
+    std::size_t output = 0;
+    std::size_t messages = 0;
+  };
+
+  // What the caller wrote from `from` up to `to`, in its place.
+  void addCallers(const Batch& batch, Place& from, Place to) {
+    if (to.output != from.output) {
+      records_.writeBytes(
+          std::string_view(batch.callerOutput).substr(from.output, to.output - from.output));
+    }
+    if (to.messages != from.messages) {
+      work_->addMessages(std::string_view(batch.callerMessages)
+                             .substr(from.messages, to.messages - from.messages));
+    }
     from = to;
   }
 
@@ -140,11 +156,14 @@ ParallelEstimation::ParallelEstimation(RecordWriter& output, MessageBuffer& mess
                                        const MakeDataSetWork& makeWork, std::size_t workers)
     : output_(output),
       messages_(messages),
+      results_(nullptr),
       errors_(nullptr),
       makeWork_(makeWork),
       workerCount_(std::max<std::size_t>(workers, 1)) {
   // The header, as work made onto the output writes it.
   static_cast<void>(makeWork(output, callerMessages_));
+  output_.flush();
+  results_ = &output_.redirect(callerOutput_);
   messages_.flush();
   errors_ = messages_.redirect(&callerMessages_);
   // A buffer that writes nowhere holds nothing to place.
@@ -153,7 +172,16 @@ ParallelEstimation::ParallelEstimation(RecordWriter& output, MessageBuffer& mess
 
 ParallelEstimation::~ParallelEstimation() {
   stop();
-  // Whatever the caller adds from now on comes after everything here.
+  if (failed_) {
+    // What the caller wrote for the data sets after the failure is dropped.
+    try {
+      output_.flush();
+    } catch (...) {
+      // Nothing may leave a destructor.
+    }
+  }
+  // Whatever the caller writes from now on comes after everything here.
+  output_.redirect(*results_);
   if (errors_) messages_.redirect(errors_);
 }
 
@@ -167,23 +195,37 @@ void ParallelEstimation::stop() {
   threads_.clear();
 }
 
+void ParallelEstimation::placeOutput(std::span<const char> bytes) {
+  if (failed_) return;
+  // Never straight through, even with nothing held: the output's writes
+  // then fall where the batches' bytes do, whatever the threads' timing.
+  (filling_ ? filling_->callerOutput : outputAhead_).append(bytes.data(), bytes.size());
+}
+
 void ParallelEstimation::placeMessages(std::span<const char> bytes) {
-  if (failed_ || (!filling_ && inOrder_.empty() && messagesAhead_.empty())) {
+  if (failed_ || !holdsAny()) {
     errors_->write(bytes);
     return;
   }
   (filling_ ? filling_->callerMessages : messagesAhead_).append(bytes.data(), bytes.size());
 }
 
+void ParallelEstimation::drainOutput() {
+  if (!failed_ && !holdsAny()) results_->drain();
+}
+
 void ParallelEstimation::take(const DataSetRead& read) {
   if (failed_) return;
-  // The caller's messages so far come before this data set's.
+  // What the caller wrote so far comes before this data set's.
+  output_.flush();
   messages_.flush();
   Batch& batch = filling();
   if (batch.count == batch.jobs.size()) batch.jobs.emplace_back();
   Job& job = batch.jobs[batch.count];
   job.number = read.number;
   job.lastLine = read.lastLine;
+  job.inFile = read.inFile;
+  job.outputEnd = batch.callerOutput.size();
   job.messagesEnd = batch.callerMessages.size();
   job.dataSet = read.dataSet;
   if (++batch.count == kBatchSize) {
@@ -194,12 +236,22 @@ void ParallelEstimation::take(const DataSetRead& read) {
 
 void ParallelEstimation::flush() {
   if (failed_) return;
+  output_.flush();
   messages_.flush();
   while (!inOrder_.empty()) writeFinished(true);
   if (filling_) writeDirectly(*std::exchange(filling_, nullptr));
   if (!messagesAhead_.empty()) {
     writeQuietly(*errors_, messagesAhead_);
     messagesAhead_.clear();
+  }
+  if (!outputAhead_.empty()) {
+    const std::string ahead = std::exchange(outputAhead_, {});
+    try {
+      results_->write(ahead);
+    } catch (...) {
+      failed_ = true;
+      throw;
+    }
   }
 }
 
@@ -230,6 +282,8 @@ ParallelEstimation::Batch& ParallelEstimation::filling() {
   free_.pop_back();
   filling_->count = 0;
   filling_->failures = 0;
+  filling_->callerOutput.clear();
+  filling_->callerOutput.swap(outputAhead_);
   filling_->callerMessages.clear();
   filling_->callerMessages.swap(messagesAhead_);
   return *filling_;
@@ -289,7 +343,9 @@ void ParallelEstimation::writeOut(Batch& batch) {
     batch.messages.clear();
   }
   try {
-    for (Chunk& chunk : batch.chunks) output_.handOver(chunk.buffer, chunk.count);
+    for (Chunk& chunk : batch.chunks) {
+      results_->handOver(chunk.buffer, RecordWriter::kBufferSize, chunk.count);
+    }
   } catch (...) {
     failed_ = true;
     throw;

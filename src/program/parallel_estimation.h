@@ -5,10 +5,11 @@
 // Each data set taken is copied into a batch; a full batch goes to one of the
 // worker threads, whose own estimator, warnings and writer of the format
 // write its results into buffers of their own and its messages into a text
-// of the batch. The messages the caller's thread writes among the data sets
-// (the reader's warnings, say) are kept in the batch in their places, so
-// that the batch's text holds every message in the order that estimating in
-// turn would give. The caller's thread writes each batch's messages, then
+// of the batch. What the caller's thread writes among the data sets, to the
+// output (the dialogue's prompts) and to the messages (the reader's
+// warnings), is kept in the batch in its place, so that the batch's bytes
+// and messages are those that estimating in turn would give. The caller's
+// thread writes each batch's messages, then
 // hands its buffers to the output, strictly in batch order, as they come and
 // in flush(): every message of a data set is on the error stream before any
 // byte of a later data set's results. Only the caller's thread touches the
@@ -17,10 +18,12 @@
 // sets than a batch, or one that waits for its input after each, starts no
 // thread.
 //
-// A failure (an OutputError of the output, or anything a worker throws,
-// std::bad_alloc included) is thrown once, from the take() or flush() that
-// reaches it, after the bytes of every result before it; from then on
-// nothing more is written to the output and nothing more is thrown.
+// A failure (an OutputError of the output, or anything a worker throws: the
+// report's failure, std::bad_alloc) is thrown once, from the take() or
+// flush() that reaches it, after the bytes of every result before it and of
+// the failing one's as far as they were written; from then on nothing more
+// is written to the output, nothing of the data sets after it, and nothing
+// more is thrown.
 #pragma once
 
 #include <condition_variable>
@@ -65,11 +68,11 @@ class DataSetWork {
 using MakeDataSetWork =
     std::function<std::unique_ptr<DataSetWork>(RecordWriter& output, ByteSink& messages)>;
 
-// The work of the program's threads: a DataSetEstimator with warnings (on or
-// off as `warningsOn` says; hints always) and a writer of its own, made by
-// `makeWriter`.
+// The work of the program's threads: a DataSetEstimator (of data sets
+// `fromDialogue` or not) with warnings (on or off as `warningsOn` says; hints
+// always) and a writer of its own, made by `makeWriter`.
 MakeDataSetWork estimatingWork(
-    const Settings& settings, bool warningsOn,
+    const Settings& settings, bool warningsOn, bool fromDialogue,
     std::function<std::unique_ptr<ResultWriter>(RecordWriter& output)> makeWriter);
 
 class ParallelEstimation : public DataSetEstimation {
@@ -81,9 +84,10 @@ class ParallelEstimation : public DataSetEstimation {
 
   // Writes the header, from work made onto `output`, at once; then the
   // results through up to `workers` (at least 1) threads, each with work
-  // made by `makeWork`, its header dropped. The messages the caller's thread
-  // adds to `messages` meanwhile are kept in their places among the data
-  // sets; they go where `messages` wrote them before (the error stream).
+  // made by `makeWork`, its header dropped. What the caller's thread writes
+  // to `output` and to `messages` meanwhile is kept in its place among the
+  // data sets, and goes where they wrote before (the output, the error
+  // stream).
   ParallelEstimation(RecordWriter& output, MessageBuffer& messages, const MakeDataSetWork& makeWork,
                      std::size_t workers);
   // Ends the threads; results not yet written are dropped (flush() first).
@@ -102,25 +106,39 @@ class ParallelEstimation : public DataSetEstimation {
     std::unique_ptr<char[]> buffer;
     std::size_t count = 0;
   };
-  // A data set taken, and where the caller's messages before it end in its
-  // batch's `callerMessages`.
+  // A data set taken, and where the caller's output and messages before it
+  // end in its batch's `callerOutput` and `callerMessages`.
   struct Job {
     std::int64_t number = 0;
     std::optional<std::int64_t> lastLine;
+    std::string_view inFile;
+    std::size_t outputEnd = 0;
     std::size_t messagesEnd = 0;
     DataSet dataSet;
   };
   struct Batch {
     std::vector<Job> jobs;  // the first `count` of them taken
     std::size_t count = 0;
-    std::string callerMessages;  // written by the caller among the data sets
-    std::string messages;        // every message, in order, as the worker wrote them
-    std::vector<Chunk> chunks;   // the results as the worker wrote them
-    std::size_t failures = 0;    // of the data sets' computations
+    // Written by the caller among the data sets.
+    std::string callerOutput;
+    std::string callerMessages;
+    std::string messages;       // every message, in order, as the worker wrote them
+    std::vector<Chunk> chunks;  // the results as the worker wrote them
+    std::size_t failures = 0;   // of the data sets' computations
     std::exception_ptr failure;
     bool done = false;
   };
   class Worker;
+  // Where the caller's output goes while the pool is there.
+  class CallerOutput : public ByteSink {
+   public:
+    explicit CallerOutput(ParallelEstimation& pool) : pool_(pool) {}
+    void write(std::span<const char> bytes) override { pool_.placeOutput(bytes); }
+    void drain() override { pool_.drainOutput(); }
+
+   private:
+    ParallelEstimation& pool_;
+  };
   // Where the caller's messages go while the pool is there.
   class CallerMessages : public ByteSink {
    public:
@@ -131,9 +149,19 @@ class ParallelEstimation : public DataSetEstimation {
     ParallelEstimation& pool_;
   };
 
-  // The caller's messages: into the batch being filled, or ahead of the next
-  // one, or, with nothing before them still to write, to the error stream.
+  // Whether results or messages are held that come before what the caller
+  // writes now.
+  bool holdsAny() const {
+    return filling_ || !inOrder_.empty() || !messagesAhead_.empty() || !outputAhead_.empty();
+  }
+  // The caller's output: into the batch being filled, or ahead of the next
+  // one, written at the next flush() at the latest; after a failure,
+  // dropped. The caller's messages: the same, but with nothing before them
+  // still to write, straight to the error stream.
+  void placeOutput(std::span<const char> bytes);
   void placeMessages(std::span<const char> bytes);
+  // Waits for the output to deliver what it was given, once nothing is held.
+  void drainOutput();
   // The batch to copy the next data set into.
   Batch& filling();
   // Hands the batch being filled to the workers, starting them at the first.
@@ -156,8 +184,10 @@ class ParallelEstimation : public DataSetEstimation {
 
   RecordWriter& output_;
   MessageBuffer& messages_;
+  CallerOutput callerOutput_{*this};
   CallerMessages callerMessages_{*this};
-  ByteSink* errors_;  // where `messages_` wrote before; none: it holds nothing
+  ByteSink* results_;  // where `output_` wrote before
+  ByteSink* errors_;   // where `messages_` wrote before; none: it holds nothing
   MakeDataSetWork makeWork_;
   const std::size_t workerCount_;
   std::vector<std::unique_ptr<Batch>> batches_;
@@ -165,7 +195,9 @@ class ParallelEstimation : public DataSetEstimation {
   Batch* filling_ = nullptr;    // the batch data sets are copied into
   std::deque<Batch*> inOrder_;  // handed over, not yet written out, in order
   std::vector<Batch*> free_;
-  std::string messagesAhead_;       // the caller's, before the next batch's data sets
+  // The caller's, before the next batch's data sets.
+  std::string outputAhead_;
+  std::string messagesAhead_;
   std::unique_ptr<Worker> direct_;  // the work on the caller's thread, once needed
   bool failed_ = false;             // a failure has been thrown
   bool anyFailed_ = false;

@@ -151,6 +151,23 @@ class WatchingSource : public ByteSource {
   const MemorySink& output_;
 };
 
+// The report's results are written before each read, where the failure of a
+// data set held back is met while the next one is read: it is still that
+// data set's failure, named once.
+TEST(RunTest, AFailureMetWhileTheNextDataSetIsReadNamesItsOwn) {
+  const std::string failing = "Z\n1 2\n1 0\n";
+  const std::string next = "NEXT\n31 5\n20 5 3 2 1\n";
+  // The input comes in reads that end within the next data set's counts.
+  MemorySource source(failing + next, failing.size() + 7);
+  MemorySink output;
+  MemorySink errors;
+  EXPECT_EQ(run(source, output, errors), 1);
+  EXPECT_TRUE(output.bytes().ends_with(
+      "*ERR* KO-01 division by zero in the variance of the step between orders 1 and 2 (data "
+      "set 1 \"Z\")\r\n"))
+      << output.bytes();
+}
+
 TEST(RunTest, EveryPromptIsOutBeforeItsAnswerIsAwaited) {
   MemorySink output;
   MemorySink errors;

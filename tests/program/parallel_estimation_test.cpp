@@ -68,6 +68,8 @@ std::string lineOf(const DataSetRead& read) {
   }
   line += " line ";
   line += read.lastLine ? std::to_string(*read.lastLine) : std::string("none");
+  line += " ";
+  line += read.inFile;
   line += "\n";
   return line;
 }
@@ -79,6 +81,11 @@ std::string warningOf(std::int64_t number) { return "warning " + std::to_string(
 bool callerWarnsOf(std::int64_t number) { return number % 5 == 0; }
 std::string callerWarningOf(std::int64_t number) { return "read " + std::to_string(number) + "\n"; }
 bool failsAt(std::int64_t number) { return number % 7 == 0; }
+// What the caller writes to the output before a data set, as the dialogue's
+// prompts.
+bool promptsOf(std::int64_t number) { return number % 6 == 1; }
+std::string promptOf(std::int64_t number) { return "prompt " + std::to_string(number) + "\n"; }
+std::string_view inFileOf(std::int64_t number) { return number % 2 == 0 ? "in EVEN" : ""; }
 
 // A header as it is made; a line per data set. The first data set takes
 // long, so that the batches after it are done before it.
@@ -118,11 +125,13 @@ MakeDataSetWork fakeWork(const Plan& plan) {
   };
 }
 
-std::string expectedLines(std::int64_t first, std::int64_t last) {
-  std::string lines;
-  for (std::int64_t n = first; n <= last; ++n) {
+// The output of data sets 1 to `last`, with the caller's prompts.
+std::string expectedOutput(std::int64_t last) {
+  std::string lines = "header\n";
+  for (std::int64_t n = 1; n <= last; ++n) {
+    if (promptsOf(n)) lines += promptOf(n);
     const DataSet dataSet = dataSetOf(n);
-    lines += lineOf({n, dataSet, lastLineOf(n)});
+    lines += lineOf({n, dataSet, lastLineOf(n), inFileOf(n)});
   }
   return lines;
 }
@@ -145,14 +154,14 @@ struct Streams {
   RecordWriter output{first};
 };
 
-// Takes data sets `first` to `last`, the caller's messages before them, each
-// data set gone again once taken.
-void takeAll(ParallelEstimation& pool, MessageBuffer& messages, std::int64_t first,
-             std::int64_t last) {
+// Takes data sets `first` to `last`, the caller's prompts and messages
+// before them, each data set gone again once taken.
+void takeAll(ParallelEstimation& pool, Streams& streams, std::int64_t first, std::int64_t last) {
   for (std::int64_t n = first; n <= last; ++n) {
-    if (callerWarnsOf(n)) messages.append(callerWarningOf(n));
+    if (promptsOf(n)) streams.output.writeBytes(promptOf(n));
+    if (callerWarnsOf(n)) streams.messages.append(callerWarningOf(n));
     const DataSet dataSet = dataSetOf(n);
-    pool.take({n, dataSet, lastLineOf(n)});
+    pool.take({n, dataSet, lastLineOf(n), inFileOf(n)});
   }
 }
 
@@ -165,10 +174,10 @@ TEST(ParallelEstimationTest, KeepsInputOrderAcrossBatchesAndWorkers) {
     MemorySink err;
     Streams streams(out, err);
     ParallelEstimation pool(streams.output, streams.messages, fakeWork(plan), workers);
-    takeAll(pool, streams.messages, 1, count);
+    takeAll(pool, streams, 1, count);
     pool.flush();
     streams.output.flush();
-    EXPECT_EQ(out.bytes(), "header\n" + expectedLines(1, count));
+    EXPECT_EQ(out.bytes(), expectedOutput(count));
     EXPECT_EQ(err.bytes(), expectedMessages(1, count));
     EXPECT_TRUE(pool.anyFailed());
   }
@@ -183,7 +192,7 @@ TEST(ParallelEstimationTest, WritesTheMessagesOfADataSetBeforeLaterResults) {
   Streams streams(both, both);
   {
     ParallelEstimation pool(streams.output, streams.messages, fakeWork(plan), 3);
-    takeAll(pool, streams.messages, 1, count);
+    takeAll(pool, streams, 1, count);
     pool.flush();
     streams.output.flush();
   }
@@ -211,27 +220,28 @@ TEST(ParallelEstimationTest, FlushWritesEverythingTakenSoFar) {
   ParallelEstimation pool(streams.output, streams.messages, fakeWork(plan), 3);
   streams.output.flush();
   EXPECT_EQ(out.bytes(), "header\n");
-  takeAll(pool, streams.messages, 1, 3);
+  takeAll(pool, streams, 1, 3);
   pool.flush();
   streams.output.flush();
-  EXPECT_EQ(out.bytes(), "header\n" + expectedLines(1, 3));
+  EXPECT_EQ(out.bytes(), expectedOutput(3));
   EXPECT_EQ(err.bytes(), expectedMessages(1, 3));
   EXPECT_FALSE(pool.anyFailed());
-  takeAll(pool, streams.messages, 4, 2 * kBatch + 5);
-  // The caller's messages after the last data set come after its results.
+  takeAll(pool, streams, 4, 2 * kBatch + 5);
+  // What the caller writes after the last data set comes after its results.
   streams.messages.append("after\n");
+  streams.output.writeBytes("last prompt\n");
   pool.flush();
-  streams.output.flush();
-  EXPECT_EQ(out.bytes(), "header\n" + expectedLines(1, 2 * kBatch + 5));
+  EXPECT_EQ(out.bytes(), expectedOutput(2 * kBatch + 5) + "last prompt\n");
   EXPECT_EQ(err.bytes(), expectedMessages(1, 2 * kBatch + 5) + "after\n");
   EXPECT_TRUE(pool.anyFailed());
-  // Nothing is pending: the caller's messages go straight on.
+  // Nothing is pending: the caller's messages go straight on, its output at
+  // the next flush.
   streams.messages.append("then\n");
   streams.messages.flush();
   EXPECT_EQ(err.bytes(), expectedMessages(1, 2 * kBatch + 5) + "after\nthen\n");
+  streams.output.writeBytes("then\n");
   pool.flush();
-  streams.output.flush();
-  EXPECT_EQ(out.bytes(), "header\n" + expectedLines(1, 2 * kBatch + 5));
+  EXPECT_EQ(out.bytes(), expectedOutput(2 * kBatch + 5) + "last prompt\nthen\n");
 }
 
 struct FailureCase {
@@ -266,7 +276,7 @@ TEST_P(ParallelEstimationFailureTest, IsThrownOnceAfterTheRowsBeforeIt) {
       }
     };
     for (std::int64_t n = 1; n <= count; ++n) {
-      attempt([&] { takeAll(pool, streams.messages, n, n); });
+      attempt([&] { takeAll(pool, streams, n, n); });
     }
     attempt([&] { pool.flush(); });
     attempt([&] { pool.flush(); });
@@ -274,7 +284,9 @@ TEST_P(ParallelEstimationFailureTest, IsThrownOnceAfterTheRowsBeforeIt) {
   streams.output.flush();
   EXPECT_EQ(outOfMemory, plan.failure == Failure::kOutOfMemory ? 1 : 0);
   EXPECT_EQ(logic, plan.failure == Failure::kLogic ? 1 : 0);
-  EXPECT_EQ(out.bytes(), "header\n" + expectedLines(1, plan.failAt - 1));
+  // The caller's prompts of the failing data set are out, nothing after it.
+  EXPECT_EQ(out.bytes(), expectedOutput(plan.failAt - 1) +
+                             (promptsOf(plan.failAt) ? promptOf(plan.failAt) : ""));
   // The messages of every data set before the failure are out first.
   EXPECT_EQ(err.bytes().substr(0, expectedMessages(1, plan.failAt - 1).size()),
             expectedMessages(1, plan.failAt - 1));
@@ -293,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParallelEstimationTest, AnOutputFailureIsThrownOnceAndNothingFollowsIt) {
   const Plan plan;
-  const std::string expected = "header\n" + expectedLines(1, 4 * kBatch);
+  const std::string expected = expectedOutput(4 * kBatch);
   MemorySink out(expected.size() / 2);
   MemorySink err;
   Streams streams(out, err);
@@ -302,7 +314,7 @@ TEST(ParallelEstimationTest, AnOutputFailureIsThrownOnceAndNothingFollowsIt) {
     ParallelEstimation pool(streams.output, streams.messages, fakeWork(plan), 2);
     for (std::int64_t n = 1; n <= 4 * kBatch; ++n) {
       try {
-        takeAll(pool, streams.messages, n, n);
+        takeAll(pool, streams, n, n);
       } catch (const OutputError&) {
         ++failures;
       }
@@ -329,10 +341,10 @@ TEST(ParallelEstimationTest, EndsItsThreadsWithWorkPending) {
   Streams streams(out, err);
   {
     ParallelEstimation pool(streams.output, streams.messages, fakeWork(plan), 4);
-    takeAll(pool, streams.messages, 1, 4 * kBatch + 3);
+    takeAll(pool, streams, 1, 4 * kBatch + 3);
   }
   streams.output.flush();
-  const std::string expected = "header\n" + expectedLines(1, 4 * kBatch + 3);
+  const std::string expected = expectedOutput(4 * kBatch + 3);
   const std::string& written = out.bytes();
   EXPECT_LT(written.size(), expected.size());
   EXPECT_EQ(written, expected.substr(0, written.size()));

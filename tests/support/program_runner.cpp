@@ -102,6 +102,9 @@ ProgramRun runWith(const std::string& binary, int inputFile, const std::string& 
   ProgramRun run;
   std::size_t written = 0;
   if (input.empty()) closeFd(in.writeEnd);
+  // A blocking write of more than the pipe holds would wait for the program
+  // to read, while the program may be waiting for its output to be read.
+  if (in.writeEnd >= 0) fcntl(in.writeEnd, F_SETFL, fcntl(in.writeEnd, F_GETFL) | O_NONBLOCK);
   std::array<char, 65536> buffer;
   while (out.readEnd >= 0 || err.readEnd >= 0) {
     std::array<pollfd, 3> fds{};
@@ -115,7 +118,8 @@ ProgramRun runWith(const std::string& binary, int inputFile, const std::string& 
     if (fds[2].revents != 0) {
       const ssize_t count = write(in.writeEnd, input.data() + written, input.size() - written);
       if (count > 0) written += static_cast<std::size_t>(count);
-      if (count < 0 || written == input.size()) closeFd(in.writeEnd);
+      const bool full = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+      if ((count < 0 && !full) || written == input.size()) closeFd(in.writeEnd);
     }
     for (int stream = 0; stream < 2; ++stream) {
       if (fds[static_cast<std::size_t>(stream)].revents == 0) continue;
