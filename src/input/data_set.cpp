@@ -13,6 +13,17 @@ std::span<const double> DataSet::frequencies() const {
 
 bool exceedsClassLimit(double t) { return t >= kMaxClasses + 1; }
 
+void copyReadValues(const DataSet& from, DataSet& to) {
+  to.title = from.title;
+  to.titleLength = from.titleLength;
+  to.S = from.S;
+  to.t = from.t;
+  to.samples = from.samples;
+  to.form = from.form;
+  const auto n = static_cast<std::size_t>(classCount(from.t));
+  std::copy_n(from.f.begin() + 1, n, to.f.begin() + 1);
+}
+
 int classCount(double t) {
   // Converting a double outside int's range is undefined, so rule out both
   // ends before truncating; a NaN counts as no classes.

@@ -46,6 +46,12 @@ struct DataSet {
   std::span<const double> frequencies() const;
 };
 
+// Copies what a data set as read holds for its estimate, warnings and
+// results: all of it but the frequencies above n, which only the dialogue's
+// next data set may read (an answer that leaves a value out keeps the one
+// before). Requires !exceedsClassLimit(from.t).
+void copyReadValues(const DataSet& from, DataSet& to);
+
 // Whether t asks for more than kMaxClasses classes (t >= 51).
 bool exceedsClassLimit(double t);
 

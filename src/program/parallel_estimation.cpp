@@ -227,7 +227,7 @@ void ParallelEstimation::take(const DataSetRead& read) {
   job.inFile = read.inFile;
   job.outputEnd = batch.callerOutput.size();
   job.messagesEnd = batch.callerMessages.size();
-  job.dataSet = read.dataSet;
+  copyReadValues(read.dataSet, job.dataSet);
   if (++batch.count == kBatchSize) {
     submit();
     writeFinished(false);

@@ -1,6 +1,5 @@
 #include "program/read_ahead_source.h"
 
-#include <algorithm>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -9,22 +8,14 @@ namespace jkspecies {
 
 namespace {
 
-// Copies what a data set read holds: all of it but the frequencies above n,
-// which nothing reads before a later data set of the same source gives them
-// again. The copy that ends the source (its end or a failure) is whole.
+// Copies what a data set read holds (copyReadValues); the copy that ends the
+// source (its end or a failure) is whole, for the data set after it.
 void copyDataSet(const DataSet& from, DataSet& to, bool whole) {
   if (whole) [[unlikely]] {
     to = from;
     return;
   }
-  to.title = from.title;
-  to.titleLength = from.titleLength;
-  to.S = from.S;
-  to.t = from.t;
-  to.samples = from.samples;
-  to.form = from.form;
-  const auto n = static_cast<std::size_t>(classCount(from.t));
-  std::copy_n(from.f.begin() + 1, n, to.f.begin() + 1);
+  copyReadValues(from, to);
 }
 
 // Asks for the lines of `entry` that the taker reads: all but those of the
