@@ -24,11 +24,10 @@ if(NOT JKSPECIES_R_FOUND)
   return()
 endif()
 
-# The C++ files the package compiles: the core's, and the machine-readable
-# columns' one home.
+# The C++ files the package compiles: the core's.
 get_target_property(core_sources jkspecies_core SOURCES)
 set(r_sources "")
-foreach(source IN LISTS core_sources ITEMS src/output/result_fields.cpp)
+foreach(source IN LISTS core_sources)
   string(REGEX REPLACE "^src/" "" source "${source}")
   list(APPEND r_sources "${source}")
 endforeach()
@@ -57,10 +56,7 @@ add_custom_command(OUTPUT ${JKSPECIES_R_TARBALL}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/r
   DEPENDS ${r_package_inputs} ${PROJECT_SOURCE_DIR}/cmake/stage_r_package.cmake
           ${PROJECT_SOURCE_DIR}/include/jkspecies/jkspecies.h
-          ${PROJECT_SOURCE_DIR}/src/output/result_fields.h
-          ${PROJECT_SOURCE_DIR}/src/output/result_fields.cpp
-          ${PROJECT_SOURCE_DIR}/src/output/result_writer.h
-          ${PROJECT_SOURCE_DIR}/src/console_io/records.h
+          ${PROJECT_SOURCE_DIR}/include/jkspecies/result_fields.h
           ${PROJECT_SOURCE_DIR}/examples/beetles.csv ${PROJECT_SOURCE_DIR}/examples/birds.csv
           ${PROJECT_SOURCE_DIR}/LICENSE
   COMMENT "Building the R source package ${JKSPECIES_R_TARBALL}"

@@ -9,16 +9,12 @@ file(REMOVE_RECURSE "${STAGE}")
 file(COPY "${SOURCE_DIR}/r/" DESTINATION "${STAGE}"
   PATTERN "*.in" EXCLUDE)
 
-# The core: the public header, and the folders and files of src/ it and the
-# machine-readable columns are made of.
-file(COPY "${SOURCE_DIR}/include/jkspecies/jkspecies.h" DESTINATION "${STAGE}/src/include/jkspecies")
+# The core: the public headers (the estimation and the result fields), and
+# the folders of src/ the core is made of.
+file(COPY "${SOURCE_DIR}/include/jkspecies/jkspecies.h" "${SOURCE_DIR}/include/jkspecies/result_fields.h"
+  DESTINATION "${STAGE}/src/include/jkspecies")
 foreach(folder base estimation)
   file(COPY "${SOURCE_DIR}/src/${folder}" DESTINATION "${STAGE}/src")
-endforeach()
-foreach(file output/result_fields.h output/result_fields.cpp output/result_writer.h
-             console_io/records.h)
-  get_filename_component(folder "${file}" DIRECTORY)
-  file(COPY "${SOURCE_DIR}/src/${file}" DESTINATION "${STAGE}/src/${folder}")
 endforeach()
 file(COPY "${SOURCE_DIR}/examples/beetles.csv" "${SOURCE_DIR}/examples/birds.csv"
   DESTINATION "${STAGE}/inst/extdata")

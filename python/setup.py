@@ -1,7 +1,8 @@
 """Builds jkspecies._core, the extension, from the C++ core of the source tree
-this folder belongs to: include/jkspecies/jkspecies.h, src/estimation/ (the
-computation), src/base/ and src/output/result_fields.cpp (the machine-readable
-columns), with the glue in python/src/.
+this folder belongs to: the public headers include/jkspecies/jkspecies.h and
+include/jkspecies/result_fields.h (the machine-readable columns), and the
+sources of the core, src/estimation/ (the computation) and src/base/, with the
+glue in python/src/.
 
 The extension takes the core's floating-point rules from
 cmake/compile_rules.cmake, their one home, and puts them after every flag that
@@ -63,13 +64,14 @@ def _relative(path: Path) -> str:
 
 
 def _sources() -> list[str]:
-    """The core's sources, the columns' and the glue's."""
-    core = sorted((ROOT / "src" / "estimation").glob("*.cpp"))
+    """The core's sources and the glue's."""
+    core = sorted((ROOT / "src" / "estimation").glob("*.cpp")) + sorted(
+        (ROOT / "src" / "base").glob("*.cpp")
+    )
     if not core:
         _source_file("src/estimation")
-    columns = [_source_file("src/output/result_fields.cpp")]
     glue = sorted((HERE / "src").glob("*.cpp"))
-    return [_relative(path) for path in core + columns + glue]
+    return [_relative(path) for path in core + glue]
 
 
 def _warning_options() -> list[str]:

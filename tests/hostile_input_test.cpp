@@ -142,11 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                "input line 2",
                                                "data set 1 \"T\""),
                     1},
-        HostileCase{
-            "ControlBytesInTheTitleAreKept",
-            [] { return "\x01\x1B[2J\x7F\0\x08\n31 5\n20 5 3 2 1\n"s; },
-            kPrompts + titleBlock("\x01\x1B[2J\x7F\0\x08"s) + kSampleRowsAndResults + kLastPrompt,
-            0},
+        // The report shows a title's control bytes as "?": no escape sequence,
+        // bell or backspace of the input reaches a terminal. A tab and a
+        // carriage return stay, as typed.
+        HostileCase{"ControlBytesInTheTitleAreShownAsQuestionMarks",
+                    [] { return "\x01\x1B[2J\x7F\0\x08\x07\tA\rB\n31 5\n20 5 3 2 1\n"s; },
+                    kPrompts + titleBlock("??[2J????\tA\rB"s) + kSampleRowsAndResults + kLastPrompt,
+                    0},
         HostileCase{"HighBytesWhereANumberIsWanted", [] { return std::string("T\n\xC3\xA9\n"); },
                     kUpToCounts + diagnosticIn("IO-07 character \"\\xC3\" cannot begin a value on "
                                                "input line 2",

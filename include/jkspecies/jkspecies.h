@@ -44,6 +44,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace jkspecies {
 
@@ -90,6 +91,11 @@ constexpr int finiteSampleOrders(std::uint64_t samples) {
 std::span<const double> finiteSampleFrequencies(std::span<const double> frequencies,
                                                 std::uint64_t samples);
 
+// The CPUs this process may use (its affinity mask, and its control group's
+// CPU quota where one is set), at least 1: for callers that estimate many
+// data sets on several threads, as the program does.
+std::size_t availableCpus();
+
 // Whether `alpha` or `level` may stand in Settings.
 bool isValidAlpha(double alpha);
 bool isValidLevel(double level);
@@ -126,24 +132,58 @@ enum class Step : std::uint8_t {
   kInterval        // the confidence interval: the final estimate exists
 };
 
+// A failure's sentence, held in the result itself (no allocation), and read
+// as the text it is.
+class MessageText {
+ public:
+  static constexpr std::size_t kCapacity = 192;
+
+  MessageText() = default;
+  // `text` cut to kCapacity bytes.
+  explicit MessageText(std::string_view text) { assign(text); }
+  void assign(std::string_view text) {
+    size_ = text.size() < kCapacity ? text.size() : kCapacity;
+    for (std::size_t i = 0; i < size_; ++i) text_[i] = text[i];
+  }
+  // Room to write a sentence of up to kCapacity bytes in place; `size` of
+  // them are then the text.
+  std::span<char, kCapacity> room() { return text_; }
+  void setSize(std::size_t size) { size_ = size < kCapacity ? size : kCapacity; }
+
+  std::string_view view() const { return {text_.data(), size_}; }
+  operator std::string_view() const { return view(); }
+  const char* data() const { return text_.data(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  friend bool operator==(const MessageText& a, std::string_view b) { return a.view() == b; }
+  // Written to a stream as its text.
+  template <typename Out>
+  friend auto operator<<(Out& out, const MessageText& text) -> decltype(out << std::string_view()) {
+    return out << text.view();
+  }
+
+ private:
+  // Only the first size_ bytes are ever set: a result costs no clearing.
+  std::array<char, kCapacity> text_;
+  std::size_t size_ = 0;
+};
+
 // What the computation of one data set gives. A value stays 0 (the interval
-// kNone) unless the step that computes it has run.
+// kNone) unless the step that computes it has run. A plain value: copies
+// copy every field.
 class Estimate {
  public:
-  Estimate() = default;
-  Estimate(const Estimate& other);
-  Estimate& operator=(const Estimate& other);
-
   // "ok", or the failure's tag: "KO-01" a nonzero value divided by zero,
   // "KO-02" a value beyond the double range, "LI-03" the square root of a
   // negative number, "DS-01" more frequencies than orders (more than
-  // kMaxClasses, or with K samples more than finiteSampleOrders(K)), "DS-02"
-  // a value that is not finite, "DS-03" a setting out of its range, "DS-04" a
-  // nonzero frequency of a class above the number of samples K (a species
-  // seen in more samples than there are).
+  // kMaxClasses, or with K samples more than finiteSampleOrders(K) that are
+  // not the species seen in every sample), "DS-02" a value that is not
+  // finite, "DS-03" a setting out of its range, "DS-04" a nonzero frequency
+  // of a class above the number of samples K (a species seen in more samples
+  // than there are).
   std::string_view status = "ok";
   // Empty, or the failure's sentence, naming the quantity and the order.
-  std::string_view message;
+  MessageText message;
   Step failedStep = Step::kNone;
   int selectedOrder = 0;  // m, the chosen order; 0 when there is none
   double theta = 0.0;     // the weight of order m against m - 1; 0 unless m > 1
@@ -157,21 +197,21 @@ class Estimate {
 
  private:
   friend struct EstimateAccess;
-  static constexpr std::size_t kMessageCapacity = 192;
 
-  // Only the first rowCount_ rows and the message's bytes are ever set: a
-  // result costs no clearing of the rest.
+  // Only the first rowCount_ rows are ever set.
   std::array<OrderRow, kMaxClasses> rows_;
   std::size_t rowCount_ = 0;
-  std::array<char, kMessageCapacity> messageText_;
 };
 
 // Estimates the data set of S species seen and the frequencies f_1 .. f_t
 // (t = frequencies.size()). S and the frequencies are taken as given:
 // fractional or negative values enter the formulas unchanged, and S minus the
 // sum of the frequencies counts as species seen more than t times. With a
-// number of samples, the same as Estimator(settings)(S, frequencies): the
-// coefficients come from the cache, and are built there on their first use.
+// number of samples K, in the finite form of K samples, the frequencies taken
+// as finiteSampleFrequencies(frequencies, K) gives them (the species seen in
+// every sample count in S only); the same as Estimator(settings)(S,
+// frequencies): the coefficients come from the cache, and are built there on
+// their first use.
 Estimate estimate(double S, std::span<const double> frequencies, const Settings& settings = {});
 
 // The coefficients of one number of samples (internal).
@@ -195,7 +235,8 @@ class Estimator {
   Estimator(const Estimator&) = default;
   Estimator& operator=(const Estimator&) = default;
 
-  // Allocates nothing, in either form.
+  // As estimate(S, frequencies, settings()). Allocates nothing, in either
+  // form.
   Estimate operator()(double S, std::span<const double> frequencies) const;
   const Settings& settings() const { return settings_; }
 
@@ -236,6 +277,52 @@ struct Frequencies {
 enum class CoefficientForm : std::uint8_t {
   kLimit,  // a large or unknown number of samples
   kFinite  // the number of samples the data set has (Settings::samples)
+};
+
+// The estimates of many data sets of one run's settings whose numbers of
+// samples differ, as the groups of an incidence table do: each data set says
+// what it knows of its samples and the form it is given for, and the set
+// chooses the coefficients. One Estimator for each K is made the first time K
+// is met, so that a data set costs no look-up in the shared cache; the set
+// keeps the kKept most recent. Not for several threads at once: one set a
+// thread.
+class EstimatorSet {
+ public:
+  // The settings of every estimate; their samples do not count.
+  explicit EstimatorSet(const Settings& settings);
+
+  // The estimate of S and f_1 .. f_t in the finite form of `samples` K where
+  // `form` is kFinite and K is given (as estimate() with Settings::samples =
+  // K), else in the limit form. A K not met before costs an Estimator's
+  // construction (its tables from the cache, or built: it may throw
+  // std::bad_alloc).
+  Estimate operator()(double S, std::span<const double> frequencies,
+                      std::optional<std::uint64_t> samples, CoefficientForm form);
+
+  // The Estimator those data sets take, for estimating them elsewhere (on
+  // several threads: an Estimator may be shared). The reference holds until
+  // the next call.
+  const Estimator& estimatorFor(std::optional<std::uint64_t> samples, CoefficientForm form);
+
+  const Settings& settings() const { return settings_; }
+
+  // The finite-form estimators kept at most: as many as the cache keeps
+  // tables, so that those held here are the cache's own.
+  static constexpr std::size_t kKept = 32;
+
+ private:
+  struct Entry {
+    std::uint64_t samples;
+    Estimator estimator;
+  };
+
+  [[gnu::noinline]] const Estimator& find(std::uint64_t samples);
+
+  Settings settings_;
+  Estimator limit_;
+  std::vector<Entry> finite_;
+  std::size_t last_ = 0;     // the entry the last call used
+  std::size_t replace_ = 0;  // the entry a new K takes once kKept are held
 };
 
 // Incidence: `samples` samples, `speciesBySamples` the species by the number

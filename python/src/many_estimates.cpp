@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "double_arrays.h"
-#include "output/result_fields.h"
+#include "jkspecies/result_fields.h"
 
 namespace jkspecies::python {
 
 namespace py = pybind11;
+
+using result_fields::Cell;
+using result_fields::CellKind;
+using result_fields::Column;
 
 namespace {
 
@@ -107,8 +111,7 @@ py::list manyEstimates(py::array_t<double> S, py::array_t<double> F, const Setti
       for (std::size_t i = 0; i < classes; ++i)
         frequencies[i] = f(row, static_cast<py::ssize_t>(i));
       const std::span<const double> given(frequencies);
-      const Estimate estimate = estimator(
-          s(row), settings.samples ? finiteSampleFrequencies(given, *settings.samples) : given);
+      const Estimate estimate = estimator(s(row), given);
       const DataSetResult result{static_cast<std::int64_t>(set + 1),
                                  std::string_view(),
                                  s(row),
@@ -116,9 +119,10 @@ py::list manyEstimates(py::array_t<double> S, py::array_t<double> F, const Setti
                                  given,
                                  estimate,
                                  settings.alpha,
+                                 settings.level,
                                  settings.samples,
                                  form};
-      const auto cells = summaryCells(summaryFields(result, settings.level));
+      const auto cells = summaryCells(result);
       for (std::size_t column = 0; column < columns.size(); ++column) {
         store(columns[column], set, cells[column]);
       }

@@ -1,5 +1,5 @@
 // jkspecies._core: the core and the machine-readable columns for Python.
-// Every value comes from the core and every cell from output/result_fields.h;
+// Every value comes from the core and every cell from jkspecies/result_fields.h;
 // the package's Python code shapes them into results and DataFrames.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -15,8 +15,8 @@
 
 #include "double_arrays.h"
 #include "jkspecies/jkspecies.h"
+#include "jkspecies/result_fields.h"
 #include "many_estimates.h"
-#include "output/result_fields.h"
 #include "python_cells.h"
 #include "table_estimates.h"
 
@@ -53,8 +53,7 @@ py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, doub
   for (py::ssize_t i = 0; i < values.shape(0); ++i) held[static_cast<std::size_t>(i)] = values(i);
   const std::span<const double> frequencies(held);
   const Settings settings = settingsOf(alpha, level, samples);
-  const Estimate estimate = jkspecies::estimate(
-      S, samples ? finiteSampleFrequencies(frequencies, *samples) : frequencies, settings);
+  const Estimate estimate = jkspecies::estimate(S, frequencies, settings);
   const DataSetResult result{1,
                              std::string_view(),
                              S,
@@ -62,14 +61,15 @@ py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, doub
                              frequencies,
                              estimate,
                              settings.alpha,
+                             settings.level,
                              samples,
                              formOf(settings)};
-  const SummaryFields fields = summaryFields(result, level);
   py::list orders;
-  if (hasOrderRows(result)) {
-    for (const OrderRow& row : estimate.orders()) orders.append(cellTuple(orderCells(fields, row)));
+  if (estimate.ok()) {
+    for (const OrderRow& row : estimate.orders())
+      orders.append(cellTuple(orderCells(result, &row)));
   }
-  return py::make_tuple(cellTuple(summaryCells(fields)), orders);
+  return py::make_tuple(cellTuple(summaryCells(result)), orders);
 }
 
 py::list tableFunction(Counting counting, py::array_t<double> table,
@@ -86,7 +86,6 @@ py::list tableFunction(Counting counting, py::array_t<double> table,
 PYBIND11_MODULE(_core, m) {
   using namespace jkspecies;
   using namespace jkspecies::python;
-  namespace names = field_names;
   m.doc() = "The jkspecies core and its result columns (private: use the jkspecies package).";
 
   m.attr("DEFAULT_ALPHA") = kDefaultAlpha;
@@ -94,11 +93,14 @@ PYBIND11_MODULE(_core, m) {
   m.attr("MAX_CLASSES") = kMaxClasses;
   m.attr("STATUS_OK") = text(Estimate().status);
   m.attr("EMPTY_INTEGER") = kEmptyInteger;
-  m.attr("DATA_SET") = text(names::kDataSet);
-  m.attr("TITLE") = text(names::kTitle);
-  m.attr("STATUS") = text(names::kStatus);
-  m.attr("MESSAGE") = text(names::kMessage);
-  m.attr("ALPHA") = text(names::kAlpha);
+  // An order's row begins with its data set's number and title, and ends with
+  // the level it was tested at, the status and the message of its data set.
+  constexpr std::size_t kOrderWidth = kOrderColumns.size();
+  m.attr("DATA_SET") = text(kOrderColumns[0].name);
+  m.attr("TITLE") = text(kOrderColumns[1].name);
+  m.attr("ALPHA") = text(kOrderColumns[kOrderWidth - 3].name);
+  m.attr("STATUS") = text(kOrderColumns[kOrderWidth - 2].name);
+  m.attr("MESSAGE") = text(kOrderColumns[kOrderWidth - 1].name);
   m.attr("SUMMARY_COLUMNS") = columnList(kSummaryColumns);
   m.attr("ORDER_COLUMNS") = columnList(kOrderColumns);
 

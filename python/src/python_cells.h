@@ -1,4 +1,4 @@
-// The machine-readable columns of output/result_fields.h as Python sees them:
+// The machine-readable columns of jkspecies/result_fields.h as Python sees them:
 // each column's name and kind, and each cell as None, int, float or str by
 // its kind. The module decides nothing about which value a cell holds; it
 // only converts, so that a column added there reaches Python unchanged.
@@ -9,9 +9,13 @@
 #include <span>
 #include <string_view>
 
-#include "output/result_fields.h"
+#include "jkspecies/result_fields.h"
 
 namespace jkspecies::python {
+
+using result_fields::Cell;
+using result_fields::CellKind;
+using result_fields::Column;
 
 // "integer", "number" or "text".
 std::string_view kindName(CellKind kind);

@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "double_arrays.h"
-#include "estimation/estimator_set.h"
-#include "output/result_fields.h"
+#include "jkspecies/result_fields.h"
 #include "python_cells.h"
 
 namespace jkspecies::python {
@@ -60,23 +59,22 @@ py::list tableEstimates(Counting counting, py::array_t<double> table,
     // that t keeps.
     const std::optional<std::uint64_t> samples =
         incidence ? std::optional<std::uint64_t>(rows[set].size()) : std::nullopt;
-    const Estimator& estimator =
-        estimators.of(taken == CoefficientForm::kFinite ? samples : std::nullopt);
-    const Estimate estimate = estimator(frequencies.S, frequencies.frequencies());
+    const Estimate estimate = estimators(frequencies.S, frequencies.frequencies(), samples, taken);
     const DataSetResult result{static_cast<std::int64_t>(set + 1),
-                               titles[set],
+                               trimmedTitle(titles[set]),
                                frequencies.S,
                                static_cast<double>(frequencies.t),
                                frequencies.frequencies(),
                                estimate,
                                settings.alpha,
+                               settings.level,
                                samples,
                                taken};
-    const SummaryFields fields = summaryFields(result, settings.level);
     if (orders) {
-      forEachOrderCells(result, fields, [&](const auto& cells) { out.append(cellTuple(cells)); });
+      forEachOrderRow(result,
+                      [&](const OrderRow* row) { out.append(cellTuple(orderCells(result, row))); });
     } else {
-      out.append(cellTuple(summaryCells(fields)));
+      out.append(cellTuple(summaryCells(result)));
     }
   }
   return out;

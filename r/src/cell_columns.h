@@ -1,4 +1,4 @@
-// The machine-readable columns (output/result_fields.h) as R vectors: cells
+// The machine-readable columns (jkspecies/result_fields.h) as R vectors: cells
 // written row by row straight into one R vector per column, of the column's
 // kind, an empty cell NA. Nothing here knows a column by name, so that a
 // column added to the program's tables reaches R unchanged.
@@ -12,9 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "output/result_fields.h"
+#include "jkspecies/result_fields.h"
 
 namespace jkspecies::r {
+
+using result_fields::Cell;
+using result_fields::CellKind;
+using result_fields::Column;
 
 class CellColumns {
  public:

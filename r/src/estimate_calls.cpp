@@ -5,6 +5,7 @@
 #include <Rcpp.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -15,9 +16,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "base/shortest_number.h"
-#include "estimation/estimator_set.h"
 #include "jkspecies/jkspecies.h"
+#include "jkspecies/result_fields.h"
 #include "result_tables.h"
 #include "threads.h"
 
@@ -39,6 +39,13 @@ CoefficientForm formOf(std::optional<std::uint64_t> samples) {
   return samples ? CoefficientForm::kFinite : CoefficientForm::kLimit;
 }
 
+// The shortest text that reads back as the same double, as the program
+// writes every number.
+std::string shortestText(double value) {
+  char text[32];
+  return {text, std::to_chars(text, text + sizeof text, value).ptr};
+}
+
 std::string utf8(SEXP string) { return Rf_translateCharUTF8(string); }
 
 // One data set of S species and the frequencies f_1 .. f_t; with `samples`,
@@ -47,12 +54,11 @@ Rcpp::List frequencies(double S, const Rcpp::NumericVector& f, SEXP title, doubl
                        double level, std::optional<std::uint64_t> samples) {
   const Estimator estimator(settingsOf(alpha, level, samples));
   const std::span<const double> values(f.begin(), static_cast<std::size_t>(f.size()));
-  const Estimate estimate =
-      estimator(S, samples ? finiteSampleFrequencies(values, *samples) : values);
+  const Estimate estimate = estimator(S, values);
   const std::string name = utf8(title);
-  ResultTables tables(level, 1, ResultTables::mostOrderRows(values.size()));
-  tables.add({1, name, S, static_cast<double>(values.size()), values, estimate, alpha, samples,
-              formOf(samples)});
+  ResultTables tables(1, ResultTables::mostOrderRows(values.size()));
+  tables.add({1, trimmedTitle(name), S, static_cast<double>(values.size()), values, estimate, alpha,
+              level, samples, formOf(samples)});
   return tables.toList();
 }
 
@@ -140,7 +146,7 @@ Rcpp::List estimateAll(std::span<const FrequencyList> parts, const Rcpp::Charact
     throw std::invalid_argument("a title per data set");
   }
   EstimatorSet estimatorSet(settingsOf(alpha, level));
-  ResultTables tables(level, sets.size(), sets.mostOrderRows());
+  ResultTables tables(sets.size(), sets.mostOrderRows());
   // A batch of data sets estimated on a few threads, then written here. Each
   // data set's estimator, that of its samples in the finite form, is taken
   // here first: the set is no thing to share between threads.
@@ -152,8 +158,7 @@ Rcpp::List estimateAll(std::span<const FrequencyList> parts, const Rcpp::Charact
     if (batch == 0) {
       const std::size_t count = std::min(kBatch, sets.size() - set);
       for (std::size_t i = 0; i < count; ++i) {
-        const bool finite = sets.form(set + i) == CoefficientForm::kFinite;
-        estimators[i] = estimatorSet.of(finite ? sets.samples(set + i) : std::nullopt);
+        estimators[i] = estimatorSet.estimatorFor(sets.samples(set + i), sets.form(set + i));
       }
       forEachTask(count, threads, [&](std::size_t i) {
         estimates[i] = estimators[i](sets.S(set + i), sets.frequencies(set + i));
@@ -165,10 +170,10 @@ Rcpp::List estimateAll(std::span<const FrequencyList> parts, const Rcpp::Charact
     const char* bytes = Rf_translateCharUTF8(string);
     const std::string title = bytes;
     // The title's own string where its bytes needed no translation.
-    tables.add(
-        {static_cast<std::int64_t>(set + 1), title, sets.S(set), static_cast<double>(f.size()), f,
-         estimate, alpha, sets.samples(set), sets.form(set)},
-        bytes == CHAR(string) && string != NA_STRING ? string : nullptr);
+    tables.add({static_cast<std::int64_t>(set + 1), trimmedTitle(title), sets.S(set),
+                static_cast<double>(f.size()), f, estimate, alpha, level, sets.samples(set),
+                sets.form(set)},
+               bytes == CHAR(string) && string != NA_STRING ? string : nullptr);
   }
   return tables.toList();
 }
@@ -387,7 +392,7 @@ SEXP jk_shortest_text(SEXP x) {
     if (R_IsNA(values[i])) {
       texts[i] = NA_STRING;
     } else {
-      texts[i] = jkspecies::shortestText(values[i]);
+      texts[i] = jkspecies::r::shortestText(values[i]);
     }
   }
   return texts;

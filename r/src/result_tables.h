@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "cell_columns.h"
-#include "output/result_writer.h"
+#include "jkspecies/result_fields.h"
 
 namespace jkspecies::r {
 
 class ResultTables {
  public:
   // Room for `dataSets` data sets of at most `orderRows` order rows in all.
-  ResultTables(double level, std::size_t dataSets, std::size_t orderRows);
+  ResultTables(std::size_t dataSets, std::size_t orderRows);
 
   // The most order rows of a data set of t classes: one per order, or the
   // one row of a failure.
@@ -31,7 +31,6 @@ class ResultTables {
   Rcpp::List toList() const;
 
  private:
-  double level_;
   CellColumns summary_;
   CellColumns orders_;
   std::vector<int> failed_;

@@ -9,14 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "jkspecies/jkspecies.h"
+
 namespace jkspecies::r {
 
 // The threads for `units` units of work (cells read, data sets estimated):
 // one for small calls, at most four.
 inline unsigned threadsFor(std::size_t units, std::size_t unitsPerThread) {
   const std::size_t wanted = std::min<std::size_t>(units / unitsPerThread, 4);
-  const unsigned available = std::max(1U, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, available));
+  return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, availableCpus()));
 }
 
 // Calls task(i) for i = 0 .. tasks - 1 on `threads` threads, this one among

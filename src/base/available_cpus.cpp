@@ -1,12 +1,15 @@
 #include "base/available_cpus.h"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace jkspecies {
@@ -108,11 +111,16 @@ std::optional<std::size_t> groupQuota() {
 }
 
 std::size_t affinityCpus() {
+#if defined(__linux__)
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<std::size_t>(count) : 1;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<std::size_t>(count) : 1;
+  }
+#endif
+  // Elsewhere, or where the mask cannot be had: every CPU of the machine.
+  return std::max(1U, std::thread::hardware_concurrency());
 }
 
 }  // namespace

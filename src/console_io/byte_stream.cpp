@@ -1,6 +1,24 @@
 #include "console_io/byte_stream.h"
 
+#include <string.h>
+
 namespace jkspecies {
+
+namespace {
+
+// strerror_r comes in two forms: the GNU one returns the text (in the buffer
+// or a constant of its own), the POSIX one fills the buffer and returns 0.
+[[maybe_unused]] std::string fromErrorText(const char* text, const char*) { return text; }
+[[maybe_unused]] std::string fromErrorText(int result, const char* buffer) {
+  return result == 0 ? std::string(buffer) : std::string("unknown error");
+}
+
+}  // namespace
+
+std::string errorText(int error) {
+  char buffer[256] = {};
+  return fromErrorText(strerror_r(error, buffer, sizeof buffer), buffer);
+}
 
 void writeQuietly(ByteSink& sink, std::string_view text) {
   try {

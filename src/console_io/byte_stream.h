@@ -70,6 +70,10 @@ class ByteSink {
   virtual void drain() {}
 };
 
+// The system's text for the error number `error` (an errno value copied at
+// the failing call), safe to call from any thread.
+std::string errorText(int error);
+
 // Writes `text` to `sink`, ignoring a failure: for messages on the error
 // stream, where nowhere is left to report one (the exit status still tells).
 void writeQuietly(ByteSink& sink, std::string_view text);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace jkspecies {
 
@@ -13,7 +12,17 @@ std::size_t FileDescriptorSource::read(std::span<char> buffer) {
   for (;;) {
     const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
     if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) throw InputError(std::strerror(errno));
+    // Copied at once: whatever runs next (an allocation in another thread's
+    // first malloc, say) may set errno again.
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      // Left non-blocking by whoever opened it: wait for bytes, as a
+      // blocking read would.
+      waitUntil(POLLIN);
+      continue;
+    }
+    throw InputError(errorText(error));
   }
 }
 
@@ -28,10 +37,19 @@ bool FileDescriptorSource::isRegularFile() const {
   return ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+void FileDescriptorSource::waitUntil(short events) const {
+  pollfd ready{fd_, events, 0};
+  while (::poll(&ready, 1, -1) < 0) {
+    const int error = errno;
+    if (error != EINTR) throw InputError(errorText(error));
+  }
+}
+
 void FileDescriptorSink::waitUntilWritable() const {
   pollfd writable{fd_, POLLOUT, 0};
   while (::poll(&writable, 1, -1) < 0) {
-    if (errno != EINTR) throw OutputError(std::strerror(errno), destination_);
+    const int error = errno;
+    if (error != EINTR) throw OutputError(errorText(error), destination_);
   }
 }
 
@@ -39,12 +57,15 @@ void FileDescriptorSink::write(std::span<const char> bytes) {
   while (!bytes.empty()) {
     const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
     if (count < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Copied at once: building the exception allocates, which may set
+      // errno again.
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) {
         waitUntilWritable();
         continue;
       }
-      throw OutputError(std::strerror(errno), destination_);
+      throw OutputError(errorText(error), destination_);
     }
     bytes = bytes.subspan(static_cast<std::size_t>(count));
   }

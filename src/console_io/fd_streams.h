@@ -12,7 +12,9 @@ namespace jkspecies {
 class FileDescriptorSource : public ByteSource {
  public:
   explicit FileDescriptorSource(int fd) : fd_(fd) {}
-  // Retries reads interrupted by a signal; any other failure is an InputError.
+  // Retries reads interrupted by a signal, and waits (poll) where a
+  // descriptor set non-blocking by whoever opened it has nothing yet; any
+  // other failure is an InputError.
   std::size_t read(std::span<char> buffer) override;
   // Whether nothing is there to read yet (a pipe or terminal with no bytes
   // waiting in it); a file always has its bytes, or its end, at hand.
@@ -20,6 +22,8 @@ class FileDescriptorSource : public ByteSource {
   bool isRegularFile() const override;
 
  private:
+  void waitUntil(short events) const;
+
   int fd_;
 };
 

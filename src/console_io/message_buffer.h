@@ -1,9 +1,8 @@
 // Lines for the error stream (warnings and hints), gathered in a buffer and
-// written together: a run that warns of most of its data sets then makes a few
-// large writes instead of one for each line. Output that must come after them
-// flushes them first (messages_first.h). A failure to write them is ignored,
-// as for every message on the error stream: nowhere is left to report it, and
-// the run goes on.
+// handed on together: a run that warns of most of its data sets then makes a
+// few large writes instead of one for each line. A failure to write them is
+// ignored, as for every message on the error stream: nowhere is left to
+// report it, and the run goes on.
 #pragma once
 
 #include <cstddef>
@@ -50,11 +49,6 @@ class MessageBuffer {
 
   // Writes everything held, in one write.
   void flush();
-
-  // Where the lines go from now on, those held included; returns where they
-  // went before. For a writer that has to put them in their place among
-  // lines of its own (program/parallel_estimation.h).
-  ByteSink* redirect(ByteSink* target) { return std::exchange(target_, target); }
 
  private:
   void makeRoom();

@@ -2,7 +2,6 @@
 // them (and the tests that build results by hand).
 #pragma once
 
-#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -27,24 +26,7 @@ struct EstimateAccess {
   static void fail(Estimate& result, Step step, std::string_view status, std::string_view message) {
     result.failedStep = step;
     result.status = status;
-    const std::size_t length = std::min(message.size(), result.messageText_.size());
-    std::copy_n(message.data(), length, result.messageText_.begin());
-    result.message = {result.messageText_.data(), length};
-  }
-
-  static void copy(Estimate& to, const Estimate& from) {
-    to.status = from.status;
-    to.failedStep = from.failedStep;
-    to.selectedOrder = from.selectedOrder;
-    to.theta = from.theta;
-    to.estimate = from.estimate;
-    to.standardError = from.standardError;
-    to.interval = from.interval;
-    to.rowCount_ = from.rowCount_;
-    std::copy_n(from.rows_.begin(), from.rowCount_, to.rows_.begin());
-    // The message lives in the result's own buffer: the copy's in its own.
-    std::copy_n(from.message.data(), from.message.size(), to.messageText_.begin());
-    to.message = {to.messageText_.data(), from.message.size()};
+    result.message.assign(message);
   }
 };
 

@@ -21,14 +21,7 @@ namespace jkspecies {
 void EstimateAccess::fail(Estimate& result, Step step, const Failure& failure) {
   result.failedStep = step;
   result.status = tagOf(failure.kind);
-  result.message = writeSentence(failure, result.messageText_);
-}
-
-Estimate::Estimate(const Estimate& other) { EstimateAccess::copy(*this, other); }
-
-Estimate& Estimate::operator=(const Estimate& other) {
-  if (this != &other) EstimateAccess::copy(*this, other);
-  return *this;
+  result.message.setSize(writeSentence(failure, result.message.room()).size());
 }
 
 bool isValidAlpha(double alpha) { return alpha > 0.0 && alpha < 1.0; }
@@ -124,7 +117,11 @@ Estimator::Estimator(const Settings& settings)
       finite_(finiteTablesFor(settings)),
       coefficients_(finite_ ? finite_.get() : &kLimitTables) {}
 
-Estimate Estimator::operator()(double S, std::span<const double> frequencies) const {
+Estimate Estimator::operator()(double S, std::span<const double> given) const {
+  // Species seen in every one of K samples (f_K), and in more than the
+  // kMaxClasses orders, count in S only.
+  const std::span<const double> frequencies =
+      settings_.samples ? finiteSampleFrequencies(given, *settings_.samples) : given;
   Estimate result;
   Failures failures;
   if (!acceptable(valid_, maxFrequencies_, S, frequencies)) [[unlikely]] {

@@ -1,6 +1,5 @@
-#include "estimation/estimator_set.h"
-
 #include "estimation/coefficient_cache.h"
+#include "jkspecies/jkspecies.h"
 
 namespace jkspecies {
 
@@ -20,8 +19,14 @@ EstimatorSet::EstimatorSet(const Settings& settings)
   finite_.reserve(kKept);
 }
 
-const Estimator& EstimatorSet::of(std::optional<std::uint64_t> samples) {
-  if (!samples) return limit_;
+Estimate EstimatorSet::operator()(double S, std::span<const double> frequencies,
+                                  std::optional<std::uint64_t> samples, CoefficientForm form) {
+  return estimatorFor(samples, form)(S, frequencies);
+}
+
+const Estimator& EstimatorSet::estimatorFor(std::optional<std::uint64_t> samples,
+                                            CoefficientForm form) {
+  if (form != CoefficientForm::kFinite || !samples) return limit_;
   // The common case: the K of the data set before.
   if (last_ < finite_.size() && finite_[last_].samples == *samples) {
     return finite_[last_].estimator;

@@ -1,6 +1,7 @@
 #include "input/data_set.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "base/shortest_number.h"
 #include "console_io/fatal_diagnostic.h"
@@ -8,21 +9,13 @@
 namespace jkspecies {
 
 std::span<const double> DataSet::frequencies() const {
+  if (exceedsClassLimit(t)) [[unlikely]] {
+    throw std::logic_error("a data set of more than 50 classes has no frequencies");
+  }
   return {f.data() + 1, static_cast<std::size_t>(classCount(t))};
 }
 
 bool exceedsClassLimit(double t) { return t >= kMaxClasses + 1; }
-
-void copyReadValues(const DataSet& from, DataSet& to) {
-  to.title = from.title;
-  to.titleLength = from.titleLength;
-  to.S = from.S;
-  to.t = from.t;
-  to.samples = from.samples;
-  to.form = from.form;
-  const auto n = static_cast<std::size_t>(classCount(from.t));
-  std::copy_n(from.f.begin() + 1, n, to.f.begin() + 1);
-}
 
 int classCount(double t) {
   // Converting a double outside int's range is undefined, so rule out both
@@ -37,7 +30,7 @@ void setTitle(DataSet& dataSet, std::string_view text) {
   noteTitleLength(dataSet, kept);
 }
 
-void noteTitleLength(DataSet& dataSet, std::string_view text) {
+void noteTitleLength(DataSetHead& dataSet, std::string_view text) {
   dataSet.titleLength = trimmedTitle(text.substr(0, kTitleLength)).size();
 }
 

@@ -19,17 +19,17 @@ namespace jkspecies {
 // t before anything is read in each pass of the dialogue.
 inline constexpr double kDefaultClassCount = 5.0;
 
-struct DataSet {
+// Everything a data set holds but its frequencies: what its estimate,
+// warnings and results take besides f_1 .. f_n. Wherever a data set is kept
+// it is copied whole, so that a field added here goes wherever the data set
+// goes.
+struct DataSetHead {
   Title title;
   // The length of the title without the blanks that end it: found once, as
   // the title is read, for every message and row that shows it so.
   std::size_t titleLength = 0;
   double S = 0.0;
   double t = kDefaultClassCount;
-  // f_i at f[i], i from 1; element 0 unused. The entries above n keep
-  // whatever an earlier data set gave them: the dialogue's answers may leave
-  // a value out, which keeps the one before.
-  std::array<double, kMaxClasses + 1> f{};
   // The sampling units of an incidence table's data set, which t counts only
   // up to kMaxClasses, or of the counts where the run gives them (--samples);
   // none for other counts and abundance data sets.
@@ -37,20 +37,23 @@ struct DataSet {
   // The coefficients its estimate takes: the finite form needs samples.
   CoefficientForm form = CoefficientForm::kLimit;
 
-  DataSet() { title.fill(' '); }
+  DataSetHead() { title.fill(' '); }
 
   // The title without the blanks that end it.
   std::string_view trimmedTitle() const { return {title.data(), titleLength}; }
-
-  // f_1 .. f_n. Requires !exceedsClassLimit(t).
-  std::span<const double> frequencies() const;
 };
 
-// Copies what a data set as read holds for its estimate, warnings and
-// results: all of it but the frequencies above n, which only the dialogue's
-// next data set may read (an answer that leaves a value out keeps the one
-// before). Requires !exceedsClassLimit(from.t).
-void copyReadValues(const DataSet& from, DataSet& to);
+// A data set as a source reads it, in place.
+struct DataSet : DataSetHead {
+  // f_i at f[i], i from 1; element 0 unused. The entries above n keep
+  // whatever an earlier data set gave them: the dialogue's answers may leave
+  // a value out, which keeps the one before.
+  std::array<double, kMaxClasses + 1> f{};
+
+  // f_1 .. f_n. Requires !exceedsClassLimit(t): more would pass the end of
+  // `f` (std::logic_error).
+  std::span<const double> frequencies() const;
+};
 
 // Whether t asks for more than kMaxClasses classes (t >= 51).
 bool exceedsClassLimit(double t);
@@ -63,7 +66,7 @@ void setTitle(DataSet& dataSet, std::string_view text);
 
 // The title's length without its ending blanks, for a title just filled from
 // `text` (its first kTitleLength bytes, the rest blanks).
-void noteTitleLength(DataSet& dataSet, std::string_view text);
+void noteTitleLength(DataSetHead& dataSet, std::string_view text);
 
 // S, t and f_1 .. f_t from `frequencies`, 0 above t; no samples, and the
 // limit form (an incidence table sets them after).

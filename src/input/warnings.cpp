@@ -62,9 +62,11 @@ Warnings::Warnings(ByteSink* errors, ByteSink* hints)
   }
 }
 
-void Warnings::setDataSet(std::int64_t number, const DataSet& dataSet) {
+void Warnings::setDataSet(std::int64_t number, const DataSetHead& dataSet,
+                          std::span<const double> frequencies) {
   number_ = number;
   dataSet_ = &dataSet;
+  frequencies_ = frequencies;
   described_ = false;
 }
 
@@ -121,11 +123,11 @@ void Warnings::warnOfCappedSamples(std::optional<std::int64_t> line, std::uint64
 
 void Warnings::checkValues(std::optional<std::int64_t> line) {
   if (!warningsOn_) return;
-  const DataSet& dataSet = *dataSet_;
-  const int n = classCount(dataSet.t);
+  const DataSetHead& dataSet = *dataSet_;
+  const int n = static_cast<int>(frequencies_.size());
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) {
-    const double f = dataSet.f[static_cast<std::size_t>(i)];
+    const double f = frequencies_[static_cast<std::size_t>(i) - 1];
     sum = sum + f;
     if (f < 0.0) {
       warnOfFrequency(line, i, f, " is negative; it enters the estimates as given");
@@ -134,7 +136,7 @@ void Warnings::checkValues(std::optional<std::int64_t> line) {
     }
   }
   if (n >= 1 && dataSet.S < sum) warnOfSpeciesCount(line, dataSet.S, n, sum);
-  if (n >= 1 && dataSet.f[1] == 0.0) {
+  if (n >= 1 && frequencies_[0] == 0.0) {
     warn(line, "f_1 = 0: no species was seen only once, so the first-order estimate is S itself");
   }
   if (!dataSet.samples) return;
@@ -148,7 +150,7 @@ void Warnings::checkValues(std::optional<std::int64_t> line) {
   // K samples have K orders in the limit form, K - 1 in the finite form.
   const std::uint64_t K = *dataSet.samples;
   const std::uint64_t orders = finite && K > 0 ? K - 1 : K;
-  if (orders > kMaxClasses && classCount(dataSet.t) == kMaxClasses) {
+  if (orders > kMaxClasses && n == kMaxClasses) {
     warnOfCappedSamples(line, K);
   }
 }

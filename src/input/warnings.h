@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,14 +34,17 @@ class Warnings {
   // one buffer keeps their order.
   explicit Warnings(ByteSink* errors, ByteSink* hints = nullptr);
 
-  // The data set that later warnings are about; `dataSet` must outlive them.
-  // Its title is read when the first of them is written.
-  void setDataSet(std::int64_t number, const DataSet& dataSet);
+  // The data set that later warnings are about, and its frequencies f_1 ..
+  // f_n, which checkValues() reads; both must outlive them. Its title is read
+  // when the first of them is written.
+  void setDataSet(std::int64_t number, const DataSetHead& dataSet,
+                  std::span<const double> frequencies = {});
 
   // The answer on `line` held more values than were asked for.
   void moreValuesThanAskedFor(std::int64_t line);
 
-  // Checks the values of the data set as read; `line` is where it ended.
+  // Checks the values of the data set as read (S, its frequencies, its
+  // samples); `line` is where it ended.
   void checkValues(std::optional<std::int64_t> line);
 
   // A warning about `input` itself rather than one data set: "jkspecies:
@@ -79,7 +83,8 @@ class Warnings {
   bool hintsOn_;
   MessageBuffer messages_;
   std::int64_t number_ = 0;
-  const DataSet* dataSet_ = nullptr;
+  const DataSetHead* dataSet_ = nullptr;
+  std::span<const double> frequencies_;
   std::string description_;
   bool described_ = false;
 };

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "base/shortest_number.h"
 
@@ -19,10 +21,6 @@ bool needsQuotes(std::string_view text) {
 
 // The most bytes a cell can take, its delimiter not counted.
 template <char kDelimiter>
-std::size_t cellBound(std::monostate) {
-  return 0;
-}
-template <char kDelimiter>
 std::size_t cellBound(std::int64_t) {
   return kIntegerCapacity;
 }
@@ -35,13 +33,13 @@ std::size_t cellBound(std::string_view text) {
   // Quoted, every character a quote.
   return kDelimiter == ',' ? 2 * text.size() + 2 : text.size();
 }
+template <char kDelimiter, typename T>
+std::size_t cellBound(const std::optional<T>& value) {
+  return value ? cellBound<kDelimiter>(*value) : 0;
+}
 
 // Writes the cell from `out`, which has room for cellBound of it; returns
 // the end of what it wrote.
-template <char kDelimiter>
-char* writeCell(char* out, std::monostate, RepeatedNumber&) {
-  return out;
-}
 template <char kDelimiter>
 char* writeCell(char* out, std::int64_t value, RepeatedNumber&) {
   return writeInteger(out, value);
@@ -88,6 +86,11 @@ char* writeCell(char* out, std::string_view text, RepeatedNumber&) {
   }
 }
 
+template <char kDelimiter, typename T>
+char* writeCell(char* out, const std::optional<T>& value, RepeatedNumber& last) {
+  return value ? writeCell<kDelimiter>(out, *value, last) : out;
+}
+
 // Writes the cells that `forEachCell` gives from `out`, each followed by the
 // delimiter but the last by the line feed; returns the end of the line.
 // `repeated` holds the last number of each column.
@@ -104,21 +107,23 @@ char* writeCells(char* out, const ForEachCell& forEachCell, std::span<RepeatedNu
 
 }  // namespace
 
-DelimitedWriter::DelimitedWriter(RecordWriter& output, Delimiter delimiter, RowsPer rows,
-                                 double level)
-    : output_(output), delimiter_(delimiter), rows_(rows), level_(level) {
-  const char separator = delimiter == Delimiter::kComma ? ',' : '\t';
+DelimitedWriter::DelimitedWriter(RecordWriter& output, Delimiter delimiter, RowsPer rows)
+    : output_(output), delimiter_(delimiter), rows_(rows) {}
+
+void DelimitedWriter::writeHeader() {
+  const char separator = delimiter_ == Delimiter::kComma ? ',' : '\t';
   std::string header;
-  const auto columns = rows == RowsPer::kDataSet ? std::span<const Column>(kSummaryColumns)
-                                                 : std::span<const Column>(kOrderColumns);
-  for (const Column& column : columns) {
+  const auto columns = rows_ == RowsPer::kDataSet
+                           ? std::span<const result_fields::Column>(kSummaryColumns)
+                           : std::span<const result_fields::Column>(kOrderColumns);
+  for (const result_fields::Column& column : columns) {
     if (!header.empty()) header += separator;
     header += column.name;
   }
   output_.writeBytes(header + "\n");
 }
 
-void DelimitedWriter::write(const DataSetResult& result) {
+void DelimitedWriter::write(const DataSetResult& result, std::string_view) {
   if (delimiter_ == Delimiter::kComma) {
     writeRows<','>(result);
   } else {
@@ -128,13 +133,12 @@ void DelimitedWriter::write(const DataSetResult& result) {
 
 template <char kDelimiter>
 void DelimitedWriter::writeRows(const DataSetResult& result) {
-  const SummaryFields fields = summaryFields(result, level_);
   if (rows_ == RowsPer::kDataSet) {
-    writeRow<kDelimiter>([&fields](const auto& cell) { forEachSummaryCell(fields, cell); });
+    writeRow<kDelimiter>([&result](const auto& cell) { forEachSummaryCell(result, cell); });
     return;
   }
-  forEachOrderRow(result, [this, &fields](const OrderRow* row) {
-    writeRow<kDelimiter>([&fields, row](const auto& cell) { forEachOrderCell(fields, row, cell); });
+  forEachOrderRow(result, [this, &result](const OrderRow* row) {
+    writeRow<kDelimiter>([&result, row](const auto& cell) { forEachOrderCell(result, row, cell); });
   });
 }
 

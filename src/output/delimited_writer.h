@@ -1,25 +1,19 @@
 // Results as CSV (RFC 4180: a field holding a comma, quote, CR or LF is quoted,
 // its quotes doubled) or TSV (no quoting: a tab, CR or LF in a text becomes a
 // blank), lines ending in a line feed, for R, Python and spreadsheets. A
-// header line, then one row per data set, or one per order, with the columns
-// of result_fields.h:
-//
-//   data_set,title,S,t,n,samples,f1,f2,selected_order,theta,estimate,se,lower,upper,level,
-//     alpha,status,message
-//   data_set,title,order,estimate,se,statistic,p,alpha,status,message
-//
+// header line, then one row per data set (the columns of kSummaryColumns), or
+// one per order (kOrderColumns), as jkspecies/result_fields.h declares them.
 // A cell is empty where a value does not apply.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "base/shortest_number.h"
 #include "console_io/record_writer.h"
-#include "output/result_fields.h"
 #include "output/result_writer.h"
 
 namespace jkspecies {
@@ -36,11 +30,12 @@ struct RepeatedNumber {
 
 class DelimitedWriter : public ResultWriter {
  public:
-  // Writes the header line at once, so that even an input without data sets
-  // gives a table with its columns. `level` is the interval's.
-  DelimitedWriter(RecordWriter& output, Delimiter delimiter, RowsPer rows, double level);
+  DelimitedWriter(RecordWriter& output, Delimiter delimiter, RowsPer rows);
 
-  void write(const DataSetResult& result) override;
+  void write(const DataSetResult& result, std::string_view paddedTitle) override;
+  // The line of the columns' names: even an input without data sets gives a
+  // table with its columns.
+  void writeHeader() override;
 
  private:
   template <char kDelimiter>
@@ -53,12 +48,10 @@ class DelimitedWriter : public ResultWriter {
   RecordWriter& output_;
   Delimiter delimiter_;
   RowsPer rows_;
-  double level_;
   std::string longLine_;  // a row too long for the output's buffer
   // The text of the last number of each column, written again while the
   // number repeats.
-  static_assert(kSummaryWidth >= kOrderWidth);
-  std::array<RepeatedNumber, kSummaryWidth> repeated_{};
+  std::array<RepeatedNumber, std::max(kSummaryColumns.size(), kOrderColumns.size())> repeated_{};
 };
 
 }  // namespace jkspecies

@@ -1,5 +1,6 @@
 #include "output/json_lines_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "base/shortest_number.h"
 #include "output/json_string.h"
@@ -15,34 +19,112 @@ namespace jkspecies {
 
 namespace {
 
-namespace names = field_names;
+using result_fields::JsonPlace;
 
-// A member's key as one constant text: what comes before it (the object's
-// brace or the comma after the member before), the quoted name, the colon.
-template <const std::string_view& kName, char kBefore>
-inline constexpr auto kKeyText = [] {
-  std::array<char, kName.size() + 4> text{};
-  text[0] = kBefore;
-  text[1] = '"';
-  for (std::size_t i = 0; i < kName.size(); ++i) text[i + 2] = kName[i];
-  text[kName.size() + 2] = '"';
-  text[kName.size() + 3] = ':';
-  return text;
-}();
+// The text before a member's value, as one constant: what closes the member
+// before (a comma, or the brace of a nested object that ends there), what
+// opens this one's object, and its quoted key and colon.
+struct KeyText {
+  std::array<char, 64> text{};
+  std::size_t size = 0;
 
-// Room for any value that is a number, an integer or null.
-inline constexpr std::size_t kNumberCapacity = kShortestCapacity;
-static_assert(kNumberCapacity >= 20, "the longest std::int64_t, -9223372036854775808");
+  constexpr void add(std::string_view part) {
+    for (const char c : part) text[size++] = c;
+  }
+  constexpr void addKey(std::string_view key) {
+    add("\"");
+    add(key);
+    add("\":");
+  }
+};
 
-template <std::size_t kSize>
-[[gnu::always_inline]] inline char* put(char* out, const std::array<char, kSize>& text) {
-  std::memcpy(out, text.data(), kSize);
-  return out + kSize;
+// The JSON places of `kFields`, and the positions in it of those in JSON,
+// ordered by rank.
+template <const auto& kFields>
+constexpr auto jsonPlaces() {
+  std::array<JsonPlace, std::tuple_size_v<std::remove_cvref_t<decltype(kFields)>>> places{};
+  std::size_t at = 0;
+  result_fields::forEachField(kFields, [&](const auto& field) { places[at++] = field.json; });
+  return places;
 }
 
-[[gnu::always_inline]] inline char* put(char* out, char c) {
-  *out = c;
-  return out + 1;
+template <const auto& kFields>
+constexpr std::size_t jsonMemberCount() {
+  std::size_t count = 0;
+  for (const JsonPlace& place : jsonPlaces<kFields>()) {
+    if (!place.key.empty()) ++count;
+  }
+  return count;
+}
+
+template <const auto& kFields>
+constexpr auto jsonOrder() {
+  constexpr auto kPlaces = jsonPlaces<kFields>();
+  std::array<std::size_t, jsonMemberCount<kFields>()> order{};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < kPlaces.size(); ++i) {
+    if (!kPlaces[i].key.empty()) order[at++] = i;
+  }
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return kPlaces[a].rank < kPlaces[b].rank; });
+  return order;
+}
+
+// The key text of the member at position `at` of the JSON order; the first
+// opens the object.
+template <const auto& kFields>
+constexpr KeyText keyTextAt(std::size_t at) {
+  constexpr auto kPlaces = jsonPlaces<kFields>();
+  constexpr auto kOrder = jsonOrder<kFields>();
+  const JsonPlace& place = kPlaces[kOrder[at]];
+  const std::string_view before = at == 0 ? std::string_view() : kPlaces[kOrder[at - 1]].object;
+  KeyText text;
+  if (at == 0) {
+    text.add("{");
+  } else {
+    if (!before.empty() && before != place.object) text.add("}");
+    text.add(",");
+  }
+  if (!place.object.empty() && place.object != before) {
+    text.addKey(place.object);
+    text.add("{");
+  }
+  text.addKey(place.key);
+  return text;
+}
+
+// What ends the object after its last member: the brace of a nested object
+// that ends there, and its own.
+template <const auto& kFields>
+constexpr KeyText closingText() {
+  constexpr auto kPlaces = jsonPlaces<kFields>();
+  constexpr auto kOrder = jsonOrder<kFields>();
+  KeyText text;
+  if (!kPlaces[kOrder.back()].object.empty()) text.add("}");
+  text.add("}");
+  return text;
+}
+
+template <const auto& kFields, std::size_t... kAt>
+constexpr std::size_t keysSize(std::index_sequence<kAt...>) {
+  return (keyTextAt<kFields>(kAt).size + ...) + closingText<kFields>().size;
+}
+
+// The keys' texts of an object of `kFields`, its braces included.
+template <const auto& kFields>
+constexpr std::size_t kKeysSize =
+    keysSize<kFields>(std::make_index_sequence<jsonMemberCount<kFields>()>());
+
+template <const auto& kFields, std::size_t kAt>
+inline constexpr KeyText kKeyText = keyTextAt<kFields>(kAt);
+
+template <const auto& kFields>
+inline constexpr KeyText kClosingText = closingText<kFields>();
+
+template <const KeyText& kText>
+[[gnu::always_inline]] inline char* putText(char* out) {
+  std::memcpy(out, kText.text.data(), kText.size);
+  return out + kText.size;
 }
 
 [[gnu::always_inline]] inline char* putNull(char* out) {
@@ -50,134 +132,108 @@ template <std::size_t kSize>
   return out + 4;
 }
 
-// Writes the key of member kName, the first of its object when kBefore is '{'.
-template <const std::string_view& kName, char kBefore = ','>
-[[gnu::always_inline]] inline char* key(char* out) {
-  return put(out, kKeyText<kName, kBefore>);
-}
+// Room for any value that is a number, an integer or null.
+inline constexpr std::size_t kNumberCapacity = kShortestCapacity;
+static_assert(kNumberCapacity >= 20, "the longest std::int64_t, -9223372036854775808");
 
-char* putNumber(char* out, double value) { return writeShortest(out, value); }
-char* putNumber(char* out, const std::optional<double>& value) {
-  return value ? writeShortest(out, *value) : putNull(out);
-}
-char* putInteger(char* out, std::int64_t value) {
+// Each value's text; an order row's needs the data set's result for the
+// fields it repeats.
+char* putValue(char* out, std::int64_t value, const DataSetResult&) {
   return std::to_chars(out, out + kNumberCapacity, value).ptr;
 }
-char* putInteger(char* out, const std::optional<std::int64_t>& value) {
-  return value ? putInteger(out, *value) : putNull(out);
+char* putValue(char* out, double value, const DataSetResult&) { return writeShortest(out, value); }
+char* putValue(char* out, std::string_view text, const DataSetResult&) {
+  return writeJsonString(out, text);
 }
-
-// The keys' texts in all, each once per object it stands in.
-template <const std::string_view&... kNames>
-inline constexpr std::size_t kKeysSize = ((kNames.size() + 4) + ...);
-
-inline constexpr std::size_t kOrderKeysSize =
-    kKeysSize<names::kOrder, names::kEstimate, names::kSe, names::kStatistic, names::kP>;
-// An order row: its keys, five values, the closing brace and the comma before it.
-inline constexpr std::size_t kOrderRowCapacity = kOrderKeysSize + 5 * kNumberCapacity + 2;
-
-inline constexpr std::size_t kSummaryKeysSize =
-    kKeysSize<names::kDataSet, names::kTitle, names::kS, names::kT, names::kN, names::kSamples,
-              names::kCoefficients, names::kFrequencies, names::kOrders, names::kSelectedOrder,
-              names::kTheta, names::kEstimate, names::kSe, names::kInterval, names::kAlpha,
-              names::kStatus, names::kMessage, names::kLevel, names::kMethod, names::kLower,
-              names::kUpper>;
-// data_set, S, t, n, samples, selected_order, theta, estimate, se, level,
-// lower, upper, alpha.
-inline constexpr std::size_t kSummaryNumbers = 13;
-// The brackets of the two lists, the closing braces of the two objects, the
-// line feed.
-inline constexpr std::size_t kFixedCapacity =
-    kSummaryKeysSize + kSummaryNumbers * kNumberCapacity + 4 + 2 + 1;
-// "log-normal", the longer method name.
-inline constexpr std::size_t kMethodCapacity = jsonStringCapacity(10);
-
-char* putOrders(char* out, const DataSetResult& result) {
-  if (!hasOrderRows(result)) return putNull(out);
-  out = put(out, '[');
-  bool first = true;
-  for (const OrderRow& row : result.estimate.orders()) {
-    if (!first) out = put(out, ',');
-    first = false;
-    const OrderRow shown = orderFields(row);
-    out = putInteger(key<names::kOrder, '{'>(out), shown.order);
-    out = putNumber(key<names::kEstimate>(out), shown.estimate);
-    out = putNumber(key<names::kSe>(out), shown.standardError);
-    out = putNumber(key<names::kStatistic>(out), shown.statistic);
-    out = putNumber(key<names::kP>(out), shown.p);
-    out = put(out, '}');
-  }
-  return put(out, ']');
-}
-
-char* putNumbers(char* out, std::span<const double> values) {
-  out = put(out, '[');
+char* putValue(char* out, std::span<const double> values, const DataSetResult&) {
+  *out++ = '[';
   for (const double& value : values) {
-    if (&value != values.data()) out = put(out, ',');
+    if (&value != values.data()) *out++ = ',';
     out = writeShortest(out, value);
   }
-  return put(out, ']');
+  *out++ = ']';
+  return out;
+}
+char* putValue(char* out, std::span<const OrderRow> rows, const DataSetResult& result);
+template <typename T>
+char* putValue(char* out, const std::optional<T>& value, const DataSetResult& result) {
+  return value ? putValue(out, *value, result) : putNull(out);
 }
 
-char* putInterval(char* out, const SummaryFields& fields) {
-  const std::optional<Interval>& interval = fields.interval;
-  out = putNumber(key<names::kLevel, '{'>(out), fields.level);
-  out = key<names::kMethod>(out);
-  out = interval ? writeJsonString(out, methodName(interval->method)) : putNull(out);
-  out =
-      putNumber(key<names::kLower>(out), interval ? std::optional(interval->lower) : std::nullopt);
-  out =
-      putNumber(key<names::kUpper>(out), interval ? std::optional(interval->upper) : std::nullopt);
-  return put(out, '}');
+// The most bytes a value takes.
+std::size_t capacityOf(std::int64_t, const DataSetResult&) { return kNumberCapacity; }
+std::size_t capacityOf(double, const DataSetResult&) { return kNumberCapacity; }
+std::size_t capacityOf(std::string_view text, const DataSetResult&) {
+  return jsonStringCapacity(text.size());
+}
+std::size_t capacityOf(std::span<const double> values, const DataSetResult&) {
+  return 2 + values.size() * (kNumberCapacity + 1);
+}
+std::size_t capacityOf(std::span<const OrderRow> rows, const DataSetResult& result);
+template <typename T>
+std::size_t capacityOf(const std::optional<T>& value, const DataSetResult& result) {
+  return value ? std::max<std::size_t>(4, capacityOf(*value, result)) : 4;
 }
 
-// Writes the whole line of `result`, line feed included, from `out`, which
-// has room for jsonLineCapacity bytes; returns its end.
-char* putLine(char* out, const DataSetResult& result, const SummaryFields& fields) {
-  out = putInteger(key<names::kDataSet, '{'>(out), fields.dataSet);
-  out = writeJsonString(key<names::kTitle>(out), fields.title);
-  out = putNumber(key<names::kS>(out), fields.S);
-  out = putNumber(key<names::kT>(out), fields.t);
-  out = putInteger(key<names::kN>(out), fields.n);
-  out = putInteger(key<names::kSamples>(out), fields.samples);
-  out = writeJsonString(key<names::kCoefficients>(out), fields.coefficients);
-  out = putNumbers(key<names::kFrequencies>(out), fields.frequencies);
-  out = putOrders(key<names::kOrders>(out), result);
-  out =
-      putNumber(key<names::kSelectedOrder>(out),
-                fields.selectedOrder ? std::optional<double>(*fields.selectedOrder) : std::nullopt);
-  out = putNumber(key<names::kTheta>(out), fields.theta);
-  out = putNumber(key<names::kEstimate>(out), fields.estimate);
-  out = putNumber(key<names::kSe>(out), fields.standardError);
-  out = putInterval(key<names::kInterval>(out), fields);
-  out = putNumber(key<names::kAlpha>(out), fields.alpha);
-  out = writeJsonString(key<names::kStatus>(out), fields.status);
-  out = key<names::kMessage>(out);
-  out = result.estimate.ok() ? putNull(out) : writeJsonString(out, fields.message);
-  out = put(out, '}');
-  return put(out, '\n');
+// The members of an object of `kFields` for `result` (and `row`, for the
+// order fields), keys and values, in rank order.
+template <const auto& kFields, typename... Row>
+char* putObject(char* out, const DataSetResult& result, const Row&... row) {
+  constexpr auto kOrder = jsonOrder<kFields>();
+  [&]<std::size_t... kAt>(std::index_sequence<kAt...>) {
+    ((out = putValue(putText<kKeyText<kFields, kAt>>(out),
+                     std::get<kOrder[kAt]>(kFields).value(result, row...), result)),
+     ...);
+  }
+  (std::make_index_sequence<kOrder.size()>());
+  return putText<kClosingText<kFields>>(out);
+}
+
+template <const auto& kFields, typename... Row>
+std::size_t objectCapacity(const DataSetResult& result, const Row&... row) {
+  constexpr auto kOrder = jsonOrder<kFields>();
+  std::size_t capacity = kKeysSize<kFields>;
+  [&]<std::size_t... kAt>(std::index_sequence<kAt...>) {
+    ((capacity += capacityOf(std::get<kOrder[kAt]>(kFields).value(result, row...), result)), ...);
+  }
+  (std::make_index_sequence<kOrder.size()>());
+  return capacity;
+}
+
+char* putValue(char* out, std::span<const OrderRow> rows, const DataSetResult& result) {
+  *out++ = '[';
+  for (const OrderRow& row : rows) {
+    if (&row != rows.data()) *out++ = ',';
+    out = putObject<kOrderFields>(out, result, &row);
+  }
+  *out++ = ']';
+  return out;
+}
+
+std::size_t capacityOf(std::span<const OrderRow> rows, const DataSetResult& result) {
+  std::size_t capacity = 2;
+  for (const OrderRow& row : rows) capacity += objectCapacity<kOrderFields>(result, &row) + 1;
+  return capacity;
 }
 
 }  // namespace
 
-std::size_t jsonLineCapacity(const DataSetResult& result, const SummaryFields& fields) {
-  const std::size_t rows = hasOrderRows(result) ? result.estimate.orders().size() : 0;
-  return kFixedCapacity + fields.frequencies.size() * (kNumberCapacity + 1) +
-         rows * kOrderRowCapacity + jsonStringCapacity(fields.title.size()) +
-         jsonStringCapacity(fields.coefficients.size()) + kMethodCapacity +
-         jsonStringCapacity(fields.status.size()) + jsonStringCapacity(fields.message.size());
+std::size_t jsonLineCapacity(const DataSetResult& result) {
+  return objectCapacity<kSummaryFields>(result) + 1;
 }
 
-void JsonLinesWriter::write(const DataSetResult& result) {
-  const SummaryFields fields = summaryFields(result, level_);
-  const std::size_t capacity = jsonLineCapacity(result, fields);
+void JsonLinesWriter::write(const DataSetResult& result, std::string_view) {
+  const std::size_t capacity = jsonLineCapacity(result);
+  char* const line = capacity > RecordWriter::kBufferSize
+                         ? (longLine_.resize(capacity), longLine_.data())
+                         : output_.reserveBytes(capacity);
+  char* end = putObject<kSummaryFields>(line, result);
+  *end++ = '\n';
   if (capacity > RecordWriter::kBufferSize) [[unlikely]] {
-    longLine_.resize(capacity);
-    const char* end = putLine(longLine_.data(), result, fields);
-    output_.writeBytes({longLine_.data(), static_cast<std::size_t>(end - longLine_.data())});
+    output_.writeBytes({line, static_cast<std::size_t>(end - line)});
     return;
   }
-  output_.commitBytes(putLine(output_.reserveBytes(capacity), result, fields));
+  output_.commitBytes(end);
 }
 
 }  // namespace jkspecies

@@ -1,5 +1,7 @@
 #include "output/report_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "console_io/fatal_diagnostic.h"
@@ -27,13 +29,13 @@ ReportWriter::ReportWriter(RecordWriter& output, std::optional<double> intervalL
   if (intervalLevel) intervalLabel_ = intervalLabel(*intervalLevel);
 }
 
-void ReportWriter::write(const DataSetResult& result) {
+void ReportWriter::write(const DataSetResult& result, std::string_view paddedTitle) {
   const Estimate& estimate = result.estimate;
   const Step failed = estimate.failedStep;
   // The title block follows the tests between orders, the rows their
   // variances, the result lines the interpolation and, where it is shown,
   // the interval.
-  if (failed == Step::kNone || failed >= Step::kOrders) writeTitleBlock(result.title);
+  if (failed == Step::kNone || failed >= Step::kOrders) writeTitleBlock(paddedTitle);
   for (const OrderRow& row : estimate.orders()) writeRow(row);
   const bool complete =
       failed == Step::kNone || (failed == Step::kInterval && !intervalLabel_.has_value());
@@ -44,8 +46,25 @@ void ReportWriter::write(const DataSetResult& result) {
   if (intervalLabel_) writeInterval(estimate.interval);
 }
 
+namespace {
+
+bool isShownAsIs(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\r';
+}
+
+}  // namespace
+
 void ReportWriter::writeTitleBlock(std::string_view title) {
-  output_.writeFields<kTitleBlockLayout>(title);
+  if (std::all_of(title.begin(), title.end(), isShownAsIs)) [[likely]] {
+    output_.writeFields<kTitleBlockLayout>(title);
+    return;
+  }
+  std::array<char, kTitleLength> shown;
+  const std::size_t length = std::min(title.size(), shown.size());
+  std::transform(title.begin(), title.begin() + static_cast<std::ptrdiff_t>(length), shown.begin(),
+                 [](char c) { return isShownAsIs(c) ? c : '?'; });
+  output_.writeFields<kTitleBlockLayout>(std::string_view(shown.data(), length));
 }
 
 void ReportWriter::writeRow(const OrderRow& row) {

@@ -60,9 +60,12 @@ class ReportWriter : public ResultWriter {
   // result lines. A failure then throws its FatalDiagnostic: the report has
   // no place for one, and it ends the run, as it always has. Without an
   // interval line, a failure of the interval alone is no failure.
-  void write(const DataSetResult& result) override;
+  void write(const DataSetResult& result, std::string_view paddedTitle) override;
 
-  // The four lines of the title block, for an 80-character title.
+  // The four lines of the title block, for an 80-character title. A control
+  // byte of the title (but a tab or a carriage return, which a typed title
+  // keeps as it was typed) is shown as "?": the report stays whole lines that
+  // do nothing to a terminal.
   void writeTitleBlock(std::string_view title);
   // One table row; prints the values as given.
   void writeRow(const OrderRow& row);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
-#include "output/result_fields.h"
+#include "jkspecies/result_fields.h"
 #include "version.h"
 
 namespace jkspecies {
@@ -169,7 +169,7 @@ InputKind parseInput(std::string_view value) {
 // The forms by the names the coefficients column gives them.
 CoefficientForm parseCoefficients(std::string_view value) {
   for (const CoefficientForm form : {CoefficientForm::kFinite, CoefficientForm::kLimit}) {
-    if (value == coefficientsName(form)) return form;
+    if (value == result_fields::coefficientsName(form)) return form;
   }
   failUsage("invalid value " + quoted(value) + " for --coefficients: give finite or limit");
 }

@@ -1,20 +1,16 @@
 #include "program/data_set_loop.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/available_cpus.h"
 #include "console_io/fatal_diagnostic.h"
-#include "console_io/flush_before_read.h"
 #include "console_io/line_reader.h"
-#include "console_io/messages_first.h"
-#include "console_io/record_writer.h"
+#include "console_io/output_lane.h"
 #include "input/data_set.h"
 #include "input/dialogue.h"
 #include "input/table_source.h"
@@ -23,10 +19,8 @@
 #include "output/delimited_writer.h"
 #include "output/json_lines_writer.h"
 #include "output/report_writer.h"
-#include "program/data_set_estimation.h"
+#include "program/estimation_pipeline.h"
 #include "program/input_file.h"
-#include "program/parallel_estimation.h"
-#include "program/read_ahead_dialogue.h"
 
 namespace jkspecies {
 
@@ -49,79 +43,63 @@ Settings estimationSettings(const RunOptions& options) {
   return settings;
 }
 
-// The writer of a machine-readable format onto `output`.
-std::unique_ptr<ResultWriter> formatWriter(const RunOptions& options, RecordWriter& output) {
+// The writer of the run's format onto `output`.
+std::unique_ptr<ResultWriter> writerOf(const RunOptions& options, RecordWriter& output) {
   const RowsPer rows = options.orders ? RowsPer::kOrder : RowsPer::kDataSet;
   switch (options.format) {
-    case OutputFormat::kCsv:
-      return std::make_unique<DelimitedWriter>(output, Delimiter::kComma, rows, options.level);
-    case OutputFormat::kTsv:
-      return std::make_unique<DelimitedWriter>(output, Delimiter::kTab, rows, options.level);
-    case OutputFormat::kJson:
     case OutputFormat::kText:
+      return std::make_unique<ReportWriter>(
+          output, options.levelGiven ? std::optional(options.level) : std::nullopt);
+    case OutputFormat::kCsv:
+      return std::make_unique<DelimitedWriter>(output, Delimiter::kComma, rows);
+    case OutputFormat::kTsv:
+      return std::make_unique<DelimitedWriter>(output, Delimiter::kTab, rows);
+    case OutputFormat::kJson:
       break;
   }
-  return std::make_unique<JsonLinesWriter>(output, options.level);
+  return std::make_unique<JsonLinesWriter>(output);
 }
 
-// Threads that estimate the data sets and format their results in the
-// machine-readable formats: most of their time is the numbers' text, which
-// one thread does slower than another reads the data sets. One core stays the
-// loop's; past eight the reading is the bound.
-std::size_t estimatingThreads() {
-  const std::size_t cores = std::thread::hardware_concurrency();
-  return std::min<std::size_t>(8, cores > 1 ? cores - 1 : 0);
+// Where the run's diagnostics go: the report's to the results, as the
+// dialogue's always were; the other formats' to the error stream.
+Stream diagnosticsOf(const RunOptions& options) {
+  return isMachineReadable(options.format) ? Stream::kMessages : Stream::kResults;
 }
 
-// How the run estimates and writes its data sets: on threads of their own
-// where the machine has cores to spare, in turn on the loop's thread where it
-// has one.
-std::unique_ptr<DataSetEstimation> makeEstimation(const RunOptions& options, RecordWriter& output,
-                                                  Warnings& warnings) {
-  const Settings settings = estimationSettings(options);
-  const bool fromDialogue = options.input == InputKind::kCounts;
-  const auto makeWriter = [&options](RecordWriter& to) -> std::unique_ptr<ResultWriter> {
-    if (isMachineReadable(options.format)) return formatWriter(options, to);
-    return std::make_unique<ReportWriter>(
-        to, options.levelGiven ? std::optional(options.level) : std::nullopt);
-  };
-  const std::size_t threads = estimatingThreads();
-  if (threads == 0) {
-    return std::make_unique<EstimationInTurn>(settings, warnings, makeWriter(output), fromDialogue);
-  }
-  return std::make_unique<ParallelEstimation>(
-      output, warnings.messages(),
-      estimatingWork(settings, warnsOfData(options), fromDialogue, makeWriter), threads);
+EstimationSetup setupOf(const RunOptions& options, bool promptsWithResults) {
+  EstimationSetup setup;
+  setup.settings = estimationSettings(options);
+  setup.warningsOn = warnsOfData(options);
+  setup.fromDialogue = options.input == InputKind::kCounts;
+  setup.promptsWithResults = promptsWithResults;
+  setup.diagnostics = diagnosticsOf(options);
+  setup.makeWriter = [options](RecordWriter& output) { return writerOf(options, output); };
+  return setup;
 }
 
-// A source that has the results held back written out before a read that
-// may wait, so that whoever gives the input has the results of what it gave;
-// for the dialogue's report before every read, as the report's lines and
-// prompts always were, since a source may not know that it waits.
-class ResultsBeforeRead : public ByteSource {
+// The one place where the output is made to be out before the input is
+// read: before a read that may wait, everything the run has written so far
+// is delivered, so that whoever gives the input has the output of what it
+// gave (a prompt before its answer, the rows of the groups read). The
+// dialogue's report does so before every read of input that is no regular
+// file, as its lines always were: a source may not know that it waits. Reads
+// are large and few, so the output still goes out in large writes.
+class OutputBeforeRead : public ByteSource {
  public:
-  enum class When { kBeforeAWait, kBeforeEveryRead };
-
-  ResultsBeforeRead(ByteSource& source, DataSetEstimation& estimation, When when)
-      : source_(source), estimation_(estimation), when_(when) {}
+  OutputBeforeRead(ByteSource& source, EstimationPipeline& pipeline, bool everyRead)
+      : source_(source), pipeline_(pipeline), everyRead_(everyRead && !source.isRegularFile()) {}
 
   std::size_t read(std::span<char> buffer) override {
-    if (when_ == When::kBeforeEveryRead || source_.mayWait()) estimation_.flush();
+    if (everyRead_ || source_.mayWait()) pipeline_.flush();
     return source_.read(buffer);
   }
   bool mayWait() const override { return source_.mayWait(); }
+  bool isRegularFile() const override { return source_.isRegularFile(); }
 
  private:
   ByteSource& source_;
-  DataSetEstimation& estimation_;
-  When when_;
-};
-
-// A file that cannot be opened: reported as the command line's files always
-// were, "jkspecies: FILE: reason", after the results before it.
-class OpenFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  EstimationPipeline& pipeline_;
+  bool everyRead_;
 };
 
 // The input being read and how the loop names it.
@@ -162,181 +140,185 @@ TableOptions tableOptions(const RunOptions& options, const InputContext& input,
   return table;
 }
 
-// Hands every data set of `source` to `estimation`, numbering them on from
-// `number`. A diagnostic of the reading names the data set once its title is
-// known, so that it can be found among thousands, and the input when there
-// are several (the estimation names the data sets whose report fails).
-void estimateAll(DataSetSource& source, DataSet& dataSet, DataSetEstimation& estimation,
-                 Warnings& warnings, std::int64_t& number, const InputContext& input, bool counts) {
-  for (;; ++number) {
-    try {
-      warnings.setDataSet(number, dataSet);
-      if (!source.next(dataSet)) return;
-    } catch (const DataSetFailure&) {
-      throw;
-    } catch (const FatalDiagnostic& diagnostic) {
-      const bool titled = source.titleRead();
-      if (titled && counts && dataSet.trimmedTitle().empty()) warnings.hintOfEmptyTitle(number);
-      if (!titled) {
-        if (input.inFile.empty()) throw;
-        throw diagnostic.naming(input.inFile);
-      }
-      throw diagnostic.naming(describeDataSet(number, dataSet.trimmedTitle()) +
-                              (input.inFile.empty() ? "" : ", " + input.inFile));
+// The run's loop over its inputs, on one thread: it reads, the pipeline
+// estimates and writes.
+class Loop {
+ public:
+  Loop(const RunOptions& options, OutputLane& lane, const Concurrency& concurrency,
+       bool promptsWithResults)
+      : options_(options),
+        lane_(lane),
+        concurrency_(concurrency),
+        setup_(setupOf(options, promptsWithResults)) {
+    if (options.input == InputKind::kCounts && options.samples) {
+      // Every typed data set comes from the samples --samples gives; the
+      // dialogue leaves both as they are.
+      dataSet_.samples = options.samples;
+      dataSet_.form = CoefficientForm::kFinite;
     }
-    estimation.take({number, dataSet, source.lastLine(), input.inFile});
   }
-}
 
-int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& records,
-            RecordWriter& prompts, Warnings& warnings) {
-  const bool machineReadable = isMachineReadable(options.format);
-  // Made once the first file is open: a file that cannot be opened at all
-  // leaves standard output empty, as it always has.
-  const std::vector<InputContext> inputs = inputsOf(options);
-  std::unique_ptr<DataSetEstimation> estimation;
-  // The one thing that carries over from data set to data set, and from
-  // file to file: the values an answer leaves out are those of the data set
-  // before.
-  DataSet dataSet;
-  if (options.input == InputKind::kCounts && options.samples) {
-    // Every typed data set comes from the samples --samples gives; the
-    // dialogue leaves both as they are.
-    dataSet.samples = options.samples;
-    dataSet.form = CoefficientForm::kFinite;
-  }
-  std::int64_t number = 1;
-  try {
+  // Reads every input in order, until the run ends.
+  void readAll(ByteSource& standardInput) {
+    const std::vector<InputContext> inputs = inputsOf(options_);
     for (std::size_t at = 0; at < inputs.size(); ++at) {
-      const InputContext& input = inputs[at];
+      if (!readInput(inputs[at], at == 0, standardInput)) break;
+    }
+    if (pipeline_) pipeline_->finish();
+  }
+
+  bool anyFailed() const { return pipeline_ && pipeline_->anyFailed(); }
+
+ private:
+  // Returns whether the run goes on after the input.
+  bool readInput(const InputContext& input, bool first, ByteSource& standardInput) {
+    std::optional<InputFile> file;
+    try {
+      file.emplace(input.path, standardInput);
+    } catch (const InputError& failure) {
+      // After the results of the files before it, as the command line's files
+      // always were.
+      return fail({Stream::kMessages, "jkspecies: " + std::string(failure.what())});
+    }
+    // Made once the first file is open: a file that cannot be opened at all
+    // leaves the output empty, as it always has.
+    if (!pipeline_) pipeline_.emplace(lane_, setup_, concurrency_);
+    const bool counts = options_.input == InputKind::kCounts;
+    OutputBeforeRead source(file->source(), *pipeline_,
+                            counts && !isMachineReadable(options_.format));
+    std::unique_ptr<DataSetSource> reader;
+    std::unique_ptr<LineReader> lines;
+    try {
       try {
-        std::optional<InputFile> file;
-        try {
-          file.emplace(input.path, standardInput);
-        } catch (const InputError& failure) {
-          throw OpenFailure(failure.what());
-        }
-        if (!estimation) estimation = makeEstimation(options, records, warnings);
-        // The warnings and hints so far are out before the program waits for
-        // more input.
-        MessagesBeforeWait source(file->source(), warnings.messages());
-        if (options.input == InputKind::kCounts && canReadAhead(file->source())) {
-          // No one waits for a prompt: the data sets are read while the ones
-          // before are estimated and written.
-          const std::unique_ptr<DataSetSource> dialogue = readAheadDialogue(
-              file->source(), input.shown, at == 0, dataSet, number,
-              {machineReadable ? nullptr : &prompts, warnings.messages(), warnsOfData(options)});
-          estimateAll(*dialogue, dataSet, *estimation, warnings, number, input, true);
-        } else if (options.input == InputKind::kCounts) {
-          // The prompts, and the results before them, are out before the
-          // program waits for an answer.
-          FlushBeforeRead resultsOut(source, records);
-          ResultsBeforeRead held(resultsOut, *estimation,
-                                 machineReadable ? ResultsBeforeRead::When::kBeforeAWait
-                                                 : ResultsBeforeRead::When::kBeforeEveryRead);
-          FlushBeforeRead prompted(held, prompts);
-          LineReader lines(prompted, input.shown);
+        if (counts) {
+          lines = std::make_unique<LineReader>(source, input.shown);
           // The dialogue of a later file goes on at the TITLE: prompt that the
           // one before has written.
-          Dialogue dialogue(lines, machineReadable ? nullptr : &prompts, warnings, at == 0);
-          estimateAll(dialogue, dataSet, *estimation, warnings, number, input, true);
+          reader = std::make_unique<Dialogue>(
+              *lines, isMachineReadable(options_.format) ? nullptr : &pipeline_->readerPrompts(),
+              pipeline_->readerWarnings(), first);
         } else {
-          // The results and warnings of the groups read are out before the
-          // program waits for more of the table.
-          FlushBeforeRead resultsOut(source, records);
-          ResultsBeforeRead held(resultsOut, *estimation, ResultsBeforeRead::When::kBeforeAWait);
-          TableSource table(held, tableOptions(options, input, warnings));
-          estimateAll(table, dataSet, *estimation, warnings, number, input, false);
+          reader = std::make_unique<TableSource>(
+              source, tableOptions(options_, input, pipeline_->readerWarnings()));
         }
+        readDataSets(*reader, input, counts);
       } catch (const std::bad_alloc&) {
-        throw FatalDiagnostic("IO-12", "out of memory while reading " + input.shown);
+        std::string sentence = "out of memory while reading " + input.shown;
+        if (lines && lines->lineNumber() > 0) sentence += onInputLine(lines->lineNumber());
+        throw FatalDiagnostic("IO-12", sentence);
       } catch (const InputError& failure) {
         throw FatalDiagnostic("IO-09", "cannot read " + input.shown + ": " + failure.what());
       }
-    }
-    if (estimation) estimation->flush();
-  } catch (...) {
-    // The results before whatever ends the run are out before its
-    // diagnostic; a failure to write them is the one reported.
-    if (estimation) estimation->flush();
-    throw;
-  }
-  return estimation && estimation->anyFailed() ? 1 : 0;
-}
-
-// Runs with the results (the report and its diagnostic, or the rows) to
-// `records` and the dialogue's prompts to `prompts`, which may be the same,
-// and the diagnostics to `errors`; all three write the warnings held first.
-int runWith(const RunOptions& options, ByteSource& input, RecordWriter& records,
-            RecordWriter& prompts, ByteSink& errors, Warnings& warnings) {
-  try {
-    try {
-      const int status = runFrom(options, input, records, prompts, warnings);
-      prompts.finish();
-      records.finish();
-      return status;
+    } catch (const FatalDiagnostic& diagnostic) {
+      return fail({setup_.diagnostics, diagnostic.line()});
     } catch (const std::bad_alloc&) {
-      throw FatalDiagnostic("IO-12", "out of memory");
+      return fail({setup_.diagnostics, {}});
     }
-  } catch (const OpenFailure& failure) {
-    try {
-      records.finish();
-    } catch (const OutputError& outputFailed) {
-      writeDiagnostic(errors, outputFailure(outputFailed));
-    }
-    writeQuietly(errors, "jkspecies: " + std::string(failure.what()) + "\n");
-    return 1;
-  } catch (const FatalDiagnostic& diagnostic) {
-    try {
-      if (isMachineReadable(options.format)) {
-        records.finish();
-        writeDiagnostic(errors, diagnostic);
-      } else {
-        prompts.finish();
-        records.writeText(diagnostic.line());
-        records.finish();
-      }
-    } catch (const OutputError& failure) {
-      writeDiagnostic(errors, outputFailure(failure));
-    }
-    return 1;
-  } catch (const OutputError& failure) {
-    writeDiagnostic(errors, outputFailure(failure));
-    return 1;
+    return !pipeline_->stopped();
   }
-}
 
-// Warnings of the data in the machine-readable formats and for tables; hints
-// always. Both are held in a buffer, which every output of the run writes
-// first (console_io/messages_first.h): the warnings of a data set are out
-// before anything after them, and before the program waits for input.
-Warnings warningsOf(const RunOptions& options, ByteSink& errors) {
-  return Warnings(warnsOfData(options) ? &errors : nullptr, &errors);
+  // Hands every data set of `source` to the pipeline, numbering them on. A
+  // diagnostic of the reading names the data set once its title is known, so
+  // that it can be found among thousands, and the input when there are
+  // several.
+  void readDataSets(DataSetSource& source, const InputContext& input, bool counts) {
+    Warnings& warnings = pipeline_->readerWarnings();
+    for (;; ++number_) {
+      try {
+        warnings.setDataSet(number_, dataSet_);
+        if (!source.next(dataSet_)) return;
+      } catch (const FatalDiagnostic& diagnostic) {
+        const bool titled = source.titleRead();
+        if (titled && counts && dataSet_.trimmedTitle().empty()) {
+          warnings.hintOfEmptyTitle(number_);
+        }
+        if (!titled) {
+          if (input.inFile.empty()) throw;
+          throw diagnostic.naming(input.inFile);
+        }
+        throw diagnostic.naming(describeDataSet(number_, dataSet_.trimmedTitle()) +
+                                (input.inFile.empty() ? "" : ", " + input.inFile));
+      }
+      pipeline_->add({number_, dataSet_, source.lastLine(), input.inFile});
+      if (pipeline_->stopped()) return;
+    }
+  }
+
+  // The run ends with `failure`, after everything read before it.
+  bool fail(RunFailure failure) {
+    if (pipeline_) pipeline_->finish();
+    lane_.fail(std::move(failure));
+    return false;
+  }
+
+  const RunOptions& options_;
+  OutputLane& lane_;
+  const Concurrency concurrency_;
+  const EstimationSetup setup_;
+  // The one thing that carries over from data set to data set, and from
+  // file to file: the values an answer leaves out are those of the data set
+  // before.
+  DataSet dataSet_;
+  std::int64_t number_ = 1;
+  std::optional<EstimationPipeline> pipeline_;
+};
+
+// The line that ends the run, after everything else: the report's on the
+// results, a failure to write them and every other on the error stream.
+void writeFailure(const RunFailure& failure, const RunOutputs& outputs) {
+  const std::string& line = failure.line.empty() ? "*ERR* IO-12 out of memory" : failure.line;
+  if (failure.stream != Stream::kMessages) {
+    try {
+      outputs.results.write(line + "\r\n");
+      return;
+    } catch (const OutputError& error) {
+      writeDiagnostic(outputs.errors, outputFailure(error));
+      return;
+    }
+  }
+  writeQuietly(outputs.errors, line + "\n");
 }
 
 }  // namespace
 
-int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
-  return run(RunOptions{}, input, output, errors);
+int run(const RunOptions& options, ByteSource& input, const RunOutputs& outputs,
+        const Concurrency& concurrency) {
+  std::optional<RunFailure> failure;
+  bool anyFailed = false;
+  try {
+    OutputLane lane({outputs.results, outputs.prompts, outputs.errors},
+                    concurrency.backgroundOutput);
+    {
+      Loop loop(options, lane, concurrency, &outputs.prompts == &outputs.results);
+      try {
+        loop.readAll(input);
+      } catch (const std::bad_alloc&) {
+        lane.fail({diagnosticsOf(options), {}});
+      }
+      anyFailed = loop.anyFailed();
+    }
+    failure = lane.finish();
+  } catch (const std::bad_alloc&) {
+    failure = RunFailure{diagnosticsOf(options), {}};
+  }
+  if (failure) {
+    writeFailure(*failure, outputs);
+    return 1;
+  }
+  return anyFailed ? 1 : 0;
 }
 
 int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors) {
-  Warnings warnings = warningsOf(options, errors);
-  MessagesFirst results(output, warnings.messages());
-  MessagesFirst diagnostics(errors, warnings.messages());
-  RecordWriter records(results);
-  return runWith(options, input, records, records, diagnostics, warnings);
+  return run(options, input, {output, output, errors}, concurrencyFor(availableCpus(), false));
 }
 
 int run(const RunOptions& options, ByteSource& input, ByteSink& output, ByteSink& errors,
         ByteSink& prompts) {
-  Warnings warnings = warningsOf(options, errors);
-  MessagesFirst results(output, warnings.messages());
-  MessagesFirst promptsOut(prompts, warnings.messages());
-  MessagesFirst diagnostics(errors, warnings.messages());
-  RecordWriter records(results);
-  RecordWriter promptRecords(promptsOut);
-  return runWith(options, input, records, promptRecords, diagnostics, warnings);
+  return run(options, input, {output, prompts, errors}, concurrencyFor(availableCpus(), false));
+}
+
+int run(ByteSource& input, ByteSink& output, ByteSink& errors) {
+  return run(RunOptions{}, input, output, errors);
 }
 
 }  // namespace jkspecies

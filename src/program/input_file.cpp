@@ -18,12 +18,15 @@ constexpr std::size_t kLongestPath = 4096;
 
 int openForReading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InputError(describeInput(path) + ": " + std::strerror(errno));
+  if (fd < 0) {
+    const int error = errno;
+    throw InputError(describeInput(path) + ": " + errorText(error));
+  }
   // A directory opens, but reading it fails later with a less helpful cause.
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(fd);
-    throw InputError(describeInput(path) + ": " + std::strerror(EISDIR));
+    throw InputError(describeInput(path) + ": " + errorText(EISDIR));
   }
   return fd;
 }

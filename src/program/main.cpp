@@ -2,18 +2,25 @@
 // Binds the command line, the input, the output and the run to standard input,
 // output and error, or to the files named.
 #include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/available_cpus.h"
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/fd_streams.h"
-#include "program/background_output.h"
 #include "program/command_line.h"
+#include "program/concurrency.h"
 #include "program/data_set_loop.h"
 #include "program/input_file.h"
 #include "program/output_file.h"
@@ -21,14 +28,72 @@
 
 namespace {
 
+// The descriptors the run reads and writes for standard input, output and
+// error: each one's own, or, where the program was started without it, one
+// that fails as a closed descriptor does (EBADF), so that the run reports it
+// as it always has.
+struct StandardDescriptors {
+  int input = STDIN_FILENO;
+  int output = STDOUT_FILENO;
+  int errors = STDERR_FILENO;
+};
+
+// A descriptor the system never gives: reads and writes fail with EBADF.
+constexpr int kClosed = -1;
+
+// Standard input, output and error open, on /dev/null where the program was
+// started without one: a file opened later (-o FILE, an input) must never
+// take descriptor 1 or 2 and so receive what was meant for the other.
+StandardDescriptors openStandardDescriptors() {
+  StandardDescriptors descriptors;
+  int* const slots[] = {&descriptors.input, &descriptors.output, &descriptors.errors};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) ::close(opened);
+    *slots[fd] = kClosed;
+  }
+  return descriptors;
+}
+
+// Memory that does not grow with the threads: one arena for every thread's
+// allocations (each would otherwise reserve 64 MiB of address space, which a
+// job's `ulimit -v` counts), and stacks of 1 MiB for the threads the program
+// starts, whose work is shallow.
+void boundThreadMemory() {
+  static_cast<void>(::mallopt(M_ARENA_MAX, 1));
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return;
+  if (::pthread_attr_setstacksize(&attributes, std::size_t{1} << 20) == 0) {
+    static_cast<void>(::pthread_setattr_default_np(&attributes));
+  }
+  ::pthread_attr_destroy(&attributes);
+}
+
+// A pipe on standard output is asked to hold more (1 MiB), so that its reader
+// and the program wait on each other less; a refusal leaves it as it is.
+void enlargePipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    static_cast<void>(::fcntl(fd, F_SETPIPE_SZ, 1 << 20));
+  }
+#else
+  static_cast<void>(fd);
+#endif
+}
+
 // The inputs as the command line gives them; standard input when none.
 std::vector<std::string> inputsOf(const jkspecies::RunOptions& options) {
   return options.files.empty() ? std::vector<std::string>{"-"} : options.files;
 }
 
-// Whether a person may be typing the answers: standard input is a terminal
-// and the run reads it.
-bool readsTerminal(const std::vector<std::string>& inputs) {
+// Whether a person may be reading the output as it comes, or typing the
+// answers: a terminal on standard output, or on standard input where the run
+// reads it. The output is then written at once.
+bool interactive(const std::vector<std::string>& inputs) {
+  if (::isatty(STDOUT_FILENO) == 1) return true;
   return std::any_of(inputs.begin(), inputs.end(), jkspecies::namesStandardInput) &&
          ::isatty(STDIN_FILENO) == 1;
 }
@@ -43,12 +108,10 @@ bool firstInputOpens(const std::vector<std::string>& inputs) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  jkspecies::FileDescriptorSource input(STDIN_FILENO);
-  jkspecies::FileDescriptorSink direct(STDOUT_FILENO);
-  jkspecies::FileDescriptorSink errors(STDERR_FILENO);
+int runProgram(int argc, char** argv, const StandardDescriptors& descriptors) {
+  jkspecies::FileDescriptorSource input(descriptors.input);
+  jkspecies::FileDescriptorSink direct(descriptors.output);
+  jkspecies::FileDescriptorSink errors(descriptors.errors);
   const std::vector<std::string_view> arguments(argc > 0 ? argv + 1 : argv, argv + argc);
   jkspecies::RunOptions options;
   if (const auto status = jkspecies::handleCommandLine(arguments, options, direct, errors)) {
@@ -65,18 +128,15 @@ int main(int argc, char** argv) {
     }
   }
   const bool toFile = results && results->isFile();
-  // At a terminal each prompt is written as it comes; anywhere else the output
-  // is written while the next data sets are computed.
-  jkspecies::BackgroundOutput output(toFile ? results->sink() : direct,
-                                     toFile ? results->fd() : STDOUT_FILENO,
-                                     !readsTerminal(inputs));
+  const jkspecies::Concurrency concurrency =
+      jkspecies::concurrencyFor(jkspecies::availableCpus(), interactive(inputs));
+  if (concurrency.backgroundOutput) enlargePipe(toFile ? results->fd() : STDOUT_FILENO);
   // With -o FILE the report goes there, and the dialogue's prompts stay on
   // standard output for whoever answers them.
-  int status = toFile ? jkspecies::run(options, input, output.sink(), errors, direct)
-                      : jkspecies::run(options, input, output.sink(), errors);
+  int status = jkspecies::run(options, input, {toFile ? results->sink() : direct, direct, errors},
+                              concurrency);
   if (results) {
     try {
-      output.sink().drain();
       results->close();
     } catch (const jkspecies::OutputError& failure) {
       jkspecies::writeDiagnostic(errors, jkspecies::outputFailure(failure));
@@ -84,4 +144,20 @@ int main(int argc, char** argv) {
     }
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const StandardDescriptors descriptors = openStandardDescriptors();
+  boundThreadMemory();
+  try {
+    return runProgram(argc, argv, descriptors);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run could report it itself (reading the
+    // command line, opening the output).
+    static constexpr std::string_view kLine = "*ERR* IO-12 out of memory\n";
+    if (::write(STDERR_FILENO, kLine.data(), kLine.size()) < 0) return 1;
+    return 1;
+  }
 }

@@ -38,11 +38,11 @@ bool isAnInput(const std::string& path, const std::vector<std::string>& inputs) 
 
 int openForWriting(const std::string& path, const std::string& name,
                    const std::vector<std::string>& inputs) {
-  const char* reason = "it is the input, which it would erase";
+  std::string reason = "it is the input, which it would erase";
   if (!isAnInput(path, inputs)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
-    reason = std::strerror(errno);
+    reason = errorText(errno);
   }
   throw OutputError("cannot open " + name + " for writing: " + reason, name);
 }
@@ -61,7 +61,10 @@ OutputFile::OutputFile(const std::optional<std::string>& path,
 void OutputFile::close() {
   if (!open_) return;
   open_ = false;
-  if (::close(fd_) != 0) throw OutputError(std::strerror(errno), name_);
+  if (::close(fd_) != 0) {
+    const int error = errno;
+    throw OutputError(errorText(error), name_);
+  }
 }
 
 OutputFile::~OutputFile() {

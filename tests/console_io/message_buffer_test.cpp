@@ -1,6 +1,5 @@
 // Messages held in a buffer and written together: one write for many lines,
-// a write before the bound is passed, long texts whole, a failure ignored;
-// and the sink and source that write them first.
+// a write before the bound is passed, long texts whole, a failure ignored.
 #include "console_io/message_buffer.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "console_io/messages_first.h"
 #include "support/memory_streams.h"
 
 namespace jkspecies {
@@ -70,56 +68,6 @@ TEST(MessageBufferTest, IgnoresAFailingStreamAndWritesAtTheEnd) {
     messages.append("last\n");
   }
   EXPECT_EQ(errors.bytes(), "last\n");
-}
-
-// Standard output and error on one pipe, as with 2>&1: whatever the sink
-// hands on, the messages held go first.
-TEST(MessagesFirstTest, WritesTheMessagesBeforeEverythingItHandsOn) {
-  MemorySink shared;
-  MessageBuffer messages(&shared);
-  MessagesFirst output(shared, messages);
-  messages.append("W1\n");
-  output.write(std::string_view("ROW 1\n"));
-  messages.append("W2\n");
-  auto buffer = std::make_unique<char[]>(8);
-  std::memcpy(buffer.get(), "ROW 2\n", 6);
-  output.handOver(buffer, 8, 6);
-  messages.append("W3\n");
-  EXPECT_EQ(shared.bytes(), "W1\nROW 1\nW2\nROW 2\n");
-  output.drain();
-  EXPECT_EQ(shared.bytes(), "W1\nROW 1\nW2\nROW 2\nW3\n");
-}
-
-// A source whose reads may wait or not, recording what the error stream held
-// at each read.
-class RecordingSource : public ByteSource {
- public:
-  RecordingSource(const MemorySink& errors, bool waits) : errors_(errors), waits_(waits) {}
-  std::size_t read(std::span<char>) override {
-    seen.push_back(errors_.bytes());
-    return 0;
-  }
-  bool mayWait() const override { return waits_; }
-  std::vector<std::string> seen;
-
- private:
-  const MemorySink& errors_;
-  bool waits_;
-};
-
-TEST(MessagesBeforeWaitTest, WritesTheMessagesBeforeAReadThatMayWaitOnly) {
-  MemorySink errors;
-  MessageBuffer messages(&errors);
-  messages.append("W1\n");
-  RecordingSource ready(errors, false);
-  char buffer[4];
-  MessagesBeforeWait(ready, messages).read(buffer);
-  EXPECT_EQ(ready.seen.back(), "");
-  RecordingSource waiting(errors, true);
-  MessagesBeforeWait before(waiting, messages);
-  EXPECT_TRUE(before.mayWait());
-  before.read(buffer);
-  EXPECT_EQ(waiting.seen.back(), "W1\n");
 }
 
 }  // namespace

@@ -151,7 +151,8 @@ TEST_P(EstimateStatusTest, IsReportedAtItsStep) {
   const Estimate e = estimate(c.S, c.f, c.settings);
   EXPECT_EQ(e.status, c.status);
   if (c.message.ends_with("...")) {
-    EXPECT_TRUE(e.message.starts_with(c.message.substr(0, c.message.size() - 3))) << e.message;
+    EXPECT_TRUE(e.message.view().starts_with(c.message.substr(0, c.message.size() - 3)))
+        << e.message;
   } else {
     EXPECT_EQ(e.message, c.message);
   }

@@ -289,27 +289,6 @@ const std::vector<double> kFiftyOne(51, 1.0);
 INSTANTIATE_TEST_SUITE_P(
     Statuses, FiniteSampleStatusTest,
     testing::Values(
-        SampleStatusCase{"EveryClassUpToK",
-                         5,
-                         {3, 2, 1, 0, 1},
-                         {},
-                         "DS-01",
-                         "the number of frequencies 5 exceeds the limit of 4 frequency classes for "
-                         "5 samples"},
-        SampleStatusCase{"ZerosAboveTheOrders",
-                         5,
-                         {3, 0, 0, 0, 0, 0, 0},
-                         {},
-                         "DS-01",
-                         "the number of frequencies 7 exceeds the limit of 4 frequency classes for "
-                         "5 samples"},
-        SampleStatusCase{"OneSample",
-                         1,
-                         {4},
-                         {},
-                         "DS-01",
-                         "the number of frequencies 1 exceeds the limit of 0 frequency classes for "
-                         "1 sample"},
         SampleStatusCase{"AClassAboveK",
                          5,
                          {3, 2, 1, 0, 0, 0, 1},
@@ -331,12 +310,6 @@ INSTANTIATE_TEST_SUITE_P(
                          "DS-04",
                          "f_1 = 2 is not zero with 0 samples: no species is seen in more samples "
                          "than there are"},
-        SampleStatusCase{"MoreThanFifty",
-                         100,
-                         kFiftyOne,
-                         {},
-                         "DS-01",
-                         "the number of frequencies 51 exceeds the limit of 50 frequency classes"},
         SampleStatusCase{"NotFiniteFirst",
                          3,
                          {1, 0, std::nan(""), 4},
@@ -349,6 +322,45 @@ INSTANTIATE_TEST_SUITE_P(
                          Settings{0.0},
                          "DS-03",
                          "the significance level 0 is not between 0 and 1"}));
+
+// Frequencies of classes from K on that hold no species above K count in S
+// only, as a table of K samples counts them: the estimate of K samples takes
+// them as finiteSampleFrequencies gives them, and is that of the classes it
+// keeps.
+struct BeyondTheOrdersCase {
+  std::string name;
+  std::uint64_t K;
+  std::vector<double> given;
+  std::vector<double> kept;
+};
+
+void PrintTo(const BeyondTheOrdersCase& c, std::ostream* out) { *out << c.name; }
+
+class BeyondTheOrdersTest : public testing::TestWithParam<BeyondTheOrdersCase> {};
+
+TEST_P(BeyondTheOrdersTest, CountInSOnly) {
+  const BeyondTheOrdersCase& c = GetParam();
+  const Estimate given = estimate(100, c.given, withSamples(c.K));
+  const Estimate kept = estimate(100, c.kept, withSamples(c.K));
+  EXPECT_EQ(given.status, "ok");
+  EXPECT_EQ(given.status, kept.status);
+  ASSERT_EQ(given.orders().size(), kept.orders().size());
+  for (std::size_t k = 0; k < kept.orders().size(); ++k) {
+    EXPECT_EQ(bits(given.orders()[k].estimate), bits(kept.orders()[k].estimate));
+  }
+  EXPECT_EQ(bits(given.estimate), bits(kept.estimate));
+  EXPECT_EQ(bits(given.standardError), bits(kept.standardError));
+  // The Estimator says the same.
+  EXPECT_EQ(bits(Estimator(withSamples(c.K))(100, c.given).estimate), bits(kept.estimate));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, BeyondTheOrdersTest,
+    testing::Values(
+        BeyondTheOrdersCase{"EveryClassUpToK", 5, {3, 2, 1, 0, 1}, {3, 2, 1, 0}},
+        BeyondTheOrdersCase{"ZerosAboveTheOrders", 5, {3, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0}},
+        BeyondTheOrdersCase{"OneSample", 1, {4}, {}},
+        BeyondTheOrdersCase{"MoreThanFiftyOrders", 100, kFiftyOne, std::vector<double>(50, 1.0)}));
 
 TEST(FiniteSampleEstimateTest, TheEstimatorKeepsItsTablesAndCopiesShareThem) {
   const double f[] = {20, 5, 3, 2, 1};

@@ -70,8 +70,8 @@ TEST(FiniteSampleFrequenciesTest, TheSpeciesOfEverySampleChangeNoEstimate) {
   }
   EXPECT_EQ(bits(taken.estimate), bits(expected.estimate));
   EXPECT_EQ(bits(taken.interval.upper), bits(expected.interval.upper));
-  // Given whole, the core takes no more than the orders of 6 samples.
-  EXPECT_EQ(estimate(31, withEvery, settings).status, "DS-01");
+  // Given whole, the estimate takes them so itself.
+  EXPECT_EQ(bits(estimate(31, withEvery, settings).estimate), bits(expected.estimate));
 }
 
 TEST(FiniteSampleFrequenciesTest, WhatIsKeptTheEstimateReports) {

@@ -37,7 +37,7 @@ TEST_P(CheckValuesTest, WritesTheseLines) {
   const WarningCase& c = GetParam();
   MemorySink errors;
   Warnings warnings(&errors);
-  warnings.setDataSet(4, c.dataSet);
+  warnings.setDataSet(4, c.dataSet, c.dataSet.frequencies());
   warnings.checkValues(c.line);
   warnings.flush();
   EXPECT_EQ(errors.bytes(), c.expected);
@@ -107,7 +107,7 @@ TEST(WarningsTest, MoreValuesThanAskedFor) {
   MemorySink errors;
   Warnings warnings(&errors);
   const DataSet dataSet = makeDataSet(31, 5, {20, 5, 3, 2, 1}, "SITE A");
-  warnings.setDataSet(4, dataSet);
+  warnings.setDataSet(4, dataSet, dataSet.frequencies());
   warnings.moreValuesThanAskedFor(7);
   warnings.flush();
   EXPECT_EQ(errors.bytes(),
@@ -119,7 +119,7 @@ TEST(WarningsTest, AFailingErrorStreamDoesNotEndTheRun) {
   MemorySink errors(0);
   Warnings warnings(&errors);
   const DataSet dataSet = makeDataSet(3, 2, {0, 3}, "SITE A");
-  warnings.setDataSet(1, dataSet);
+  warnings.setDataSet(1, dataSet, dataSet.frequencies());
   EXPECT_NO_THROW({
     warnings.checkValues(3);
     warnings.flush();
@@ -133,7 +133,7 @@ TEST(WarningsTest, KeepsWarningsAndHintsInOrderUntilFlushed) {
   {
     Warnings warnings(&errors, &errors);
     const DataSet dataSet = makeDataSet(31, 3, {20, 0.5, 3}, "SITE A   ");
-    warnings.setDataSet(4, dataSet);
+    warnings.setDataSet(4, dataSet, dataSet.frequencies());
     warnings.hint("first");
     warnings.checkValues(9);
     warnings.hintOfDataSet(9, "second");
@@ -154,9 +154,9 @@ TEST(WarningsTest, NamesEachDataSetByItsOwnTitle) {
   Warnings warnings(&errors);
   const DataSet first = makeDataSet(3, 2, {0, 3}, "FIRST");
   const DataSet second = makeDataSet(3, 2, {0, 3}, "SECOND");
-  warnings.setDataSet(1, first);
+  warnings.setDataSet(1, first, first.frequencies());
   warnings.checkValues(std::nullopt);
-  warnings.setDataSet(2, second);
+  warnings.setDataSet(2, second, second.frequencies());
   warnings.checkValues(std::nullopt);
   warnings.flush();
   const std::string text =
@@ -170,7 +170,7 @@ TEST(WarningsTest, HintsAloneWhereWarningsAreOff) {
   MemorySink errors;
   Warnings warnings(nullptr, &errors);
   const DataSet dataSet = makeDataSet(3, 2, {0, 3}, "SITE A");
-  warnings.setDataSet(1, dataSet);
+  warnings.setDataSet(1, dataSet, dataSet.frequencies());
   warnings.checkValues(3);
   warnings.warnOfInput("standard input", 1, "x");
   warnings.hint("only this");

@@ -21,8 +21,9 @@ constexpr std::string_view kFailure = "square root of a negative number, \"x\"";
 std::string written(Delimiter delimiter, RowsPer rows, const ResultOf& result) {
   MemorySink sink;
   RecordWriter output(sink);
-  DelimitedWriter writer(output, delimiter, rows, 0.9);
-  writer.write(result.result());
+  DelimitedWriter writer(output, delimiter, rows);
+  writer.writeHeader();
+  writer.write(result.result(), result.title);
   output.flush();
   return sink.bytes();
 }
@@ -89,11 +90,14 @@ TEST(DelimitedWriterTest, SamplesAndTheFrequenciesThereAre) {
   const DataSetResult none = oneClass.result();
   MemorySink sink;
   RecordWriter output(sink);
-  DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet, 0.9);
-  writer.write({one.number, one.title, 3, 1, one.frequencies.first(1), one.estimate, 0.25,
-                std::nullopt, CoefficientForm::kLimit});
+  DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet);
+  writer.writeHeader();
+  writer.write({one.number, one.title, 3, 1, one.frequencies.first(1), one.estimate, 0.25, 0.9,
+                std::nullopt, CoefficientForm::kLimit},
+               one.title);
   writer.write(
-      {none.number, none.title, 0, 0, {}, none.estimate, 0.25, 4, CoefficientForm::kFinite});
+      {none.number, none.title, 0, 0, {}, none.estimate, 0.25, 0.9, 4, CoefficientForm::kFinite},
+      none.title);
   output.flush();
   EXPECT_EQ(sink.bytes(), kSummaryHeader +
                               "7,ONE,3,1,1,,limit,3,,2,0.25,66.5,8.125,54.5,86.25,0.9,0.25,ok,\n"
@@ -148,8 +152,9 @@ TEST(DelimitedWriterTest, RowLongerThanTheBufferComesOutWhole) {
       "7,\"" + title + "\",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n";
   MemorySink sink;
   RecordWriter output(sink);
-  DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet, 0.9);
-  for (int i = 0; i < 3; ++i) writer.write(result.result());
+  DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet);
+  writer.writeHeader();
+  for (int i = 0; i < 3; ++i) writer.write(result.result(), result.title);
   output.flush();
   EXPECT_EQ(sink.bytes(), kSummaryHeader + row + row + row);
 }
@@ -157,7 +162,8 @@ TEST(DelimitedWriterTest, RowLongerThanTheBufferComesOutWhole) {
 TEST(DelimitedWriterTest, HeaderAloneWithoutDataSets) {
   MemorySink sink;
   RecordWriter output(sink);
-  DelimitedWriter writer(output, Delimiter::kTab, RowsPer::kDataSet, 0.95);
+  DelimitedWriter writer(output, Delimiter::kTab, RowsPer::kDataSet);
+  writer.writeHeader();
   output.flush();
   EXPECT_EQ(sink.bytes(),
             "data_set\ttitle\tS\tt\tn\tsamples\tcoefficients\tf1\tf2\tselected_"

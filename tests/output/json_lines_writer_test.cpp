@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "output/result_fields.h"
+#include "jkspecies/result_fields.h"
 #include "output/result_fixture.h"
 #include "support/memory_streams.h"
 
@@ -29,12 +29,13 @@ std::string written(const std::string& title, bool fails) {
   estimate.standardError = fails ? 0.0 : 8.5;
   estimate.interval = fails ? Interval{} : Interval{57.5, 92.0, IntervalMethod::kLogNormal};
   ResultOf result{title, 35, 2, estimate};
+  result.level = 0.95;
   MemorySink sink;
   RecordWriter output(sink);
-  JsonLinesWriter writer(output, 0.95);
+  JsonLinesWriter writer(output);
   DataSetResult shown = result.result();
   shown.number = 3;
-  writer.write(shown);
+  writer.write(shown, title);
   output.flush();
   return sink.bytes();
 }
@@ -65,8 +66,8 @@ TEST(JsonLinesWriterTest, SamplesOfAnIncidenceTableAndAnEmptyListOfFrequencies) 
   const Estimate estimate = interpolated();
   MemorySink sink;
   RecordWriter output(sink);
-  JsonLinesWriter writer(output, 0.95);
-  writer.write({1, "EMPTY", 0, 0, {}, estimate, 0.25, 12, CoefficientForm::kFinite});
+  JsonLinesWriter writer(output);
+  writer.write({1, "EMPTY", 0, 0, {}, estimate, 0.25, 0.95, 12, CoefficientForm::kFinite}, "EMPTY");
   output.flush();
   const nlohmann::json object = nlohmann::json::parse(sink.bytes());
   EXPECT_EQ(object.at("samples"), 12);
@@ -143,14 +144,15 @@ TEST(JsonLinesWriterTest, TheLongestLinesFitTheRoomReservedForThem) {
                                frequencies,
                                estimate,
                                kLongest,
+                               kLongest,
                                std::numeric_limits<std::uint64_t>::max() / 2,
                                CoefficientForm::kFinite};
     MemorySink sink;
     RecordWriter output(sink);
-    JsonLinesWriter writer(output, kLongest);
-    writer.write(result);
+    JsonLinesWriter writer(output);
+    writer.write(result, controls);
     output.flush();
-    EXPECT_LE(sink.bytes().size(), jsonLineCapacity(result, summaryFields(result, kLongest)));
+    EXPECT_LE(sink.bytes().size(), jsonLineCapacity(result));
     const nlohmann::json object = nlohmann::json::parse(sink.bytes());
     EXPECT_EQ(object.at("title"), controls);
     EXPECT_EQ(object.at("frequencies").size(), kMaxClasses);
@@ -165,9 +167,10 @@ TEST(JsonLinesWriterTest, ALineLongerThanTheBufferComesOutWholeInOrder) {
   const std::string longTitle(RecordWriter::kBufferSize, '\x1F');
   MemorySink sink;
   RecordWriter output(sink);
-  JsonLinesWriter writer(output, 0.95);
+  JsonLinesWriter writer(output);
   for (const std::string& title : {std::string("BEFORE"), longTitle, std::string("AFTER")}) {
-    writer.write({1, title, 0, 0, {}, estimate, 0.05, std::nullopt, CoefficientForm::kLimit});
+    writer.write({1, title, 0, 0, {}, estimate, 0.05, 0.95, std::nullopt, CoefficientForm::kLimit},
+                 title);
   }
   output.flush();
   std::vector<std::string> titles;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_io/records.h"
 #include "estimation/estimate_access.h"
 #include "jkspecies/jkspecies.h"
 #include "output/result_writer.h"
@@ -52,9 +53,12 @@ struct ResultOf {
   std::array<double, 2> frequencies{3, 1};
   std::optional<std::uint64_t> samples = std::nullopt;
   CoefficientForm coefficients = CoefficientForm::kLimit;
+  double level = 0.9;
 
+  // The title as the tables show it, without the blanks that end it.
   DataSetResult result() const {
-    return {7, title, S, t, frequencies, estimate, 0.05, samples, coefficients};
+    return {7,       trimmedTitle(title), S, t, frequencies, estimate, 0.05, level,
+            samples, coefficients};
   }
 };
 

@@ -1,0 +1,428 @@
+// The results of data sets as tables hold them: every field of a data set's
+// row and of an order's row, each declared once, here, with its column name,
+// its place in a JSON line, its type, where its value comes from and when it
+// is empty. The program's CSV, TSV and JSON Lines writers, the R and the
+// Python packages, and the README's list of columns all follow these tables;
+// a field added here (and its value computed) reaches all of them.
+//
+// A field's value is one of:
+//   std::int64_t, double, std::string_view     a cell that is never empty
+//   std::optional of one of them               empty (CSV: an empty cell;
+//                                              JSON: null) where it does not
+//                                              apply
+//   std::span<const double>                    JSON only: a list of numbers
+//   std::optional<std::span<const OrderRow>>   JSON only: the order rows, as
+//                                              objects of the order fields
+//                                              that have a JSON key; null
+//                                              where there are none to show
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "jkspecies/jkspecies.h"
+
+namespace jkspecies {
+
+// A title without the blanks (spaces and tabs) that end it, as every table
+// shows it. A loop of its own, eight spaces at a time: find_last_not_of calls
+// memchr once per blank, and a typed title of a few letters ends in some
+// seventy of them.
+inline std::string_view trimmedTitle(std::string_view title) {
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+  std::size_t end = title.size();
+  for (std::uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, title.data() + end - 8, 8);
+    if (word != kEightSpaces) break;
+  }
+  while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '\t')) --end;
+  return title.substr(0, end);
+}
+
+// One data set and its estimate, as the tables of results show them.
+struct DataSetResult {
+  std::int64_t number = 0;  // counted from 1 in input order
+  // Without the blanks that end it (trimmedTitle; the report, which pads it,
+  // is no table).
+  std::string_view title;
+  double S = 0.0;
+  double t = 0.0;                       // as given: n = trunc(t) classes
+  std::span<const double> frequencies;  // f_1 .. f_n as given
+  const Estimate& estimate;
+  // The significance level the tests between orders used (Settings::alpha),
+  // and the level of the interval (Settings::level). Without defaults, so
+  // that a caller that leaves one out is warned
+  // (-Wmissing-field-initializers) rather than shown a level it did not use.
+  double alpha;
+  double level;
+  // The number of samples behind the data set: an incidence table's
+  // sampling units (also beyond the kMaxClasses that t keeps), or the counts'
+  // given number; none for other counts and abundance.
+  std::optional<std::uint64_t> samples;
+  // The coefficients the estimate was computed with.
+  CoefficientForm coefficients;
+};
+
+namespace result_fields {
+
+// Where a field stands in a JSON line: in the line's own object, or in the
+// object `object` nested in it; the line's fields go in the order of their
+// ranks, and the members of a nested object stand together.
+struct JsonPlace {
+  std::string_view key;  // empty: not in JSON
+  int rank = 0;
+  std::string_view object = {};
+};
+inline constexpr JsonPlace kNotInJson = {};
+
+// A field of a data set's row: `value(result)` gives its value.
+template <typename Value>
+struct Field {
+  std::string_view column;  // the CSV and TSV column; empty: JSON only
+  JsonPlace json;
+  Value value;
+};
+
+// A field of an order's row: `value(result, row)`, where row is none for the
+// one row of a data set that has no orders to show.
+template <typename Value>
+struct OrderField {
+  std::string_view column;
+  JsonPlace json;  // in each object of the "orders" list
+  Value value;
+};
+
+// "finite" or "limit".
+constexpr std::string_view coefficientsName(CoefficientForm form) {
+  return form == CoefficientForm::kFinite ? "finite" : "limit";
+}
+
+// "log-normal" or "normal"; none where the interval was not computed.
+constexpr std::optional<std::string_view> methodName(IntervalMethod method) {
+  switch (method) {
+    case IntervalMethod::kLogNormal:
+      return "log-normal";
+    case IntervalMethod::kNormal:
+      return "normal";
+    case IntervalMethod::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The values of a computed data set: none where its computation failed.
+inline std::optional<double> whenOk(const DataSetResult& r, double value) {
+  if (!r.estimate.ok()) return std::nullopt;
+  return value;
+}
+
+// The interval's bounds where it was computed.
+inline std::optional<double> boundWhenComputed(const DataSetResult& r, double bound) {
+  if (!r.estimate.ok() || r.estimate.interval.method == IntervalMethod::kNone) return std::nullopt;
+  return bound;
+}
+
+// f_i where the data set has class i: with fewer classes it gives no such
+// frequency, which is not the same as a 0.
+inline std::optional<double> frequencyOf(const DataSetResult& r, std::size_t i) {
+  if (r.frequencies.size() < i) return std::nullopt;
+  return r.frequencies[i - 1];
+}
+
+// P as the tables show it: at most 1 (the tail approximation can pass 1 by a
+// hair).
+constexpr double shownP(double p) { return p < 1.0 ? p : 1.0; }
+
+// The rows of every order when the computation succeeded; none when it
+// failed (the rows before a failure are not shown).
+inline std::optional<std::span<const OrderRow>> shownOrders(const DataSetResult& r) {
+  if (!r.estimate.ok()) return std::nullopt;
+  return r.estimate.orders();
+}
+
+}  // namespace result_fields
+
+// A data set's row: the columns of --format=csv in order, and the members of
+// a JSON line by rank.
+// clang-format off
+inline constexpr auto kSummaryFields = std::tuple{
+    result_fields::Field{"data_set", {"data_set", 10},
+        [](const DataSetResult& r) { return r.number; }},
+    result_fields::Field{"title", {"title", 20},
+        [](const DataSetResult& r) { return r.title; }},
+    result_fields::Field{"S", {"S", 30},
+        [](const DataSetResult& r) { return r.S; }},
+    result_fields::Field{"t", {"t", 40},
+        [](const DataSetResult& r) { return r.t; }},
+    result_fields::Field{"n", {"n", 50},
+        [](const DataSetResult& r) { return static_cast<std::int64_t>(r.frequencies.size()); }},
+    result_fields::Field{"samples", {"samples", 60},
+        [](const DataSetResult& r) -> std::optional<std::int64_t> {
+          if (!r.samples) return std::nullopt;
+          return static_cast<std::int64_t>(*r.samples);
+        }},
+    result_fields::Field{"coefficients", {"coefficients", 70},
+        [](const DataSetResult& r) { return result_fields::coefficientsName(r.coefficients); }},
+    result_fields::Field{"", {"frequencies", 80},
+        [](const DataSetResult& r) { return r.frequencies; }},
+    result_fields::Field{"f1", result_fields::kNotInJson,
+        [](const DataSetResult& r) { return result_fields::frequencyOf(r, 1); }},
+    result_fields::Field{"f2", result_fields::kNotInJson,
+        [](const DataSetResult& r) { return result_fields::frequencyOf(r, 2); }},
+    result_fields::Field{"", {"orders", 90},
+        [](const DataSetResult& r) { return result_fields::shownOrders(r); }},
+    result_fields::Field{"selected_order", {"selected_order", 100},
+        [](const DataSetResult& r) -> std::optional<std::int64_t> {
+          if (!r.estimate.ok() || r.estimate.selectedOrder <= 0) return std::nullopt;
+          return r.estimate.selectedOrder;
+        }},
+    result_fields::Field{"theta", {"theta", 110},
+        [](const DataSetResult& r) -> std::optional<double> {
+          if (!r.estimate.ok() || r.estimate.selectedOrder <= 1) return std::nullopt;
+          return r.estimate.theta;
+        }},
+    result_fields::Field{"estimate", {"estimate", 120},
+        [](const DataSetResult& r) { return result_fields::whenOk(r, r.estimate.estimate); }},
+    result_fields::Field{"se", {"se", 130},
+        [](const DataSetResult& r) { return result_fields::whenOk(r, r.estimate.standardError); }},
+    result_fields::Field{"lower", {"lower", 160, "ci"},
+        [](const DataSetResult& r) {
+          return result_fields::boundWhenComputed(r, r.estimate.interval.lower);
+        }},
+    result_fields::Field{"upper", {"upper", 170, "ci"},
+        [](const DataSetResult& r) {
+          return result_fields::boundWhenComputed(r, r.estimate.interval.upper);
+        }},
+    result_fields::Field{"level", {"level", 140, "ci"},
+        [](const DataSetResult& r) { return r.level; }},
+    result_fields::Field{"", {"method", 150, "ci"},
+        [](const DataSetResult& r) -> std::optional<std::string_view> {
+          if (!r.estimate.ok()) return std::nullopt;
+          return result_fields::methodName(r.estimate.interval.method);
+        }},
+    result_fields::Field{"alpha", {"alpha", 180},
+        [](const DataSetResult& r) { return r.alpha; }},
+    result_fields::Field{"status", {"status", 190},
+        [](const DataSetResult& r) { return r.estimate.status; }},
+    result_fields::Field{"message", {"message", 200},
+        [](const DataSetResult& r) -> std::optional<std::string_view> {
+          if (r.estimate.ok()) return std::nullopt;
+          return r.estimate.message.view();
+        }},
+};
+
+// An order's row: the columns of --format=csv --orders, and the members of
+// each object of a JSON line's "orders".
+inline constexpr auto kOrderFields = std::tuple{
+    result_fields::OrderField{"data_set", result_fields::kNotInJson,
+        [](const DataSetResult& r, const OrderRow*) { return r.number; }},
+    result_fields::OrderField{"title", result_fields::kNotInJson,
+        [](const DataSetResult& r, const OrderRow*) { return r.title; }},
+    result_fields::OrderField{"order", {"order", 10},
+        [](const DataSetResult&, const OrderRow* row) -> std::optional<std::int64_t> {
+          if (row == nullptr) return std::nullopt;
+          return row->order;
+        }},
+    result_fields::OrderField{"estimate", {"estimate", 20},
+        [](const DataSetResult&, const OrderRow* row) -> std::optional<double> {
+          if (row == nullptr) return std::nullopt;
+          return row->estimate;
+        }},
+    result_fields::OrderField{"se", {"se", 30},
+        [](const DataSetResult&, const OrderRow* row) -> std::optional<double> {
+          if (row == nullptr) return std::nullopt;
+          return row->standardError;
+        }},
+    result_fields::OrderField{"statistic", {"statistic", 40},
+        [](const DataSetResult&, const OrderRow* row) -> std::optional<double> {
+          if (row == nullptr) return std::nullopt;
+          return row->statistic;
+        }},
+    result_fields::OrderField{"p", {"p", 50},
+        [](const DataSetResult&, const OrderRow* row) -> std::optional<double> {
+          if (row == nullptr) return std::nullopt;
+          return result_fields::shownP(row->p);
+        }},
+    result_fields::OrderField{"alpha", result_fields::kNotInJson,
+        [](const DataSetResult& r, const OrderRow*) { return r.alpha; }},
+    result_fields::OrderField{"status", result_fields::kNotInJson,
+        [](const DataSetResult& r, const OrderRow*) { return r.estimate.status; }},
+    result_fields::OrderField{"message", result_fields::kNotInJson,
+        [](const DataSetResult& r, const OrderRow*) -> std::optional<std::string_view> {
+          if (r.estimate.ok()) return std::nullopt;
+          return r.estimate.message.view();
+        }},
+};
+// clang-format on
+
+namespace result_fields {
+
+// The kinds of the tables' cells.
+enum class CellKind : std::uint8_t { kInteger, kNumber, kText };
+
+struct Column {
+  std::string_view name;
+  CellKind kind;
+};
+
+template <typename T>
+struct ValueOf {
+  using type = T;
+};
+template <typename T>
+struct ValueOf<std::optional<T>> {
+  using type = T;
+};
+
+// Whether a value of type T is a column's cell (and not a JSON list).
+template <typename T>
+constexpr bool kIsCell = std::is_same_v<typename ValueOf<T>::type, std::int64_t> ||
+                         std::is_same_v<typename ValueOf<T>::type, double> ||
+                         std::is_same_v<typename ValueOf<T>::type, std::string_view>;
+
+template <typename T>
+constexpr CellKind kindOf() {
+  using Plain = typename ValueOf<T>::type;
+  if constexpr (std::is_same_v<Plain, std::int64_t>) {
+    return CellKind::kInteger;
+  } else if constexpr (std::is_same_v<Plain, double>) {
+    return CellKind::kNumber;
+  } else {
+    static_assert(std::is_same_v<Plain, std::string_view>, "a column holds no lists");
+    return CellKind::kText;
+  }
+}
+
+// The type of a field's value.
+template <typename F>
+using SummaryValue = std::invoke_result_t<decltype(F::value), const DataSetResult&>;
+template <typename F>
+using OrderValue = std::invoke_result_t<decltype(F::value), const DataSetResult&, const OrderRow*>;
+
+template <typename Fields, typename Visit, std::size_t... kIndex>
+constexpr void forEachField(const Fields& fields, Visit&& visit, std::index_sequence<kIndex...>) {
+  (visit(std::get<kIndex>(fields)), ...);
+}
+
+// Calls `visit` with each field of `fields` (kSummaryFields or kOrderFields),
+// in order.
+template <typename Fields, typename Visit>
+constexpr void forEachField(const Fields& fields, Visit&& visit) {
+  forEachField(fields, visit, std::make_index_sequence<std::tuple_size_v<Fields>>());
+}
+
+template <const auto& kFields>
+constexpr std::size_t columnCount() {
+  std::size_t count = 0;
+  forEachField(kFields, [&count](const auto& field) {
+    if (!field.column.empty()) ++count;
+  });
+  return count;
+}
+
+// The value type of field type F, of a data set's row or of an order's.
+template <typename F>
+struct FieldValueOf {
+  using type = OrderValue<F>;
+};
+template <typename F>
+requires std::is_invocable_v<decltype(F::value), const DataSetResult&>
+struct FieldValueOf<F> {
+  using type = SummaryValue<F>;
+};
+
+// The columns of `kFields`, in order.
+template <const auto& kFields>
+constexpr std::array<Column, columnCount<kFields>()> columnsOf() {
+  std::array<Column, columnCount<kFields>()> columns{};
+  std::size_t at = 0;
+  forEachField(kFields, [&](const auto& field) {
+    using Value = typename FieldValueOf<std::remove_cvref_t<decltype(field)>>::type;
+    if constexpr (kIsCell<Value>) {
+      if (!field.column.empty()) columns[at++] = {field.column, kindOf<Value>()};
+    }
+  });
+  return columns;
+}
+
+// A cell of any column: empty (std::monostate) or of the column's kind.
+using Cell = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+
+template <typename T>
+Cell cellOf(const T& value) {
+  if constexpr (std::is_same_v<T, typename ValueOf<T>::type>) {
+    return value;
+  } else {
+    if (!value) return std::monostate{};
+    return *value;
+  }
+}
+
+}  // namespace result_fields
+
+// The columns of --format=csv, and of --format=csv --orders.
+inline constexpr auto kSummaryColumns = result_fields::columnsOf<kSummaryFields>();
+inline constexpr auto kOrderColumns = result_fields::columnsOf<kOrderFields>();
+
+// Calls `cell` with the value of each column of the data set's row, in the
+// order of kSummaryColumns: of the column's type, an std::optional where it
+// may be empty.
+template <typename Visit>
+void forEachSummaryCell(const DataSetResult& result, Visit&& cell) {
+  result_fields::forEachField(kSummaryFields, [&](const auto& field) {
+    if constexpr (result_fields::kIsCell<decltype(field.value(result))>) {
+      if (!field.column.empty()) cell(field.value(result));
+    }
+  });
+}
+
+// The same for the row of one order, in the order of kOrderColumns; without
+// an order (nullptr), the row of a data set that has none to show.
+template <typename Visit>
+void forEachOrderCell(const DataSetResult& result, const OrderRow* row, Visit&& cell) {
+  result_fields::forEachField(kOrderFields, [&](const auto& field) {
+    if (!field.column.empty()) cell(field.value(result, row));
+  });
+}
+
+// Calls `visit` with each row the order table holds for a data set, as the
+// order shown: the row of every order when the computation succeeded, one
+// row without an order (nullptr) when it failed.
+template <typename Visit>
+void forEachOrderRow(const DataSetResult& result, Visit&& visit) {
+  const std::optional<std::span<const OrderRow>> rows = result_fields::shownOrders(result);
+  if (!rows) {
+    visit(static_cast<const OrderRow*>(nullptr));
+    return;
+  }
+  for (const OrderRow& row : *rows) visit(&row);
+}
+
+// The cells of a data set's row, and of an order's row, gathered in order.
+inline std::array<result_fields::Cell, kSummaryColumns.size()> summaryCells(
+    const DataSetResult& result) {
+  std::array<result_fields::Cell, kSummaryColumns.size()> cells{};
+  std::size_t at = 0;
+  forEachSummaryCell(result,
+                     [&](const auto& value) { cells[at++] = result_fields::cellOf(value); });
+  return cells;
+}
+inline std::array<result_fields::Cell, kOrderColumns.size()> orderCells(const DataSetResult& result,
+                                                                        const OrderRow* row) {
+  std::array<result_fields::Cell, kOrderColumns.size()> cells{};
+  std::size_t at = 0;
+  forEachOrderCell(result, row,
+                   [&](const auto& value) { cells[at++] = result_fields::cellOf(value); });
+  return cells;
+}
+
+}  // namespace jkspecies

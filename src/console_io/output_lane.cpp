@@ -1,0 +1,198 @@
+#include "console_io/output_lane.h"
+
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "console_io/fatal_diagnostic.h"
+
+namespace jkspecies {
+
+namespace {
+
+// Buffers kept for reuse at most: what the queue's bound holds, and a few to
+// fill.
+constexpr std::size_t kSpareBuffers = OutputLane::kQueueBound / OutputLane::kChunkCapacity + 8;
+
+}  // namespace
+
+OutputLane::OutputLane(Sinks sinks, bool background)
+    : sinks_(sinks),
+      outOfMemory_{Stream::kMessages, "*ERR* IO-12 out of memory while writing the output"} {
+  if (!background) return;
+  try {
+    writer_ = std::thread([this] { writeInTurn(); });
+  } catch (const std::system_error&) {
+    // No thread: each append writes at once, as at a terminal.
+  }
+}
+
+OutputLane::~OutputLane() {
+  try {
+    finish();
+  } catch (...) {
+    // Nothing may leave a destructor; finish() reports nothing it could not.
+  }
+}
+
+ByteSink& OutputLane::sinkOf(Stream stream) const {
+  switch (stream) {
+    case Stream::kResults:
+      return sinks_.results;
+    case Stream::kPrompts:
+      return sinks_.prompts;
+    case Stream::kMessages:
+      break;
+  }
+  return sinks_.messages;
+}
+
+void OutputLane::push(std::unique_lock<std::mutex>& lock, Entry entry) {
+  if (writer_.joinable()) {
+    // The writer is behind: wait for it rather than hold ever more.
+    changed_.wait(lock, [this] { return queued_ <= kQueueBound || queue_.empty() || closed_; });
+    if (closed_) return giveBack(entry.chunk);
+  }
+  queued_ += entry.chunk.size;
+  queue_.push_back(std::move(entry));
+  changed_.notify_all();
+  if (writer_.joinable() || writing_) return;
+  // No writer thread, and no one writing: this thread writes what is queued,
+  // its own entry and whatever others append meanwhile.
+  writing_ = true;
+  while (!queue_.empty()) {
+    Entry next = std::move(queue_.front());
+    queue_.pop_front();
+    queued_ -= next.chunk.size;
+    lock.unlock();
+    writeEntry(next);
+    lock.lock();
+  }
+  writing_ = false;
+  changed_.notify_all();
+}
+
+void OutputLane::append(std::span<OutputChunk> chunks) {
+  std::unique_lock lock(mutex_);
+  for (OutputChunk& chunk : chunks) {
+    if (closed_ || chunk.size == 0) {
+      giveBack(chunk);
+      continue;
+    }
+    push(lock, Entry{std::move(chunk), std::nullopt});
+  }
+}
+
+void OutputLane::append(OutputChunk chunk) { append(std::span<OutputChunk>(&chunk, 1)); }
+
+void OutputLane::append(Stream stream, std::string_view text) {
+  if (text.empty()) return;
+  OutputChunk chunk{stream, std::make_unique_for_overwrite<char[]>(text.size()), text.size(),
+                    text.size()};
+  std::memcpy(chunk.bytes.get(), text.data(), text.size());
+  append(std::move(chunk));
+}
+
+void OutputLane::fail(RunFailure failure) {
+  std::unique_lock lock(mutex_);
+  if (closed_) return;
+  stopped_.store(true, std::memory_order_release);
+  Entry entry{OutputChunk{}, std::move(failure)};
+  // Pushed before the lane closes, so that no wait for room drops it.
+  push(lock, std::move(entry));
+  closed_ = true;
+  changed_.notify_all();
+}
+
+void OutputLane::writeInTurn() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // finishing, with everything written
+    Entry next = std::move(queue_.front());
+    queue_.pop_front();
+    queued_ -= next.chunk.size;
+    writing_ = true;
+    changed_.notify_all();
+    lock.unlock();
+    writeEntry(next);
+    lock.lock();
+    writing_ = false;
+    changed_.notify_all();
+  }
+}
+
+void OutputLane::writeEntry(Entry& entry) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (failure_) return giveBack(entry.chunk);  // after the run's failure: nothing more
+  }
+  if (entry.failure) return recordFailure(std::move(*entry.failure));
+  OutputChunk& chunk = entry.chunk;
+  try {
+    sinkOf(chunk.stream).write({chunk.bytes.get(), chunk.size});
+  } catch (const OutputError& error) {
+    if (chunk.stream != Stream::kMessages) {
+      try {
+        recordFailure({Stream::kMessages, outputFailure(error).line()});
+      } catch (const std::bad_alloc&) {
+        recordFailure(std::move(outOfMemory_));
+      }
+    }
+  }
+  const std::lock_guard lock(mutex_);
+  giveBack(chunk);
+}
+
+void OutputLane::recordFailure(RunFailure failure) {
+  const std::lock_guard lock(mutex_);
+  if (failure_) return;
+  failure_ = std::move(failure);
+  stopped_.store(true, std::memory_order_release);
+  closed_ = true;
+  // What waits is dropped: nothing after the failure goes out.
+  for (Entry& entry : queue_) giveBack(entry.chunk);
+  queue_.clear();
+  queued_ = 0;
+  changed_.notify_all();
+}
+
+void OutputLane::giveBack(OutputChunk& chunk) {
+  if (chunk.bytes && chunk.capacity == kChunkCapacity && spare_.size() < kSpareBuffers) {
+    spare_.push_back(std::move(chunk.bytes));
+  }
+  chunk.bytes.reset();
+  chunk.size = 0;
+}
+
+std::unique_ptr<char[]> OutputLane::spareBuffer() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      std::unique_ptr<char[]> buffer = std::move(spare_.back());
+      spare_.pop_back();
+      return buffer;
+    }
+  }
+  return std::make_unique_for_overwrite<char[]>(kChunkCapacity);
+}
+
+void OutputLane::waitUntilWritten() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+std::optional<RunFailure> OutputLane::finish() {
+  {
+    std::unique_lock lock(mutex_);
+    finishing_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  }
+  if (writer_.joinable()) writer_.join();
+  const std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+}  // namespace jkspecies

@@ -1,0 +1,200 @@
+#include "program/estimation_pipeline.h"
+
+#include <system_error>
+#include <utility>
+
+namespace jkspecies {
+
+namespace {
+
+// Batches enough that every worker has one to estimate while the loop fills
+// the next and the one before waits to be appended.
+std::size_t batchCount(std::size_t workers) { return workers == 0 ? 1 : 2 * workers + 1; }
+
+// A failure whose line could not be made for want of memory.
+RunFailure withLine(RunFailure failure) {
+  if (failure.line.empty()) failure.line = "*ERR* IO-12 out of memory";
+  return failure;
+}
+
+// Appends what a writer writes to the lane, as one stream.
+class LaneText : public ByteSink {
+ public:
+  LaneText(OutputLane& lane, Stream stream) : lane_(lane), stream_(stream) {}
+  void write(std::span<const char> bytes) override {
+    lane_.append(stream_, {bytes.data(), bytes.size()});
+  }
+
+ private:
+  OutputLane& lane_;
+  Stream stream_;
+};
+
+}  // namespace
+
+void EstimationPipeline::ReaderText::write(std::span<const char> bytes) {
+  DataSetBatch& batch = pipeline_.filling().data;
+  (prompts_ ? batch.prompts : batch.messages).append(bytes.data(), bytes.size());
+}
+
+EstimationPipeline::EstimationPipeline(OutputLane& lane, const EstimationSetup& setup,
+                                       const Concurrency& concurrency)
+    : lane_(lane),
+      setup_(setup),
+      concurrency_(concurrency),
+      readerPrompts_(promptText_),
+      readerWarnings_(setup.warningsOn ? &messageText_ : nullptr, &messageText_) {
+  for (std::size_t i = 0; i < batchCount(concurrency.workers); ++i) {
+    batches_.push_back(std::make_unique<Batch>());
+    free_.push_back(batches_.back().get());
+  }
+  LaneText header(lane_, Stream::kResults);
+  RecordWriter headerLines(header);
+  setup_.makeWriter(headerLines)->writeHeader();
+  headerLines.flush();
+}
+
+EstimationPipeline::~EstimationPipeline() { stop(); }
+
+void EstimationPipeline::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void EstimationPipeline::captureReaderOutput() {
+  readerPrompts_.flush();
+  readerWarnings_.flush();
+}
+
+EstimationPipeline::Batch& EstimationPipeline::filling() {
+  if (filling_) return *filling_;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !free_.empty(); });
+  filling_ = free_.back();
+  free_.pop_back();
+  lock.unlock();
+  filling_->data.clear();
+  filling_->done = false;
+  return *filling_;
+}
+
+void EstimationPipeline::add(const DataSetRead& read) {
+  if (stopped()) return;
+  captureReaderOutput();
+  DataSetBatch& batch = filling().data;
+  batch.add(read);
+  if (batch.entries.size() >= concurrency_.batchSize) submit();
+}
+
+void EstimationPipeline::submit() {
+  if (!filling_ || !filling_->data.holdsAny()) return;
+  Batch* const batch = std::exchange(filling_, nullptr);
+  const bool full = batch->data.entries.size() >= concurrency_.batchSize;
+  bool anyBefore = false;
+  {
+    const std::lock_guard lock(mutex_);
+    anyBefore = !inOrder_.empty();
+    inOrder_.push_back(batch);
+  }
+  // A batch handed on before it is full, with nothing under way, is
+  // estimated here: a run of fewer data sets than a batch, or one that waits
+  // for its input after each, starts no thread.
+  if (concurrency_.workers > 0 && (full || anyBefore)) startWorkers();
+  if (threads_.empty()) {
+    if (!inTurn_) inTurn_ = std::make_unique<BatchEstimator>(setup_, lane_);
+    if (!stopped()) inTurn_->estimate(batch->data);
+    complete(*batch);
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    queue_.push_back(batch);
+  }
+  changed_.notify_all();
+}
+
+void EstimationPipeline::startWorkers() {
+  if (workersTried_) return;
+  workersTried_ = true;
+  while (estimators_.size() < concurrency_.workers) {
+    estimators_.push_back(std::make_unique<BatchEstimator>(setup_, lane_));
+  }
+  try {
+    for (const std::unique_ptr<BatchEstimator>& estimator : estimators_) {
+      threads_.emplace_back([this, &estimator = *estimator] { work(estimator); });
+    }
+  } catch (const std::system_error&) {
+    // The threads there are do the work, or the loop's alone.
+  }
+}
+
+void EstimationPipeline::work(BatchEstimator& estimator) {
+  for (;;) {
+    Batch* batch = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      batch = queue_.front();
+      queue_.pop_front();
+    }
+    // After the run's failure nothing more is written: nothing to make.
+    if (!stopped()) estimator.estimate(batch->data);
+    complete(*batch);
+  }
+}
+
+void EstimationPipeline::complete(Batch& batch) {
+  std::unique_lock lock(mutex_);
+  batch.done = true;
+  if (appending_) return;  // the thread appending takes it in its turn
+  appending_ = true;
+  while (!inOrder_.empty() && inOrder_.front()->done) {
+    Batch* const first = inOrder_.front();
+    inOrder_.pop_front();
+    lock.unlock();
+    appendToLane(*first);
+    lock.lock();
+    failedDataSets_ += first->data.failedDataSets;
+    free_.push_back(first);
+    changed_.notify_all();
+  }
+  appending_ = false;
+  changed_.notify_all();
+}
+
+void EstimationPipeline::appendToLane(Batch& batch) {
+  lane_.append(batch.data.output);
+  batch.data.output.clear();
+  if (batch.data.failure) lane_.fail(withLine(std::move(*batch.data.failure)));
+}
+
+void EstimationPipeline::waitForAppended() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return inOrder_.empty() && !appending_; });
+}
+
+void EstimationPipeline::flush() {
+  captureReaderOutput();
+  submit();
+  waitForAppended();
+  lane_.waitUntilWritten();
+}
+
+void EstimationPipeline::finish() {
+  captureReaderOutput();
+  submit();
+  waitForAppended();
+}
+
+bool EstimationPipeline::anyFailed() const {
+  const std::lock_guard lock(mutex_);
+  return failedDataSets_ > 0;
+}
+
+}  // namespace jkspecies

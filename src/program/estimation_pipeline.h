@@ -1,0 +1,120 @@
+// The data sets of a run, from the loop's thread that reads them to the
+// output lane: copied into batches, each batch estimated and its output made
+// by one of the worker threads (or by the loop's thread, where there are
+// none, or where a batch is handed on before a read that may wait with
+// nothing else under way), and appended to the lane strictly in batch order.
+// What the reader writes among the data sets (the dialogue's prompts, its
+// warnings and hints) goes into the batch being filled, in its place, through
+// the prompt writer and the warnings the pipeline gives the reader.
+//
+// A batch whose estimation meets the run's failure appends it to the lane
+// after its output; the lane then takes nothing more, and the pipeline stops
+// (stopped()): the loop reads no further.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "console_io/output_lane.h"
+#include "console_io/record_writer.h"
+#include "input/warnings.h"
+#include "program/batch_estimator.h"
+#include "program/concurrency.h"
+#include "program/data_set_batch.h"
+
+namespace jkspecies {
+
+class EstimationPipeline {
+ public:
+  // Appends the format's header (a writer's writeHeader()) to `lane` at once.
+  EstimationPipeline(OutputLane& lane, const EstimationSetup& setup,
+                     const Concurrency& concurrency);
+  // Ends the threads; data sets not yet appended are dropped (finish() first).
+  ~EstimationPipeline();
+  EstimationPipeline(const EstimationPipeline&) = delete;
+  EstimationPipeline& operator=(const EstimationPipeline&) = delete;
+
+  // Where the reader writes its prompts, and its warnings and hints.
+  RecordWriter& readerPrompts() { return readerPrompts_; }
+  Warnings& readerWarnings() { return readerWarnings_; }
+
+  // Copies the data set into the batch being filled, after what the reader
+  // wrote before it; a full batch is handed on. Nothing once stopped().
+  void add(const DataSetRead& read);
+
+  // Everything added and written so far estimated, appended and delivered:
+  // before the program waits for input.
+  void flush();
+  // Everything added and written so far estimated and appended: the end of
+  // the run, or a diagnostic of the reading to come after it.
+  void finish();
+
+  // Whether the run has failed: nothing more will be written.
+  bool stopped() const { return lane_.stopped(); }
+  // Whether the computation of a data set written failed.
+  bool anyFailed() const;
+
+ private:
+  // Puts what the reader wrote so far into the batch being filled.
+  class ReaderText : public ByteSink {
+   public:
+    explicit ReaderText(EstimationPipeline& pipeline, bool prompts)
+        : pipeline_(pipeline), prompts_(prompts) {}
+    void write(std::span<const char> bytes) override;
+
+   private:
+    EstimationPipeline& pipeline_;
+    bool prompts_;
+  };
+
+  struct Batch {
+    DataSetBatch data;
+    bool done = false;
+  };
+
+  void captureReaderOutput();
+  Batch& filling();
+  // Hands on the batch being filled, if it holds anything.
+  void submit();
+  void startWorkers();
+  void work(BatchEstimator& estimator);
+  // The batch is estimated: it and those done after it are appended, in
+  // order.
+  void complete(Batch& batch);
+  void appendToLane(Batch& batch);
+  // Waits until every batch handed on is appended.
+  void waitForAppended();
+  void stop();
+
+  OutputLane& lane_;
+  const EstimationSetup setup_;
+  const Concurrency concurrency_;
+  ReaderText promptText_{*this, true};
+  ReaderText messageText_{*this, false};
+  RecordWriter readerPrompts_;
+  Warnings readerWarnings_;
+  std::vector<std::unique_ptr<Batch>> batches_;
+  Batch* filling_ = nullptr;                // the loop's thread's alone
+  std::unique_ptr<BatchEstimator> inTurn_;  // the loop's thread's, once needed
+  std::vector<std::unique_ptr<BatchEstimator>> estimators_;
+  std::vector<std::thread> threads_;
+  bool workersTried_ = false;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  // Under the lock: the batches handed on, in order, not yet appended; those
+  // no worker has taken yet; those free to fill.
+  std::deque<Batch*> inOrder_;
+  std::deque<Batch*> queue_;
+  std::vector<Batch*> free_;
+  bool appending_ = false;  // a thread is appending the done batches at the front
+  bool stopping_ = false;
+  std::size_t failedDataSets_ = 0;
+};
+
+}  // namespace jkspecies
