@@ -47,6 +47,9 @@ class MessageBuffer {
   // Adds `text`, of any length.
   void append(std::string_view text);
 
+  // The bytes held, not yet written.
+  std::size_t held() const { return used_; }
+
   // Writes everything held, in one write.
   void flush();
 

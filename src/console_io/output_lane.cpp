@@ -49,15 +49,20 @@ ByteSink& OutputLane::sinkOf(Stream stream) const {
 }
 
 void OutputLane::push(std::unique_lock<std::mutex>& lock, Entry entry) {
-  if (writer_.joinable()) {
+  if (writer_.joinable() && queued_ > kQueueBound) {
     // The writer is behind: wait for it rather than hold ever more.
-    changed_.wait(lock, [this] { return queued_ <= kQueueBound || queue_.empty() || closed_; });
+    ++waiting_;
+    written_.wait(lock, [this] { return queued_ <= kQueueBound || queue_.empty() || closed_; });
+    --waiting_;
     if (closed_) return giveBack(entry.chunk);
   }
   queued_ += entry.chunk.size;
   queue_.push_back(std::move(entry));
-  changed_.notify_all();
-  if (writer_.joinable() || writing_) return;
+  if (writer_.joinable()) {
+    if (writerWaits_) writerWakes_.notify_one();
+    return;
+  }
+  if (writing_) return;
   // No writer thread, and no one writing: this thread writes what is queued,
   // its own entry and whatever others append meanwhile.
   writing_ = true;
@@ -70,7 +75,7 @@ void OutputLane::push(std::unique_lock<std::mutex>& lock, Entry entry) {
     lock.lock();
   }
   writing_ = false;
-  changed_.notify_all();
+  if (waiting_ > 0) written_.notify_all();
 }
 
 void OutputLane::append(std::span<OutputChunk> chunks) {
@@ -102,24 +107,27 @@ void OutputLane::fail(RunFailure failure) {
   // Pushed before the lane closes, so that no wait for room drops it.
   push(lock, std::move(entry));
   closed_ = true;
-  changed_.notify_all();
+  if (waiting_ > 0) written_.notify_all();
 }
 
 void OutputLane::writeInTurn() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
+    if (queue_.empty() && !finishing_) {
+      writerWaits_ = true;
+      writerWakes_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
+      writerWaits_ = false;
+    }
     if (queue_.empty()) return;  // finishing, with everything written
     Entry next = std::move(queue_.front());
     queue_.pop_front();
     queued_ -= next.chunk.size;
     writing_ = true;
-    changed_.notify_all();
     lock.unlock();
     writeEntry(next);
     lock.lock();
     writing_ = false;
-    changed_.notify_all();
+    if (waiting_ > 0) written_.notify_all();
   }
 }
 
@@ -155,7 +163,7 @@ void OutputLane::recordFailure(RunFailure failure) {
   for (Entry& entry : queue_) giveBack(entry.chunk);
   queue_.clear();
   queued_ = 0;
-  changed_.notify_all();
+  if (waiting_ > 0) written_.notify_all();
 }
 
 void OutputLane::giveBack(OutputChunk& chunk) {
@@ -180,15 +188,19 @@ std::unique_ptr<char[]> OutputLane::spareBuffer() {
 
 void OutputLane::waitUntilWritten() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  ++waiting_;
+  written_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  --waiting_;
 }
 
 std::optional<RunFailure> OutputLane::finish() {
   {
     std::unique_lock lock(mutex_);
     finishing_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    writerWakes_.notify_one();
+    ++waiting_;
+    written_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    --waiting_;
   }
   if (writer_.joinable()) writer_.join();
   const std::lock_guard lock(mutex_);

@@ -123,7 +123,10 @@ class OutputLane {
 
   Sinks sinks_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable writerWakes_;  // for the writer thread, where writerWaits_
+  std::condition_variable written_;      // for those that wait on the writing
+  bool writerWaits_ = false;
+  int waiting_ = 0;
   std::deque<Entry> queue_;
   std::size_t queued_ = 0;  // bytes in the queue
   bool writing_ = false;    // an entry is out of the queue, being written

@@ -78,6 +78,9 @@ class RecordWriter {
     sink_->handOver(buffer, kBufferSize, count);
   }
 
+  // The bytes written and not yet handed to the sink.
+  std::size_t buffered() const { return used_; }
+
   // Hands every buffered line to the sink. Throws OutputError on failure.
   void flush();
   // Flushes, then waits until the sink has delivered everything handed to

@@ -27,7 +27,22 @@ bool beginsWithUtf16Mark(std::string_view text) {
 
 }  // namespace
 
-Dialogue::Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings,
+void writePrompt(RecordWriter& output, Prompt prompt) {
+  switch (prompt) {
+    case Prompt::kTitle:
+      output.writeText(" ");
+      output.writeText("TITLE:");
+      return;
+    case Prompt::kCounts:
+      output.writeText("INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
+      return;
+    case Prompt::kFrequencies:
+      output.writeText("INPUT FREQUENCIES:");
+      return;
+  }
+}
+
+Dialogue::Dialogue(LineReader& lines, PromptWriter* prompts, Warnings& warnings,
                    bool promptFirstTitle)
     : lines_(lines),
       numbers_(lines),
@@ -38,14 +53,13 @@ Dialogue::Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings,
 bool Dialogue::next(DataSet& dataSet) {
   // Read once: the prompts' writes, bytes stored through a char pointer,
   // would have it read again before each.
-  RecordWriter* const prompts = prompts_;
+  PromptWriter* const prompts = prompts_;
   dataSet.t = kDefaultClassCount;
   titleRead_ = false;
   if (skipTitlePrompt_) [[unlikely]] {
     skipTitlePrompt_ = false;
   } else {
-    prompt(prompts, " ");
-    prompt(prompts, "TITLE:");
+    prompt(prompts, Prompt::kTitle);
   }
   if (!lines_.readTitle(dataSet.title)) return false;
   noteTitleLength(dataSet, lines_.lastLine().text());
@@ -59,21 +73,21 @@ bool Dialogue::next(DataSet& dataSet) {
     }
     targetsOf_ = &dataSet;
   }
-  prompt(prompts, "INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:");
+  prompt(prompts, Prompt::kCounts);
   if (first_) [[unlikely]] {
     readFirstCounts(dataSet);
   } else {
     readAnswer(countTargets_);
   }
   if (exceedsClassLimit(dataSet.t)) rejectClassCount(dataSet.t);
-  prompt(prompts, "INPUT FREQUENCIES:");
+  prompt(prompts, Prompt::kFrequencies);
   const auto n = static_cast<std::size_t>(classCount(dataSet.t));
   readAnswer(std::span(frequencyTargets_).first(n));
   return true;
 }
 
-void Dialogue::prompt(RecordWriter* prompts, std::string_view text) {
-  if (prompts != nullptr) prompts->writeText(text);
+void Dialogue::prompt(PromptWriter* prompts, Prompt prompt) {
+  if (prompts != nullptr) prompts->prompt(prompt);
 }
 
 void Dialogue::readAnswer(std::span<double* const> targets) {

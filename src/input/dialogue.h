@@ -15,6 +15,24 @@
 
 namespace jkspecies {
 
+// The dialogue's prompts, in the order it asks them for each data set.
+enum class Prompt : char {
+  kTitle,        // " ", then "TITLE:"
+  kCounts,       // "INPUT TOTAL SPECIES, NUMBER OF FREQUENCIES:"
+  kFrequencies,  // "INPUT FREQUENCIES:"
+};
+
+// Writes the lines of `prompt`.
+void writePrompt(RecordWriter& output, Prompt prompt);
+
+// Where the dialogue's prompts go: written as they are asked, or kept with
+// the data sets to be written among their reports.
+class PromptWriter {
+ public:
+  virtual ~PromptWriter() = default;
+  virtual void prompt(Prompt prompt) = 0;
+};
+
 class Dialogue : public DataSetSource {
  public:
   // With `prompts`, writes each prompt before its answer is read, as on the
@@ -23,7 +41,7 @@ class Dialogue : public DataSetSource {
   // a first data set that looks like a table (a header line, a UTF-16
   // byte-order mark). Without `promptFirstTitle` the first TITLE: prompt is
   // taken as written already (by the dialogue of the file before).
-  Dialogue(LineReader& lines, RecordWriter* prompts, Warnings& warnings,
+  Dialogue(LineReader& lines, PromptWriter* prompts, Warnings& warnings,
            bool promptFirstTitle = true);
 
   // Writes " " and "TITLE:", reads a title (false at the end of the input),
@@ -34,7 +52,7 @@ class Dialogue : public DataSetSource {
   std::optional<std::int64_t> lastLine() const override { return lines_.lineNumber(); }
 
  private:
-  static void prompt(RecordWriter* prompts, std::string_view text);
+  static void prompt(PromptWriter* prompts, Prompt prompt);
   void readAnswer(std::span<double* const> targets);
   // Out of line, as rejectClassCount: the warning's text takes no room in
   // next()'s frame.
@@ -47,7 +65,7 @@ class Dialogue : public DataSetSource {
 
   LineReader& lines_;
   FreeFormReader numbers_;
-  RecordWriter* prompts_;
+  PromptWriter* prompts_;
   Warnings& warnings_;
   std::array<double*, 2> countTargets_{};                // &S, &t
   std::array<double*, kMaxClasses> frequencyTargets_{};  // &f[1] ... &f[kMaxClasses]

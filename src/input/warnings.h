@@ -64,8 +64,9 @@ class Warnings {
 
   // Writes every line held.
   void flush() { messages_.flush(); }
-  // The buffer of the lines, for the sinks and sources that write them first.
+  // The buffer of the lines.
   MessageBuffer& messages() { return messages_; }
+  const MessageBuffer& messages() const { return messages_; }
 
  private:
   // A warning's line in place: its start up to the ": " before the text, and

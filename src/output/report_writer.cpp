@@ -35,7 +35,7 @@ void ReportWriter::write(const DataSetResult& result, std::string_view paddedTit
   // The title block follows the tests between orders, the rows their
   // variances, the result lines the interpolation and, where it is shown,
   // the interval.
-  if (failed == Step::kNone || failed >= Step::kOrders) writeTitleBlock(paddedTitle);
+  if (failed == Step::kNone || failed >= Step::kOrders) writeTitleBlock(paddedTitle, result.title.size());
   for (const OrderRow& row : estimate.orders()) writeRow(row);
   const bool complete =
       failed == Step::kNone || (failed == Step::kInterval && !intervalLabel_.has_value());
@@ -55,8 +55,9 @@ bool isShownAsIs(char c) {
 
 }  // namespace
 
-void ReportWriter::writeTitleBlock(std::string_view title) {
-  if (std::all_of(title.begin(), title.end(), isShownAsIs)) [[likely]] {
+void ReportWriter::writeTitleBlock(std::string_view title, std::size_t significant) {
+  const std::string_view checked = title.substr(0, significant);
+  if (std::all_of(checked.begin(), checked.end(), isShownAsIs)) [[likely]] {
     output_.writeFields<kTitleBlockLayout>(title);
     return;
   }

@@ -65,8 +65,9 @@ class ReportWriter : public ResultWriter {
   // The four lines of the title block, for an 80-character title. A control
   // byte of the title (but a tab or a carriage return, which a typed title
   // keeps as it was typed) is shown as "?": the report stays whole lines that
-  // do nothing to a terminal.
-  void writeTitleBlock(std::string_view title);
+  // do nothing to a terminal. The bytes after the first `significant` are
+  // blanks (the title's ending spaces and tabs): they are shown as they are.
+  void writeTitleBlock(std::string_view title, std::size_t significant = kTitleLength);
   // One table row; prints the values as given.
   void writeRow(const OrderRow& row);
   // The single-blank line, then the lines for nI and seI.

@@ -10,6 +10,7 @@
 
 #include "base/shortest_number.h"
 #include "console_io/fatal_diagnostic.h"
+#include "input/dialogue.h"
 
 namespace jkspecies {
 
@@ -63,13 +64,13 @@ void BatchEstimator::Chunks::handOver(std::unique_ptr<char[]>& buffer, std::size
   // The spare buffer first: should none be had, the lines stay where they
   // were, and the failure is the memory's.
   std::unique_ptr<char[]> spare = lane_.spareBuffer();
-  chunks_->push_back({Stream::kResults, std::move(buffer), count, capacity});
+  chunks_->push_back({stream_, std::move(buffer), count, capacity});
   buffer = std::move(spare);
 }
 
 void BatchEstimator::Chunks::write(std::span<const char> bytes) {
   // A row longer than the results' buffer: a chunk of its own.
-  chunks_->push_back(copyOf(Stream::kResults, {bytes.data(), bytes.size()}));
+  chunks_->push_back(copyOf(stream_, {bytes.data(), bytes.size()}));
 }
 
 BatchEstimator::BatchEstimator(const EstimationSetup& setup, OutputLane& lane)
@@ -77,9 +78,12 @@ BatchEstimator::BatchEstimator(const EstimationSetup& setup, OutputLane& lane)
       lane_(lane),
       estimators_(setup.settings),
       warnings_(setup.warningsOn ? &messages_ : nullptr, &messages_),
-      chunks_(lane),
+      chunks_(lane, Stream::kResults),
       results_(chunks_),
-      writer_(setup.makeWriter(results_)) {}
+      writer_(setup.makeWriter(results_)),
+      promptChunks_(lane, Stream::kPrompts) {
+  if (!setup.promptsWithResults) prompts_.emplace(promptChunks_);
+}
 
 void BatchEstimator::putReaderOutput(DataSetBatch& batch, std::size_t& promptsFrom,
                                      std::size_t promptsTo, std::size_t& messagesFrom,
@@ -93,12 +97,14 @@ void BatchEstimator::putReaderOutput(DataSetBatch& batch, std::size_t& promptsFr
   const std::string_view prompts =
       std::string_view(batch.prompts).substr(promptsFrom, promptsTo - promptsFrom);
   promptsFrom = promptsTo;
-  if (setup_.promptsWithResults) {
-    results_.writeBytes(prompts);
+  if (!prompts_) {
+    for (const char prompt : prompts) writePrompt(results_, static_cast<Prompt>(prompt));
     return;
   }
+  // In their place among the results, on a stream of their own.
   results_.flush();
-  batch.output.push_back(copyOf(Stream::kPrompts, prompts));
+  for (const char prompt : prompts) writePrompt(*prompts_, static_cast<Prompt>(prompt));
+  prompts_->flush();
 }
 
 bool BatchEstimator::estimateOne(DataSetBatch& batch, const DataSetBatch::Entry& entry) {
@@ -157,12 +163,13 @@ void BatchEstimator::estimate(DataSetBatch& batch) {
   messageText_.clear();
   messages_.into(&messageText_);
   chunks_.into(&batch.output);
+  promptChunks_.into(&batch.output);
   const DataSetBatch::Entry* current = nullptr;
   try {
     std::size_t promptsFrom = 0;
     std::size_t messagesFrom = 0;
     bool goesOn = true;
-    for (const DataSetBatch::Entry& entry : batch.entries) {
+    for (const DataSetBatch::Entry& entry : batch.taken()) {
       current = &entry;
       putReaderOutput(batch, promptsFrom, entry.promptsEnd, messagesFrom, entry.messagesEnd);
       goesOn = estimateOne(batch, entry);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console_io/output_lane.h"
@@ -51,10 +52,10 @@ class BatchEstimator {
   void estimate(DataSetBatch& batch);
 
  private:
-  // Takes the results' full buffers as chunks of the batch being made.
+  // Takes a writer's full buffers as chunks of the batch being made.
   class Chunks : public ByteSink {
    public:
-    explicit Chunks(OutputLane& lane) : lane_(lane) {}
+    Chunks(OutputLane& lane, Stream stream) : lane_(lane), stream_(stream) {}
     void write(std::span<const char> bytes) override;
     void handOver(std::unique_ptr<char[]>& buffer, std::size_t capacity,
                   std::size_t count) override;
@@ -62,6 +63,7 @@ class BatchEstimator {
 
    private:
     OutputLane& lane_;
+    Stream stream_;
     std::vector<OutputChunk>* chunks_ = nullptr;
   };
   // Appends the messages to the text of the batch being made.
@@ -89,6 +91,9 @@ class BatchEstimator {
   Chunks chunks_;
   RecordWriter results_;
   std::unique_ptr<ResultWriter> writer_;
+  // The prompts, where they have a stream of their own (-o FILE).
+  Chunks promptChunks_;
+  std::optional<RecordWriter> prompts_;
   std::string messageText_;  // the batch's messages, as they are made
 };
 

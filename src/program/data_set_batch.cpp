@@ -3,7 +3,7 @@
 namespace jkspecies {
 
 void DataSetBatch::clear() {
-  entries.clear();
+  count = 0;
   frequencies.clear();
   prompts.clear();
   messages.clear();
@@ -12,14 +12,15 @@ void DataSetBatch::clear() {
   failedDataSets = 0;
 }
 
-void DataSetBatch::add(const DataSetRead& read) {
+void DataSetBatch::add(const DataSetRead& read, std::size_t promptsEnd, std::size_t messagesEnd) {
   const std::span<const double> f = read.dataSet.frequencies();
-  Entry& entry = entries.emplace_back();
+  if (count == entries.size()) entries.emplace_back();
+  Entry& entry = entries[count++];
   entry.number = read.number;
   entry.lastLine = read.lastLine;
   entry.inFile = read.inFile;
-  entry.promptsEnd = prompts.size();
-  entry.messagesEnd = messages.size();
+  entry.promptsEnd = promptsEnd;
+  entry.messagesEnd = messagesEnd;
   entry.frequenciesStart = frequencies.size();
   entry.classes = f.size();
   entry.head = read.dataSet;

@@ -44,11 +44,13 @@ struct DataSetBatch {
     DataSetHead head;
   };
 
-  // The data sets taken, in order.
+  // The data sets taken, in order: the first `count` of `entries`, which are
+  // kept from batch to batch and filled again.
   std::vector<Entry> entries;
+  std::size_t count = 0;
   std::vector<double> frequencies;
-  // What the reader wrote among them; after the last one's end, what it wrote
-  // after it.
+  // What the reader wrote among them (the dialogue's prompts, one Prompt a
+  // byte; its messages); after the last one's end, what it wrote after it.
   std::string prompts;
   std::string messages;
 
@@ -63,10 +65,12 @@ struct DataSetBatch {
   // Empties the batch for the next data sets, keeping its memory.
   void clear();
   // Whether it holds anything to write: data sets, or what the reader wrote.
-  bool holdsAny() const { return !entries.empty() || !prompts.empty() || !messages.empty(); }
-  // Copies the data set in, after what the reader has written so far.
-  // Requires !exceedsClassLimit(read.dataSet.t).
-  void add(const DataSetRead& read);
+  bool holdsAny() const { return count != 0 || !prompts.empty() || !messages.empty(); }
+  // Copies the data set in; what the reader wrote before it ends at
+  // `promptsEnd` and `messagesEnd` of its texts (some of it may be on its way
+  // there). Requires !exceedsClassLimit(read.dataSet.t).
+  void add(const DataSetRead& read, std::size_t promptsEnd, std::size_t messagesEnd);
+  std::span<const Entry> taken() const { return std::span(entries).first(count); }
 
   std::span<const double> frequenciesOf(const Entry& entry) const {
     return std::span<const double>(frequencies).subspan(entry.frequenciesStart, entry.classes);

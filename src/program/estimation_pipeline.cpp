@@ -32,9 +32,12 @@ class LaneText : public ByteSink {
 
 }  // namespace
 
-void EstimationPipeline::ReaderText::write(std::span<const char> bytes) {
-  DataSetBatch& batch = pipeline_.filling().data;
-  (prompts_ ? batch.prompts : batch.messages).append(bytes.data(), bytes.size());
+void EstimationPipeline::ReaderMessages::write(std::span<const char> bytes) {
+  pipeline_.filling().data.messages.append(bytes.data(), bytes.size());
+}
+
+void EstimationPipeline::ReaderPrompts::prompt(Prompt prompt) {
+  pipeline_.filling().data.prompts.push_back(static_cast<char>(prompt));
 }
 
 EstimationPipeline::EstimationPipeline(OutputLane& lane, const EstimationSetup& setup,
@@ -42,7 +45,6 @@ EstimationPipeline::EstimationPipeline(OutputLane& lane, const EstimationSetup& 
     : lane_(lane),
       setup_(setup),
       concurrency_(concurrency),
-      readerPrompts_(promptText_),
       readerWarnings_(setup.warningsOn ? &messageText_ : nullptr, &messageText_) {
   for (std::size_t i = 0; i < batchCount(concurrency.workers); ++i) {
     batches_.push_back(std::make_unique<Batch>());
@@ -61,20 +63,20 @@ void EstimationPipeline::stop() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  workAvailable_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
 
-void EstimationPipeline::captureReaderOutput() {
-  readerPrompts_.flush();
-  readerWarnings_.flush();
-}
+void EstimationPipeline::captureReaderOutput() { readerWarnings_.flush(); }
 
-EstimationPipeline::Batch& EstimationPipeline::filling() {
-  if (filling_) return *filling_;
+EstimationPipeline::Batch& EstimationPipeline::takeFreeBatch() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !free_.empty(); });
+  if (free_.empty()) {
+    loopWaits_ = true;
+    loopWakes_.wait(lock, [this] { return !free_.empty(); });
+    loopWaits_ = false;
+  }
   filling_ = free_.back();
   free_.pop_back();
   lock.unlock();
@@ -85,16 +87,18 @@ EstimationPipeline::Batch& EstimationPipeline::filling() {
 
 void EstimationPipeline::add(const DataSetRead& read) {
   if (stopped()) return;
-  captureReaderOutput();
   DataSetBatch& batch = filling().data;
-  batch.add(read);
-  if (batch.entries.size() >= concurrency_.batchSize) submit();
+  // What the reader wrote before the data set ends where it is: in the
+  // batch's texts, and its messages in their buffer, on their way there.
+  batch.add(read, batch.prompts.size(), batch.messages.size() + readerWarnings_.messages().held());
+  if (batch.count >= concurrency_.batchSize) submit();
 }
 
 void EstimationPipeline::submit() {
+  captureReaderOutput();
   if (!filling_ || !filling_->data.holdsAny()) return;
   Batch* const batch = std::exchange(filling_, nullptr);
-  const bool full = batch->data.entries.size() >= concurrency_.batchSize;
+  const bool full = batch->data.count >= concurrency_.batchSize;
   bool anyBefore = false;
   {
     const std::lock_guard lock(mutex_);
@@ -115,7 +119,7 @@ void EstimationPipeline::submit() {
     const std::lock_guard lock(mutex_);
     queue_.push_back(batch);
   }
-  changed_.notify_all();
+  workAvailable_.notify_one();
 }
 
 void EstimationPipeline::startWorkers() {
@@ -138,7 +142,7 @@ void EstimationPipeline::work(BatchEstimator& estimator) {
     Batch* batch = nullptr;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      workAvailable_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
       batch = queue_.front();
       queue_.pop_front();
@@ -162,10 +166,10 @@ void EstimationPipeline::complete(Batch& batch) {
     lock.lock();
     failedDataSets_ += first->data.failedDataSets;
     free_.push_back(first);
-    changed_.notify_all();
   }
   appending_ = false;
-  changed_.notify_all();
+  // The loop waits for a free batch, or for everything to be appended.
+  if (loopWaits_) loopWakes_.notify_one();
 }
 
 void EstimationPipeline::appendToLane(Batch& batch) {
@@ -176,18 +180,19 @@ void EstimationPipeline::appendToLane(Batch& batch) {
 
 void EstimationPipeline::waitForAppended() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return inOrder_.empty() && !appending_; });
+  if (inOrder_.empty() && !appending_) return;
+  loopWaits_ = true;
+  loopWakes_.wait(lock, [this] { return inOrder_.empty() && !appending_; });
+  loopWaits_ = false;
 }
 
 void EstimationPipeline::flush() {
-  captureReaderOutput();
   submit();
   waitForAppended();
   lane_.waitUntilWritten();
 }
 
 void EstimationPipeline::finish() {
-  captureReaderOutput();
   submit();
   waitForAppended();
 }

@@ -22,6 +22,7 @@
 
 #include "console_io/output_lane.h"
 #include "console_io/record_writer.h"
+#include "input/dialogue.h"
 #include "input/warnings.h"
 #include "program/batch_estimator.h"
 #include "program/concurrency.h"
@@ -40,7 +41,7 @@ class EstimationPipeline {
   EstimationPipeline& operator=(const EstimationPipeline&) = delete;
 
   // Where the reader writes its prompts, and its warnings and hints.
-  RecordWriter& readerPrompts() { return readerPrompts_; }
+  PromptWriter& readerPrompts() { return readerPrompts_; }
   Warnings& readerWarnings() { return readerWarnings_; }
 
   // Copies the data set into the batch being filled, after what the reader
@@ -60,16 +61,23 @@ class EstimationPipeline {
   bool anyFailed() const;
 
  private:
-  // Puts what the reader wrote so far into the batch being filled.
-  class ReaderText : public ByteSink {
+  // Puts the reader's messages into the batch being filled.
+  class ReaderMessages : public ByteSink {
    public:
-    explicit ReaderText(EstimationPipeline& pipeline, bool prompts)
-        : pipeline_(pipeline), prompts_(prompts) {}
+    explicit ReaderMessages(EstimationPipeline& pipeline) : pipeline_(pipeline) {}
     void write(std::span<const char> bytes) override;
 
    private:
     EstimationPipeline& pipeline_;
-    bool prompts_;
+  };
+  // Keeps the dialogue's prompts in the batch being filled, one byte each.
+  class ReaderPrompts : public PromptWriter {
+   public:
+    explicit ReaderPrompts(EstimationPipeline& pipeline) : pipeline_(pipeline) {}
+    void prompt(Prompt prompt) override;
+
+   private:
+    EstimationPipeline& pipeline_;
   };
 
   struct Batch {
@@ -77,9 +85,15 @@ class EstimationPipeline {
     bool done = false;
   };
 
+  // Puts what the reader's writers hold into the batch being filled.
   void captureReaderOutput();
-  Batch& filling();
-  // Hands on the batch being filled, if it holds anything.
+  Batch& filling() {
+    if (filling_) [[likely]] return *filling_;
+    return takeFreeBatch();
+  }
+  Batch& takeFreeBatch();
+  // Hands on the batch being filled, with what the reader wrote, if it holds
+  // anything.
   void submit();
   void startWorkers();
   void work(BatchEstimator& estimator);
@@ -94,9 +108,8 @@ class EstimationPipeline {
   OutputLane& lane_;
   const EstimationSetup setup_;
   const Concurrency concurrency_;
-  ReaderText promptText_{*this, true};
-  ReaderText messageText_{*this, false};
-  RecordWriter readerPrompts_;
+  ReaderMessages messageText_{*this};
+  ReaderPrompts readerPrompts_{*this};
   Warnings readerWarnings_;
   std::vector<std::unique_ptr<Batch>> batches_;
   Batch* filling_ = nullptr;                // the loop's thread's alone
@@ -106,7 +119,9 @@ class EstimationPipeline {
   bool workersTried_ = false;
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable workAvailable_;  // for the workers
+  std::condition_variable loopWakes_;      // for the loop's thread, where loopWaits_
+  bool loopWaits_ = false;
   // Under the lock: the batches handed on, in order, not yet appended; those
   // no worker has taken yet; those free to fill.
   std::deque<Batch*> inOrder_;
