@@ -28,6 +28,8 @@ using namespace testing_support;
 using namespace std::string_literals;
 
 constexpr std::size_t kHuge = std::size_t{256} << 20;  // 256 MiB
+// The longest line read to its end, 1 MiB: a longer one ends the run.
+constexpr std::size_t kLongest = std::size_t{1} << 20;
 constexpr long kMemoryLimitKiB = 8 * 1024;
 // Under the sanitizers the peak memory is mostly their own shadow memory.
 #ifdef JKSPECIES_SANITIZED
@@ -54,6 +56,7 @@ const std::string kSampleRowsAndResults = kSampleReport.substr(titleBlock("SAMPL
 const std::string kSampleRun = kPrompts + kSampleReport + kLastPrompt;
 const std::string kLongLine =
     " is longer than 1024 characters and a value is needed from beyond its end";
+const std::string kNoText = " is longer than 1 MiB (1048576 bytes): is the input a text file?";
 
 // The peak resident memory of a run, from GNU time, in KiB; -1 if unknown.
 long peakMemoryKiB(const std::string& input, const std::vector<std::string>& arguments = {}) {
@@ -98,18 +101,32 @@ TEST_P(HostileInputTest, GivesAReportOrOneDiagnostic) {
 INSTANTIATE_TEST_SUITE_P(
     HugeInputs, HostileInputTest,
     testing::Values(
+        // Lines up to 1 MiB are read to their end, their characters past
+        // 1024 not seen; a longer one is no line of text and ends the run.
         HostileCase{
-            "HugeTitleLine", [] { return std::string(kHuge, 'A') + "\n31 5\n20 5 3 2 1\n"; },
+            "LongestTitleLine", [] { return std::string(kLongest, 'A') + "\n31 5\n20 5 3 2 1\n"; },
             kPrompts + titleBlock(std::string(80, 'A')) + kSampleRowsAndResults + kLastPrompt, 0},
+        HostileCase{"HugeTitleLine",
+                    [] { return std::string(kHuge, 'A') + "\n31 5\n20 5 3 2 1\n"; },
+                    " \r\nTITLE:\r\n*ERR* IO-07 input line 1" + kNoText + "\r\n", 1},
         HostileCase{
-            "HugeNumberLine", [] { return "T\n" + std::string(kHuge, '7') + "\n"; },
+            "LongestNumberLine", [] { return "T\n" + std::string(kLongest, '7') + "\n"; },
+            kUpToCounts + diagnosticIn("IO-07 input line 2" + kLongLine, "data set 1 \"T\""), 1},
+        HostileCase{"HugeNumberLine", [] { return "T\n" + std::string(kHuge, '7') + "\n"; },
+                    kUpToCounts + diagnosticIn("IO-07 input line 2" + kNoText, "data set 1 \"T\""),
+                    1},
+        HostileCase{
+            "LongestLineOfBlanks",
+            [] { return "T\n" + std::string(kLongest - 3, ' ') + "5 5\n1 2 3 4 5\n"; },
             kUpToCounts + diagnosticIn("IO-07 input line 2" + kLongLine, "data set 1 \"T\""), 1},
         HostileCase{
-            "HugeLineOfBlanks", [] { return "T\n" + std::string(kHuge, ' ') + "5 5\n1 2 3 4 5\n"; },
-            kUpToCounts + diagnosticIn("IO-07 input line 2" + kLongLine, "data set 1 \"T\""), 1},
-        HostileCase{"ValuesBeforeAHugeTail",
-                    [] { return "SAMPLE\n31 5" + std::string(kHuge, ' ') + "x\n20 5 3 2 1\n"; },
-                    kSampleRun, 0},
+            "ValuesBeforeALongTail",
+            [] { return "SAMPLE\n31 5" + std::string(kLongest - 5, ' ') + "x\n20 5 3 2 1\n"; },
+            kSampleRun, 0},
+        HostileCase{
+            "ValuesBeforeAHugeTail",
+            [] { return "SAMPLE\n31 5" + std::string(kHuge, ' ') + "x\n20 5 3 2 1\n"; },
+            kUpToCounts + diagnosticIn("IO-07 input line 2" + kNoText, "data set 1 \"SAMPLE\""), 1},
         HostileCase{"MillionEmptyLinesBeforeNumbers",
                     [] { return "SAMPLE\n" + std::string(1000000, '\n') + "31 5\n20 5 3 2 1\n"; },
                     kSampleRun, 0},

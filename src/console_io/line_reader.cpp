@@ -61,6 +61,12 @@ bool LineReader::refill() {
         std::memcpy(carry_.data() + rawLength, first, kept);
       }
       rawLength += count;
+      if (rawLength > kLongestLine) [[unlikely]] {
+        ended_ = true;
+        throw FatalDiagnostic(
+            "IO-07", "input line " + std::to_string(line_.number + 1) + " is longer than 1 MiB (" +
+                         std::to_string(kLongestLine) + " bytes): is the input a text file?");
+      }
       // The carriage return that counts is the last character of the line,
       // which may have come in an earlier read than its line feed.
       lastIsCarriageReturn = last[-1] == '\r';

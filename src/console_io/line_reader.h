@@ -3,7 +3,8 @@
 // is copied, as far as it is kept. A line ends at a line feed; a carriage
 // return right before the line feed belongs to the line end, not the line; a
 // byte 0x1A ends the input; a line keeps its first kRecordCapacity characters
-// and notes whether it had more.
+// and notes whether it had more. A line of more than kLongestLine bytes is no
+// line of text (a binary file, /dev/zero): it ends the run.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +32,10 @@ struct InputLine {
 
 class LineReader {
  public:
+  // The longest line read to its end: beyond it the input is taken for no
+  // text ("IO-07").
+  static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
   // `inputName` names the source in a diagnostic of a failed read. A prompt
   // that must be out before a read is the source's concern (FlushBeforeRead).
   explicit LineReader(ByteSource& source, std::string_view inputName = "standard input");
@@ -39,7 +44,7 @@ class LineReader {
 
   // The next input line, or nullptr when the input has ended; the line and
   // its characters are valid until the next call. A failure of the source is
-  // fatal ("IO-09").
+  // fatal ("IO-09"), and so is a line longer than kLongestLine ("IO-07").
   const InputLine* readLine();
 
   // Reads one line into `title`, blank-filled or cut to kTitleLength. Returns

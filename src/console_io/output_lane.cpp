@@ -20,6 +20,8 @@ constexpr std::size_t kSpareBuffers = OutputLane::kQueueBound / OutputLane::kChu
 OutputLane::OutputLane(Sinks sinks, bool background)
     : sinks_(sinks),
       outOfMemory_{Stream::kMessages, "*ERR* IO-12 out of memory while writing the output"} {
+  // Room for every buffer kept: giving one back takes no memory.
+  spare_.reserve(kSpareBuffers);
   if (!background) return;
   try {
     writer_ = std::thread([this] { writeInTurn(); });
@@ -80,12 +82,19 @@ void OutputLane::push(std::unique_lock<std::mutex>& lock, Entry entry) {
 
 void OutputLane::append(std::span<OutputChunk> chunks) {
   std::unique_lock lock(mutex_);
-  for (OutputChunk& chunk : chunks) {
-    if (closed_ || chunk.size == 0) {
-      giveBack(chunk);
-      continue;
+  try {
+    for (OutputChunk& chunk : chunks) {
+      if (closed_ || chunk.size == 0) {
+        giveBack(chunk);
+        continue;
+      }
+      push(lock, Entry{std::move(chunk), std::nullopt});
     }
-    push(lock, Entry{std::move(chunk), std::nullopt});
+  } catch (const std::bad_alloc&) {
+    // No room left even to queue a chunk: the run ends here, on a line made
+    // beforehand.
+    if (!lock.owns_lock()) lock.lock();
+    failWithoutMemory(lock);
   }
 }
 
@@ -103,10 +112,24 @@ void OutputLane::fail(RunFailure failure) {
   std::unique_lock lock(mutex_);
   if (closed_) return;
   stopped_.store(true, std::memory_order_release);
-  Entry entry{OutputChunk{}, std::move(failure)};
-  // Pushed before the lane closes, so that no wait for room drops it.
-  push(lock, std::move(entry));
+  try {
+    // Pushed before the lane closes, so that no wait for room drops it.
+    push(lock, Entry{OutputChunk{}, std::move(failure)});
+  } catch (const std::bad_alloc&) {
+    if (!lock.owns_lock()) lock.lock();
+    failWithoutMemory(lock);
+  }
   closed_ = true;
+  if (waiting_ > 0) written_.notify_all();
+}
+
+void OutputLane::failWithoutMemory(std::unique_lock<std::mutex>&) {
+  if (!failure_) failure_ = std::move(outOfMemory_);
+  stopped_.store(true, std::memory_order_release);
+  closed_ = true;
+  for (Entry& entry : queue_) giveBack(entry.chunk);
+  queue_.clear();
+  queued_ = 0;
   if (waiting_ > 0) written_.notify_all();
 }
 
@@ -145,9 +168,14 @@ void OutputLane::writeEntry(Entry& entry) {
       try {
         recordFailure({Stream::kMessages, outputFailure(error).line()});
       } catch (const std::bad_alloc&) {
-        recordFailure(std::move(outOfMemory_));
+        std::unique_lock lock(mutex_);
+        failWithoutMemory(lock);
       }
     }
+  } catch (const std::bad_alloc&) {
+    // The failure's own text could not be made.
+    std::unique_lock lock(mutex_);
+    failWithoutMemory(lock);
   }
   const std::lock_guard lock(mutex_);
   giveBack(chunk);

@@ -59,7 +59,7 @@ class OutputLane {
  public:
   // The chunks' buffers, as large as the results' buffer of a RecordWriter.
   static constexpr std::size_t kChunkCapacity = std::size_t{1} << 18;
-  static constexpr std::size_t kQueueBound = std::size_t{16} << 20;
+  static constexpr std::size_t kQueueBound = std::size_t{2} << 20;
 
   struct Sinks {
     ByteSink& results;
@@ -117,6 +117,9 @@ class OutputLane {
   // Writes one entry (without the lock); a failure becomes the run's.
   void writeEntry(Entry& entry);
   void recordFailure(RunFailure failure);
+  // Under the lock: memory ran out in the lane itself; the run's failure is
+  // the one made beforehand, and nothing more is written.
+  void failWithoutMemory(std::unique_lock<std::mutex>& lock);
   void giveBack(OutputChunk& chunk);
   ByteSink& sinkOf(Stream stream) const;
   void push(std::unique_lock<std::mutex>& lock, Entry entry);

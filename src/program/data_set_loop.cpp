@@ -266,6 +266,8 @@ class Loop {
 // The line that ends the run, after everything else: the report's on the
 // results, a failure to write them and every other on the error stream.
 void writeFailure(const RunFailure& failure, const RunOutputs& outputs) {
+  // An empty line is memory that ran out where not even its line could be
+  // made: at the start, or with every buffer taken.
   const std::string& line = failure.line.empty() ? "*ERR* IO-12 out of memory" : failure.line;
   if (failure.stream != Stream::kMessages) {
     try {
@@ -299,6 +301,7 @@ int run(const RunOptions& options, ByteSource& input, const RunOutputs& outputs,
     }
     failure = lane.finish();
   } catch (const std::bad_alloc&) {
+    // Before anything was read: the lane, the first buffers.
     failure = RunFailure{diagnosticsOf(options), {}};
   }
   if (failure) {

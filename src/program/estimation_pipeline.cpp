@@ -11,10 +11,12 @@ namespace {
 // the next and the one before waits to be appended.
 std::size_t batchCount(std::size_t workers) { return workers == 0 ? 1 : 2 * workers + 1; }
 
-// A failure whose line could not be made for want of memory.
-RunFailure withLine(RunFailure failure) {
-  if (failure.line.empty()) failure.line = "*ERR* IO-12 out of memory";
-  return failure;
+// The first of `batches`, taken out.
+template <typename Batch>
+Batch* takeFirst(std::vector<Batch*>& batches) {
+  Batch* const first = batches.front();
+  batches.erase(batches.begin());
+  return first;
 }
 
 // Appends what a writer writes to the lane, as one stream.
@@ -46,7 +48,11 @@ EstimationPipeline::EstimationPipeline(OutputLane& lane, const EstimationSetup& 
       setup_(setup),
       concurrency_(concurrency),
       readerWarnings_(setup.warningsOn ? &messageText_ : nullptr, &messageText_) {
-  for (std::size_t i = 0; i < batchCount(concurrency.workers); ++i) {
+  const std::size_t batches = batchCount(concurrency.workers);
+  inOrder_.reserve(batches);
+  queue_.reserve(batches);
+  free_.reserve(batches);
+  for (std::size_t i = 0; i < batches; ++i) {
     batches_.push_back(std::make_unique<Batch>());
     free_.push_back(batches_.back().get());
   }
@@ -105,28 +111,58 @@ void EstimationPipeline::submit() {
     anyBefore = !inOrder_.empty();
     inOrder_.push_back(batch);
   }
-  // A batch handed on before it is full, with nothing under way, is
-  // estimated here: a run of fewer data sets than a batch, or one that waits
-  // for its input after each, starts no thread.
-  if (concurrency_.workers > 0 && (full || anyBefore)) startWorkers();
-  if (threads_.empty()) {
+  // From here the batch is appended, whatever happens: the loop waits for it.
+  try {
+    // A batch handed on before it is full, with nothing under way, is
+    // estimated here: a run of fewer data sets than a batch, or one that
+    // waits for its input after each, starts no thread.
+    if (concurrency_.workers > 0 && (full || anyBefore)) startWorkers();
+    if (!threads_.empty()) {
+      {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(batch);
+      }
+      workAvailable_.notify_one();
+      return;
+    }
     if (!inTurn_) inTurn_ = std::make_unique<BatchEstimator>(setup_, lane_);
     if (!stopped()) inTurn_->estimate(batch->data);
-    complete(*batch);
-    return;
+  } catch (const std::bad_alloc&) {
+    // No memory for the estimation itself: the run ends here.
+    batch->data.failure = outOfMemoryIn(batch->data);
   }
-  {
-    const std::lock_guard lock(mutex_);
-    queue_.push_back(batch);
+  complete(*batch);
+}
+
+RunFailure EstimationPipeline::outOfMemoryIn(const DataSetBatch& batch) const {
+  try {
+    std::string line = "*ERR* IO-12 out of memory while estimating ";
+    if (batch.count == 0) {
+      line += "the data sets";
+    } else {
+      const DataSetBatch::Entry& first = batch.taken().front();
+      line += describeDataSet(first.number, first.head.trimmedTitle());
+      if (!first.inFile.empty()) (line += ", ") += first.inFile;
+    }
+    return {setup_.diagnostics, std::move(line)};
+  } catch (const std::bad_alloc&) {
+    // An empty line is memory that ran out, the line made at the end.
+    return {setup_.diagnostics, {}};
   }
-  workAvailable_.notify_one();
 }
 
 void EstimationPipeline::startWorkers() {
   if (workersTried_) return;
   workersTried_ = true;
-  while (estimators_.size() < concurrency_.workers) {
-    estimators_.push_back(std::make_unique<BatchEstimator>(setup_, lane_));
+  // As many as memory allows: where a worker's buffers cannot be had, the
+  // ones made do the work, or the loop's thread alone.
+  estimators_.reserve(concurrency_.workers);
+  threads_.reserve(concurrency_.workers);
+  try {
+    while (estimators_.size() < concurrency_.workers) {
+      estimators_.push_back(std::make_unique<BatchEstimator>(setup_, lane_));
+    }
+  } catch (const std::bad_alloc&) {
   }
   try {
     for (const std::unique_ptr<BatchEstimator>& estimator : estimators_) {
@@ -144,8 +180,7 @@ void EstimationPipeline::work(BatchEstimator& estimator) {
       std::unique_lock lock(mutex_);
       workAvailable_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
-      batch = queue_.front();
-      queue_.pop_front();
+      batch = takeFirst(queue_);
     }
     // After the run's failure nothing more is written: nothing to make.
     if (!stopped()) estimator.estimate(batch->data);
@@ -159,8 +194,7 @@ void EstimationPipeline::complete(Batch& batch) {
   if (appending_) return;  // the thread appending takes it in its turn
   appending_ = true;
   while (!inOrder_.empty() && inOrder_.front()->done) {
-    Batch* const first = inOrder_.front();
-    inOrder_.pop_front();
+    Batch* const first = takeFirst(inOrder_);
     lock.unlock();
     appendToLane(*first);
     lock.lock();
@@ -175,7 +209,7 @@ void EstimationPipeline::complete(Batch& batch) {
 void EstimationPipeline::appendToLane(Batch& batch) {
   lane_.append(batch.data.output);
   batch.data.output.clear();
-  if (batch.data.failure) lane_.fail(withLine(std::move(*batch.data.failure)));
+  if (batch.data.failure) lane_.fail(std::move(*batch.data.failure));
 }
 
 void EstimationPipeline::waitForAppended() {

@@ -14,7 +14,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -88,7 +87,8 @@ class EstimationPipeline {
   // Puts what the reader's writers hold into the batch being filled.
   void captureReaderOutput();
   Batch& filling() {
-    if (filling_) [[likely]] return *filling_;
+    if (filling_) [[likely]]
+      return *filling_;
     return takeFreeBatch();
   }
   Batch& takeFreeBatch();
@@ -96,6 +96,8 @@ class EstimationPipeline {
   // anything.
   void submit();
   void startWorkers();
+  // The failure of a batch that memory ran out for, naming its first data set.
+  RunFailure outOfMemoryIn(const DataSetBatch& batch) const;
   void work(BatchEstimator& estimator);
   // The batch is estimated: it and those done after it are appended, in
   // order.
@@ -123,9 +125,11 @@ class EstimationPipeline {
   std::condition_variable loopWakes_;      // for the loop's thread, where loopWaits_
   bool loopWaits_ = false;
   // Under the lock: the batches handed on, in order, not yet appended; those
-  // no worker has taken yet; those free to fill.
-  std::deque<Batch*> inOrder_;
-  std::deque<Batch*> queue_;
+  // no worker has taken yet; those free to fill. Each holds room for every
+  // batch, made at the start: handing a batch on takes no memory, so that
+  // every batch handed on is appended, or fails, whatever memory is left.
+  std::vector<Batch*> inOrder_;
+  std::vector<Batch*> queue_;
   std::vector<Batch*> free_;
   bool appending_ = false;  // a thread is appending the done batches at the front
   bool stopping_ = false;
