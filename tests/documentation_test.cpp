@@ -1,16 +1,19 @@
 // The documentation against the program: every session shown in README.md is
-// what the real binary prints for its examples/ input, every diagnostic tag
+// what the real binary prints for its examples/ input, the README's lists of
+// columns are those of the table of result fields, every diagnostic tag
 // the sources can raise is explained in README.md and in the man page, and
 // each example of when a tag happens, as the README's table gives it, makes
 // the program raise that tag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "jkspecies/result_fields.h"
 #include "support/file_text.h"
 #include "support/program_runner.h"
 
@@ -102,6 +105,54 @@ TEST(ReadmeTest, EverySessionIsWhatTheProgramPrints) {
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(session.output, withoutCarriageReturns(run.output));
   }
+}
+
+// The names in backquotes of the first cell of each row of the Markdown
+// table that follows `heading` in `text`.
+std::vector<std::string> namesInTableAfter(const std::string& text, const std::string& heading) {
+  std::size_t at = text.find(heading);
+  if (at == std::string::npos) throw std::runtime_error("no " + heading);
+  at = text.find("\n|", at);
+  std::vector<std::string> names;
+  // The heading row and the rule below it, then the rows, to a line that is
+  // no row.
+  for (int row = 0; at != std::string::npos && text.compare(at + 1, 1, "|") == 0; ++row) {
+    const std::size_t end = text.find('\n', at + 1);
+    const std::string line = text.substr(at + 1, end - at - 1);
+    at = end;
+    if (row < 2) continue;
+    const std::string first = line.substr(1, line.find('|', 1) - 1);
+    for (std::size_t open = first.find('`'); open != std::string::npos;
+         open = first.find('`', open + 1)) {
+      const std::size_t close = first.find('`', open + 1);
+      names.push_back(first.substr(open + 1, close - open - 1));
+      open = close;
+    }
+  }
+  return names;
+}
+
+template <typename Columns>
+std::vector<std::string> namesOf(const Columns& columns) {
+  std::vector<std::string> names;
+  for (const auto& column : columns) names.emplace_back(column.name);
+  return names;
+}
+
+TEST(ReadmeTest, ListsTheColumnsOfTheTableOfResultFields) {
+  const std::string readme = readFile(kSource / "README.md");
+  EXPECT_EQ(namesInTableAfter(readme, "One header line, then one row per data set:"),
+            namesOf(kSummaryColumns));
+  std::string orders;
+  for (const std::string& name : namesOf(kOrderColumns)) {
+    orders += (orders.empty() ? "" : ",") + name;
+  }
+  std::string flowing = readme;  // its lines as one text, as Markdown reads them
+  std::replace(flowing.begin(), flowing.end(), '\n', ' ');
+  EXPECT_NE(flowing.find("one row per order instead, the report's table in full precision: `" +
+                         orders + "`"),
+            std::string::npos)
+      << orders;
 }
 
 // The README's C++ example is the program the install test builds against the

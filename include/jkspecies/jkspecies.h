@@ -168,11 +168,10 @@ class MessageText {
   std::size_t size_ = 0;
 };
 
-// What the computation of one data set gives. A value stays 0 (the interval
-// kNone) unless the step that computes it has run. A plain value: copies
-// copy every field.
-class Estimate {
- public:
+// The values the computation of one data set gives, but its rows and its
+// message (Estimate). A value stays 0 (the interval kNone) unless the step
+// that computes it has run.
+struct EstimateValues {
   // "ok", or the failure's tag: "KO-01" a nonzero value divided by zero,
   // "KO-02" a value beyond the double range, "LI-03" the square root of a
   // negative number, "DS-01" more frequencies than orders (more than
@@ -182,14 +181,20 @@ class Estimate {
   // of a class above the number of samples K (a species seen in more samples
   // than there are).
   std::string_view status = "ok";
-  // Empty, or the failure's sentence, naming the quantity and the order.
-  MessageText message;
   Step failedStep = Step::kNone;
   int selectedOrder = 0;  // m, the chosen order; 0 when there is none
   double theta = 0.0;     // the weight of order m against m - 1; 0 unless m > 1
   double estimate = 0.0;  // the interpolated estimate (N_1 when m is 1; 0 when t is 0)
   double standardError = 0.0;
   Interval interval;
+};
+
+// What the computation of one data set gives: its values, its message and
+// the rows of its orders. A plain value: copies copy every field.
+class Estimate : public EstimateValues {
+ public:
+  // Empty, or the failure's sentence, naming the quantity and the order.
+  MessageText message;
 
   bool ok() const { return failedStep == Step::kNone; }
   // Every row computed, in order, those before a failure included.

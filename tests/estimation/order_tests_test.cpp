@@ -102,6 +102,21 @@ TEST(RunTestsTest, EqualEstimatesShowNoStep) {
   }
 }
 
+// An order is chosen where its P exceeds alpha, strictly: alpha set to P_2
+// itself, as computed, passes order 2 by, and the interpolation between
+// orders 2 and 3 lands on N_2 (theta 0).
+TEST(RunTestsTest, APEqualToAlphaDoesNotChooseItsOrder) {
+  const Steps first = runSteps(observations(31, {20, 5, 3, 2, 1}));
+  const double alpha = first.tests.P[2];
+  const Steps exact = runSteps(observations(31, {20, 5, 3, 2, 1}), alpha);
+  EXPECT_EQ(exact.tests.m, 3);
+  EXPECT_EQ(exact.interpolation.theta, 0.0);
+  EXPECT_EQ(exact.interpolation.nI, exact.table.N[2]);
+  // A hair below P_2 chooses order 2.
+  const Steps below = runSteps(observations(31, {20, 5, 3, 2, 1}), std::nextafter(alpha, 0.0));
+  EXPECT_EQ(below.tests.m, 2);
+}
+
 TEST(RunTestsTest, FirstOrderAboveTheLevelStaysChosen) {
   const Steps first = runSteps(observations(31, {20, 5, 3, 2, 1}));
   ASSERT_LT(first.tests.P[3], first.tests.P[4]);

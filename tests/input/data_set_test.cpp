@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace jkspecies {
@@ -19,6 +20,15 @@ TEST(DataSetTest, ClassCountTruncatesAndNeverGoesBelowZero) {
   EXPECT_EQ(classCount(-std::numeric_limits<double>::infinity()), 0);
   EXPECT_EQ(classCount(std::numeric_limits<double>::quiet_NaN()), 0);
   EXPECT_EQ(classCount(50.999), 50);
+}
+
+// More than 50 classes would read past the frequencies: refused, not read.
+TEST(DataSetTest, FrequenciesOfMoreThanFiftyClassesAreRefused) {
+  DataSet dataSet;
+  dataSet.t = 50.9;
+  EXPECT_EQ(dataSet.frequencies().size(), 50u);
+  dataSet.t = 51;
+  EXPECT_THROW(static_cast<void>(dataSet.frequencies()), std::logic_error);
 }
 
 TEST(DataSetTest, MoreThanFiftyClassesExceedTheLimit) {
