@@ -210,6 +210,11 @@ class Estimator {
   const CoefficientTables* coefficients_;  // finite_'s, or the limit form's
 };
 
+// z, the standard normal quantile at (1 + level) / 2, which the jackknife's
+// interval takes for Settings::level. Meant for isValidLevel(level); NaN
+// where (1 + level) / 2 is not strictly between 0 and 1.
+double intervalQuantile(double level);
+
 // Tables of samples or sites by species, as S, t and frequencies.
 //
 // A species' class is the number of samples it is present in (incidence), or
