@@ -5,7 +5,9 @@
 // estimates of orders 1 .. t with their standard errors, tests each step from
 // one order to the next, chooses the first order whose step is not
 // significant, and interpolates a final estimate with its standard error and
-// a confidence interval.
+// a confidence interval. Chao's estimator and the coverage estimators ACE and
+// ICE, with their standard errors and intervals, stand beside it
+// (chaoEstimate, aceEstimate).
 //
 // This header is the whole library. Every function is pure: it reads nothing,
 // writes nothing and throws nothing for any data, and may be called from
@@ -255,6 +257,168 @@ class Estimator {
   std::shared_ptr<const CoefficientTables> finite_;
   const CoefficientTables* coefficients_;  // finite_'s, or the limit form's
 };
+
+// z, the standard normal quantile at (1 + level) / 2, which the jackknife's
+// interval takes for Settings::level, and which chaoEstimate and aceEstimate
+// take as given. Meant for isValidLevel(level); NaN where (1 + level) / 2 is
+// not strictly between 0 and 1.
+double intervalQuantile(double level);
+
+// Two more estimators of the species richness from the frequencies, beside
+// the jackknife: Chao's, and the coverage estimator ACE (abundance data) or
+// ICE (incidence data). Each gives an estimate N, its standard error and a
+// confidence interval at the quantile z the caller passes (intervalQuantile:
+// the jackknife's z, the same double). Both are pure and allocate nothing.
+//
+// S is the species seen and f_i those of class i: of i individuals
+// (abundance), or present in i of K samples (incidence). A weighs the unseen
+// term: (n - 1) / n for abundance data of n individuals, 1 where n is not
+// known; (K - 1) / K for incidence data of K samples, 1 where K is not known.
+//
+// Chao (Chao 1984, 1987), the bias-corrected form, which stays defined where
+// f_2 = 0 (Chao1 for abundance data, Chao2 for incidence data):
+//   chao = S + A f_1 (f_1 - 1) / (2 (f_2 + 1)),
+//   var  = A f_1 (f_1 - 1) / (2 (f_2 + 1)) + A^2 f_1 (2 f_1 - 1)^2 / (4 (f_2 + 1)^2)
+//          + A^2 f_1^2 f_2 (f_1 - 1)^2 / (4 (f_2 + 1)^4).
+//
+// ACE and ICE (Chao & Lee 1992; Chao, Hwang, Chen & Kuo 2000), on the rare
+// classes 1 .. kRareClasses (10), the others, S - S_rare, being abundant:
+//   S_rare = f_1 + ... + f_10,  N_rare = sum of i f_i,  Q = sum of i (i - 1) f_i
+//   (i = 1 .. 10),  C = 1 - f_1 / N_rare, the sample coverage of the rare
+//   species;
+//   ACE: g = max((S_rare / C) Q / (N_rare (N_rare - 1)) - 1, 0),
+//   ICE: g = max((S_rare / C) (m / (m - 1)) Q / N_rare^2 - 1, 0), m the
+//        samples that hold a species of a rare class;
+//   ace = (S - S_rare) + S_rare / C + (f_1 / C) g.
+// Its variance is the delta method's over the rare classes, with the
+// multinomial covariances of Chao's estimators, cov(f_i, f_i) = f_i (1 - f_i
+// / ace) and cov(f_i, f_j) = -f_i f_j / ace: with d_i the derivative of ace
+// by f_i (analytic; S - S_rare held fixed, and 0 for g where g is 0, the
+// kink at g's ratio 1 exactly included),
+//   var = sum over i, j of d_i d_j cov(f_i, f_j) = sum of d_i^2 f_i - W^2 / ace,
+//   W = sum of d_i f_i (i = 1 .. 10),
+// evaluated as sum of f_i (d_i - W / S_rare)^2 + W^2 (ace - S_rare) / (S_rare
+// ace), every part at least 0: the difference as written loses digits where
+// var is small beside its terms (few singletons among many rare species).
+//
+// The interval (Chao 1987), on D = N - S, the species unseen:
+// - D > 0: log-normal, F = exp(z sqrt(ln(1 + var / D^2))), [S + D / F, S + D F].
+// - D = 0 (f_1 = 0, where both estimates are S; for Chao also f_1 = 1, or
+//   A = 0): for abundance data with n known and S > 0, the variance of S
+//   itself, over the classes 1 .. t,
+//     var = sum of f_i (e^-i - e^-2i) - (sum of i e^-i f_i)^2 / n,
+//     P = (sum of f_i e^-i) / S,
+//     [max(S, S / (1 - P) - z sqrt(var) / (1 - P)), S / (1 - P) + z sqrt(var) / (1 - P)];
+//   the classes above t count nothing (an abundance table's, above
+//   kMaxClasses, would add less than 1e-22 a species). Otherwise the
+//   standard error is 0 and the interval [S, S], with a reason.
+// The standard error is sqrt(var).
+//
+// Each value is evaluated as written below, left to right, every sum from
+// class 1 up and starting at 0, so that every caller gets the same doubles:
+//   A    = (n - 1.0) / n, or (K - 1.0) / K, K as a double.
+//   chao = S + D, D = A * f_1 * (f_1 - 1.0) / (2.0 * p), p = f_2 + 1.0; S and D
+//          = 0 where f_1 = 0.
+//   var  = D + A * A * f_1 * (2.0 * f_1 - 1.0) * (2.0 * f_1 - 1.0) / (4.0 * p * p)
+//            + A * A * f_1 * f_1 * f_2 * (f_1 - 1.0) * (f_1 - 1.0) / (4.0 * p * p * p * p).
+//   S_rare += f_i; N_rare += i * f_i; Q += i * (i - 1.0) * f_i.
+//   C    = (N_rare - f_1) / N_rare: the difference is exact for whole
+//          numbers, where 1.0 - f_1 / N_rare loses digits as C nears 0.
+//   h    = S_rare / C * w * Q / R, w = 1.0 and R = N_rare * (N_rare - 1.0)
+//          (ACE), w = m / (m - 1.0) and R = N_rare * N_rare (ICE).
+//   g    = max(h - 1.0, 0.0) on g's positive branch, 0 on its zero branch.
+//          The branch is h > 1 multiplied out, exact for whole numbers below
+//          2^53, so that those putting h at 1 exactly take the zero branch
+//          whatever h's rounding: positive where S_rare * Q > (N_rare - f_1)
+//          * (N_rare - 1.0) (ACE), S_rare * m * Q > (m - 1.0) * (N_rare -
+//          f_1) * N_rare (ICE).
+//   ace  = (S - S_rare) + S_rare / C + f_1 / C * g; S where f_1 = 0.
+//   D    = S_rare * (f_1 / N_rare) / C + f_1 / C * g, ace - S in terms that
+//          lose no digits where D is small beside S; 0 where f_1 = 0.
+//   d_i  = (1.0 + [i = 1] g + f_1 * g_i) / C - (S_rare + f_1 * g) * C_i / (C * C), with
+//          C_i = (f_1 * i - [i = 1] N_rare) / (N_rare * N_rare), R_i = i * (2.0 * N_rare - 1.0)
+//          (ACE) or 2.0 * i * N_rare (ICE), and on g's positive branch g_i = w * (Q + S_rare *
+//          (i * (i - 1.0))) / (C * R) - h * (C_i / C + R_i / R), else 0.
+//   var  = U + W * W * ((S - S_rare) + D) / (S_rare * ace), W += d_i * f_i,
+//          U += (d_i - M) * (d_i - M) * f_i, M = W / S_rare.
+//   F    = exp(z * sqrt(log(1.0 + var / (D * D)))); S + D / F, S + D * F.
+//   (D = 0) V += f_i * (exp(-i) - exp(-2.0 * i)), W += i * exp(-i) * f_i,
+//          E += f_i * exp(-i); var = V - W * W / n; P = E / S;
+//          S / (1.0 - P) -+ z * sqrt(var) / (1.0 - P).
+//
+// The frequencies f_1 .. f_t (t <= kMaxClasses) are those the caller knows.
+// A class above t, up to 10, has no species where none is beyond t (S <= f_1
+// + ... + f_t), or where the caller knows those beyond t to be abundant
+// (RichnessData::beyondAbundant); otherwise its frequency is not known, and
+// an estimate that needs it is undefined. So each data set of the program:
+// - Typed counts: S and f_1 .. f_t as typed (not finiteSampleFrequencies'
+//   view), abundance data with individuals = sum of i f_i where S = f_1 +
+//   ... + f_t, none otherwise; with K samples incidence data, samples = K and
+//   no rareSamples (m = K).
+// - An abundance table: abundanceFrequencies' S and f, individuals the
+//   table's total (which counts the species beyond kMaxClasses individuals).
+// - An incidence table of K samples: the frequencies of the limit form,
+//   incidenceFrequencies(..., CoefficientForm::kLimit), t = min(K, 50), which
+//   hold class K, a rare class for K <= 10 (the finite form's t = K - 1 leave
+//   it in S: pass f_K after them); samples = K, rareSamples = m.
+//
+// An estimate is undefined (every value 0, and the reason) where more than
+// kMaxClasses frequencies are given; where S, a frequency, n or z is not
+// finite, or z is negative; where a class it reads is not known (Chao: t < 2,
+// ACE/ICE: t < 10, with species beyond t); for ACE/ICE where N_rare < 2,
+// where C <= 0 (every rare species a singleton), and for ICE where m is not
+// known (no samples either) or m <= 1, where m / (m - 1) has no value (a
+// table's data sets meet C = 0 or N_rare < 2 first); where D < 0 (only
+// negative or fractional frequencies give one); and where a variance is
+// negative or a value is not finite (a division by zero, or beyond the double
+// range).
+
+// The cut-off of the rare classes of ACE and ICE: the species seen at most
+// 10 times (in at most 10 samples).
+inline constexpr int kRareClasses = 10;
+
+// What the estimators know of a data set beyond S and its frequencies.
+struct RichnessData {
+  enum class Kind : std::uint8_t {
+    kAbundance,  // f_i the species of i individuals: ACE, and A from n
+    kIncidence   // f_i the species present in i samples: ICE, and A from K
+  };
+  Kind kind = Kind::kAbundance;
+  // Abundance: n, the individuals of all S species, where known; none gives
+  // A = 1 and no variance of S where f_1 = 0.
+  std::optional<double> individuals = std::nullopt;
+  // Incidence: K, the samples; none gives A = 1 (and ICE m as given).
+  std::optional<std::uint64_t> samples = std::nullopt;
+  // Incidence: m, the samples that hold at least one species of a rare class
+  // (counted in the table); none takes K, for typed counts, whose samples are
+  // not known.
+  std::optional<std::uint64_t> rareSamples = std::nullopt;
+  // Whether the S - (f_1 + ... + f_t) species beyond the classes given are
+  // known to be of classes above 10, so that the classes from t + 1 to 10
+  // have no species.
+  bool beyondAbundant = false;
+};
+
+struct RichnessEstimate {
+  // Whether the estimate exists; where not, every value is 0.
+  bool defined = false;
+  double estimate = 0.0;
+  double standardError = 0.0;
+  double lower = 0.0;  // the confidence interval
+  double upper = 0.0;
+  // Empty, or a constant text for a warning: why the estimate is undefined,
+  // or why its standard error is 0 and its interval [S, S].
+  std::string_view reason;
+};
+
+// Chao's estimate of the data set of S species seen and the frequencies
+// f_1 .. f_t, its standard error and interval at z.
+RichnessEstimate chaoEstimate(double S, std::span<const double> frequencies,
+                              const RichnessData& data, double z);
+
+// ACE for abundance data, ICE for incidence data, the same way.
+RichnessEstimate aceEstimate(double S, std::span<const double> frequencies,
+                             const RichnessData& data, double z);
 
 // Tables of samples or sites by species, as S, t and frequencies.
 //

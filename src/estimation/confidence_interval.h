@@ -10,16 +10,11 @@
 
 namespace jkspecies {
 
-// z, the standard normal quantile at (1 + level) / 2. Requires (1 + level) / 2
-// strictly between 0 and 1, as 0 < level < 1 gives but for levels so close to 1
-// that it rounds to 1; elsewhere the result is NaN.
-double intervalQuantile(double level);
-
 // The interval for S species seen, the estimate N, its standard error se and
-// z from intervalQuantile: log-normal when f0 = N - S > 0 and se != 0, normal
-// otherwise. The log-normal ratio is (se se) / (f0 f0), or (se / f0)^2 where
-// that is not finite. A ratio, factor or bound beyond the double range is
-// "KO-02".
+// z from intervalQuantile (jkspecies.h): log-normal when f0 = N - S > 0 and
+// se != 0, normal otherwise. The log-normal ratio is (se se) / (f0 f0), or
+// (se / f0)^2 where that is not finite. A ratio, factor or bound beyond the
+// double range is "KO-02".
 Interval confidenceInterval(double S, double estimate, double standardError, double z,
                             Failures& failures);
 

@@ -312,6 +312,25 @@ TEST(EstimateTest, AllocatesNothing) {
   EXPECT_TRUE(third.ok());
 }
 
+TEST(EstimateTest, ChaoAndAceAllocateNothing) {
+  const double f[] = {12, 7, 5, 3, 2, 1};
+  RichnessData data;
+  data.individuals = 219;
+  data.beyondAbundant = true;
+  const double z = intervalQuantile(0.95);
+  gAllocations = 0;
+  gCounting = true;
+  const RichnessEstimate chao = chaoEstimate(40, f, data, z);
+  const RichnessEstimate ace = aceEstimate(40, f, data, z);
+  data.beyondAbundant = false;
+  const RichnessEstimate undefined = aceEstimate(40, f, data, z);
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_TRUE(chao.defined);
+  EXPECT_TRUE(ace.defined);
+  EXPECT_FALSE(undefined.defined);
+}
+
 // With a number of samples the coefficients are taken when the Estimator is
 // made, or by estimate() from the cache, where they stay: the estimates of
 // data sets allocate nothing.

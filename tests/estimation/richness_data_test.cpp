@@ -1,0 +1,118 @@
+// The rare classes as Chao's and the coverage estimators read them, the
+// weight A of the unseen term, and the values they cannot take.
+#include "estimation/richness_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace jkspecies {
+namespace {
+
+struct ClassesCase {
+  const char* name;
+  double S;
+  std::vector<double> f;
+  bool beyondAbundant;
+  int known;
+  std::vector<double> rare;  // f_1 .. f_10 as read
+};
+
+const ClassesCase kClassesCases[] = {
+    {"nothing beyond t: the classes above it empty",
+     6,
+     {1, 2, 3},
+     false,
+     10,
+     {1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+    {"species beyond t < 10: not known", 7, {1, 2, 3}, false, 3, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+    {"species beyond t known abundant", 7, {1, 2, 3}, true, 10, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+    {"S below the sum: nothing beyond", 5, {1, 2, 3}, false, 10, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+    {"t = 10 with species beyond",
+     100,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false,
+     10,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    {"t = 12: classes above 10 are not rare",
+     100,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+     false,
+     10,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    {"t = 0, S = 0", 0, {}, false, 10, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"t = 0, S > 0", 4, {}, false, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+};
+
+TEST(RareFrequenciesTest, TheClassesKnown) {
+  for (const ClassesCase& c : kClassesCases) {
+    SCOPED_TRACE(c.name);
+    const RareFrequencies rare = rareFrequencies(c.S, c.f, c.beyondAbundant);
+    EXPECT_EQ(rare.known, c.known);
+    EXPECT_EQ(rare.f[0], 0.0);
+    for (std::size_t i = 1; i <= 10; ++i) EXPECT_EQ(rare.f[i], c.rare[i - 1]) << "f_" << i;
+  }
+}
+
+struct WeightCase {
+  const char* name;
+  RichnessData data;
+  double A;
+};
+
+RichnessData data(RichnessData::Kind kind, std::optional<double> individuals,
+                  std::optional<std::uint64_t> samples) {
+  RichnessData d;
+  d.kind = kind;
+  d.individuals = individuals;
+  d.samples = samples;
+  return d;
+}
+
+constexpr auto kAbundance = RichnessData::Kind::kAbundance;
+constexpr auto kIncidence = RichnessData::Kind::kIncidence;
+
+const WeightCase kWeightCases[] = {
+    {"abundance, n = 219", data(kAbundance, 219, std::nullopt), 218.0 / 219.0},
+    {"abundance, n not known", data(kAbundance, std::nullopt, 12), 1.0},
+    {"abundance, one individual", data(kAbundance, 1, std::nullopt), 0.0},
+    {"incidence, K = 10", data(kIncidence, 219, 10), 0.9},
+    {"incidence, K = 1", data(kIncidence, std::nullopt, 1), 0.0},
+    {"incidence, K not known", data(kIncidence, 219, std::nullopt), 1.0},
+};
+
+TEST(UnseenWeightTest, FromTheIndividualsOrTheSamples) {
+  for (const WeightCase& c : kWeightCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(unseenWeight(c.data), c.A);
+  }
+}
+
+TEST(InputFaultTest, ValuesTheEstimatorsCannotTake) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const std::vector<double> good = {3, 2, 1};
+  const std::vector<double> infinite = {3, kInfinity};
+  const std::vector<double> tooMany(51, 1.0);
+  const RichnessData plain;
+  RichnessData infiniteIndividuals;
+  infiniteIndividuals.individuals = kInfinity;
+  EXPECT_EQ(inputFault(6, good, plain, 1.96), "");
+  EXPECT_EQ(inputFault(6, good, plain, 0.0), "");
+  EXPECT_EQ(inputFault(60, std::vector<double>(50, 1.0), plain, 1.96), "");
+  EXPECT_EQ(inputFault(60, tooMany, plain, 1.96), "more than 50 frequency classes");
+  const std::string_view notFinite =
+      "S, a frequency or the number of individuals is not a finite number";
+  EXPECT_EQ(inputFault(kInfinity, good, plain, 1.96), notFinite);
+  EXPECT_EQ(inputFault(6, infinite, plain, 1.96), notFinite);
+  EXPECT_EQ(inputFault(6, good, infiniteIndividuals, 1.96), notFinite);
+  const std::string_view badQuantile =
+      "the quantile z of the interval is not a finite number of at least 0";
+  EXPECT_EQ(inputFault(6, good, plain, -0.5), badQuantile);
+  EXPECT_EQ(inputFault(6, good, plain, kInfinity), badQuantile);
+}
+
+}  // namespace
+}  // namespace jkspecies
