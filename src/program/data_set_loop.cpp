@@ -15,6 +15,7 @@
 #include "console_io/line_reader.h"
 #include "console_io/messages_first.h"
 #include "console_io/record_writer.h"
+#include "input/community_table.h"
 #include "input/data_set.h"
 #include "input/dialogue.h"
 #include "input/table_source.h"
@@ -145,9 +146,10 @@ std::vector<InputContext> inputsOf(const RunOptions& options) {
   return inputs;
 }
 
-TableOptions tableOptions(const RunOptions& options, const InputContext& input,
-                          Warnings& warnings) {
-  TableOptions table;
+CommunityTableOptions tableOptions(const RunOptions& options, const InputContext& input,
+                                   Warnings& warnings) {
+  CommunityTableOptions community;
+  TableOptions& table = community.table;
   table.kind =
       options.input == InputKind::kAbundance ? TableKind::kAbundance : TableKind::kIncidence;
   table.groupColumn = options.groupColumn;
@@ -159,7 +161,14 @@ TableOptions tableOptions(const RunOptions& options, const InputContext& input,
   table.inputName = inputTitle(input.path);
   table.inputShown = input.shown;
   table.warnings = &warnings;
-  return table;
+  if (options.sampleColumn) {
+    community.longTable =
+        LongTableColumns{*options.sampleColumn, *options.speciesColumn, options.countColumn};
+  }
+  // libhdf5 opens a BIOM file by name: standard input by the name Linux
+  // gives it, where it is a regular file.
+  community.path = namesStandardInput(input.path) ? "/dev/stdin" : input.path;
+  return community;
 }
 
 // Hands every data set of `source` to `estimation`, numbering them on from
@@ -245,7 +254,7 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
           // program waits for more of the table.
           FlushBeforeRead resultsOut(source, records);
           ResultsBeforeRead held(resultsOut, *estimation, ResultsBeforeRead::When::kBeforeAWait);
-          TableSource table(held, tableOptions(options, input, warnings));
+          CommunityTableSource table(held, tableOptions(options, input, warnings));
           estimateAll(table, dataSet, *estimation, warnings, number, input, false);
         }
       } catch (const std::bad_alloc&) {
