@@ -30,6 +30,9 @@ class SourceBuffer : public std::streambuf {
  public:
   explicit SourceBuffer(ByteSource& source) : source_(source), buffer_(kReadSize) {}
 
+  // Whether the source has ended.
+  bool ended() const { return ended_; }
+
   // The line of the last byte read, counted from 1: where the value just
   // read ends (its line end, if the parser looked one byte past it, not
   // counted).
@@ -45,7 +48,10 @@ class SourceBuffer : public std::streambuf {
     linesBefore_ += std::count(eback(), egptr(), '\n');
     const std::size_t count = source_.read({buffer_.data(), buffer_.size()});
     setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
-    if (count == 0) return traits_type::eof();
+    if (count == 0) {
+      ended_ = true;
+      return traits_type::eof();
+    }
     return traits_type::to_int_type(*gptr());
   }
 
@@ -54,6 +60,7 @@ class SourceBuffer : public std::streambuf {
   ByteSource& source_;
   std::vector<char> buffer_;
   std::int64_t linesBefore_ = 0;
+  bool ended_ = false;
 };
 
 // Where a value of the document stands, by the keys and arrays around it.
@@ -98,8 +105,13 @@ std::string textOf(const Scalar& value) {
       return value.boolean ? "true" : "false";
     case Scalar::Kind::kUnsigned:
       return std::to_string(value.whole);
+    case Scalar::Kind::kFloat: {
+      // As the number it is: 3.0 and 3 name the same group.
+      std::string text;
+      appendShortest(text, value.number);
+      return text;
+    }
     case Scalar::Kind::kNegative:
-    case Scalar::Kind::kFloat:
     case Scalar::Kind::kString:
       break;
   }
@@ -201,10 +213,9 @@ class BiomJsonSource::Reader {
     if (place == Place::kColumnMetadata && key_ != groupField()) noteMetadataField(name);
     return true;
   }
-  bool parse_error(std::size_t /*position*/, const std::string& lastToken,
+  bool parse_error(std::size_t position, const std::string& lastToken,
                    const nlohmann::detail::exception& error) {
-    const std::string what = error.what();
-    if (what.find("unexpected end of input") != std::string::npos) {
+    if (buffer_.ended()) {
       failTable("the JSON ends before the BIOM table does (is the file cut short?)" +
                 onInputLine(buffer_.line()));
     }
@@ -212,7 +223,7 @@ class BiomJsonSource::Reader {
       failTable("number " + quoteForDiagnostic(lastToken) + " is out of range" +
                 onInputLine(buffer_.line()));
     }
-    failTable("the JSON is not valid where it reads " + quoteForDiagnostic(lastToken) +
+    failTable("the JSON is not valid at its byte " + std::to_string(position) +
               onInputLine(buffer_.line()));
   }
 
@@ -255,7 +266,9 @@ class BiomJsonSource::Reader {
         return Place::kColumn;
       case Place::kColumn:
         if (key_ == "id") return Place::kColumnId;
-        return key_ == "metadata" ? Place::kColumnMetadata : Place::kSkipped;
+        // The metadata matters only for its group field.
+        return key_ == "metadata" && options_.groupColumn ? Place::kColumnMetadata
+                                                          : Place::kSkipped;
       case Place::kColumnMetadata:
         return options_.groupColumn && key_ == *options_.groupColumn ? Place::kGroupValue
                                                                      : Place::kSkipped;
@@ -327,7 +340,7 @@ class BiomJsonSource::Reader {
       case Place::kColumnMetadata:
         // null: the sample has no metadata.
         if (value.kind == Scalar::Kind::kNull) return true;
-        break;
+        failUnnamedMetadata();
       case Place::kGroupValue:
         groups_.back() = textOf(value);
         groupSeen_ = true;
@@ -348,6 +361,7 @@ class BiomJsonSource::Reader {
                             place == Place::kColumns;
     if (place == Place::kTop && !object) notBiom("the JSON is an array, not an object");
     if (place == Place::kGroupValue) failGroupValue(object);
+    if (place == Place::kColumnMetadata && !object) failUnnamedMetadata();
     if (place != Place::kSkipped && (object ? !wantsObject : !wantsArray)) {
       failTable(std::string(object ? "an object" : "an array") +
                 " stands where the BIOM table has " + expected(place) +
@@ -442,6 +456,16 @@ class BiomJsonSource::Reader {
                                        onInputLine(buffer_.line()));
   }
 
+  // R's biomformat writes a sample's metadata as a list of its values, or
+  // the one value alone, without the fields' names.
+  [[noreturn]] void failUnnamedMetadata() const {
+    throw FatalDiagnostic("TB-02", "the metadata of sample " + std::to_string(columnIds_.size()) +
+                                       " has no field names (R's biomformat writes them so), "
+                                       "and so no field " +
+                                       quoteForDiagnostic(groupField()) +
+                                       onInputLine(buffer_.line()));
+  }
+
   void setMatrixType(MatrixType type) {
     if (type != matrixType_ && matrixType_ != MatrixType::kUnknown) {
       failTable("\"matrix_type\" is given twice, as both sparse and dense" +
@@ -522,12 +546,12 @@ class BiomJsonSource::Reader {
   void takeSparseEntry(std::uint64_t entry, std::uint64_t length, std::int64_t line,
                        const std::vector<EntryValue>& values, const std::optional<BadValue>& bad) {
     if (length != 3) {
-      failTable("entry " + std::to_string(entry) + " of \"data\" holds " + std::to_string(length) +
-                (length == 1 ? " value" : " values") +
+      failTable("entry " + std::to_string(entry + 1) + " of \"data\" holds " +
+                std::to_string(length) + (length == 1 ? " value" : " values") +
                 ", where a sparse matrix has 3: row, column and count" + onInputLine(line));
     }
     if (bad && bad->position < 2) {
-      failTable("entry " + std::to_string(entry) + " of \"data\" has " +
+      failTable("entry " + std::to_string(entry + 1) + " of \"data\" has " +
                 quoteForDiagnostic(bad->text) + " for its " +
                 (bad->position == 0 ? "row" : "column") + ", which is no index" +
                 onInputLine(bad->line));
@@ -568,8 +592,8 @@ class BiomJsonSource::Reader {
 
   void endColumn() {
     if (!columnIdSeen_) {
-      failTable("sample " + std::to_string(columnIds_.size() - 1) +
-                " of \"columns\" has no \"id\"" + onInputLine(buffer_.line()));
+      failTable("sample " + std::to_string(columnIds_.size()) + " of \"columns\" has no \"id\"" +
+                onInputLine(buffer_.line()));
     }
     if (!options_.groupColumn) return;
     if (!groupSeen_) {
@@ -637,7 +661,7 @@ class BiomJsonSource::Reader {
       checkCount(entries_, observations, "\"data\" holds", "observations");
       for (const std::optional<Noted>& length : {denseLength_, irregular_}) {
         if (length && length->value != samples) {
-          failTable("entry " + std::to_string(length->entry) + " of \"data\" holds " +
+          failTable("entry " + std::to_string(length->entry + 1) + " of \"data\" holds " +
                     std::to_string(length->value) + " counts, where the shape has " +
                     std::to_string(samples) + " samples" + onInputLine(length->line));
         }
@@ -667,7 +691,7 @@ class BiomJsonSource::Reader {
   static void checkHighest(const std::optional<Noted>& highest, std::uint64_t shape,
                            const char* what, const char* of) {
     if (!highest || highest->value < shape) return;
-    failTable("entry " + std::to_string(highest->entry) + " of \"data\" has " + what + " " +
+    failTable("entry " + std::to_string(highest->entry + 1) + " of \"data\" has " + what + " " +
               std::to_string(highest->value) + ", beyond the " + std::to_string(shape) + " " + of +
               " of the BIOM table's \"shape\"" + onInputLine(highest->line));
   }
