@@ -9,7 +9,8 @@ package), in FOLDER, each only where it is not there yet:
   table.tsv       its export as QIIME's table, written by biom-format's
                   to_tsv (what `biom convert --to-tsv` writes): features as
                   rows, about 4 GB at the default size;
-  table.long.csv  its long form, one row per nonzero: sample,feature,count.
+  table.long.csv  its long form, one row per nonzero: sample,feature,count,
+                  sample by sample.
 
 Usage: /usr/bin/python3 bench/biom_table.py FOLDER [SAMPLES FEATURES DENSITY]
 """
@@ -53,7 +54,9 @@ def main():
         table = table or biom.load_table(path)
         ids = np.array(table.ids(axis="observation"), dtype=object)
         sample_ids = np.array(table.ids(), dtype=object)
-        rows = table.matrix_data.tocoo()
+        # Sample by sample, as a long table of samples is usually sorted: its
+        # data sets, in order of first appearance, are then in the file's.
+        rows = table.matrix_data.tocsc().tocoo()
         with open(long_form + ".part", "w") as out:
             out.write("sample,feature,count\n")
             block = 1 << 20

@@ -24,7 +24,7 @@ SpeciesTallies::SpeciesTallies(TableKind kind, std::vector<std::uint32_t> ownerO
     : amounts_(kind == TableKind::kAbundance),
       ownerOfSample_(std::move(ownerOfSample)),
       tallies_(owners, 0),
-      histograms_(owners) {
+      histograms_(owners, std::array<std::uint32_t, kBeyondClasses>{}) {
   if (!amounts_) lastSpecies_.assign(ownerOfSample_.size(), kNoSpecies);
 }
 
@@ -43,11 +43,17 @@ void SpeciesTallies::add(std::uint32_t sample, int count) {
 
 void SpeciesTallies::endSpecies() {
   for (const std::uint32_t owner : touched_) {
-    histograms_.add(owner, tallies_[owner]);
+    ++histograms_[owner][tallies_[owner] - 1];
     tallies_[owner] = 0;
   }
   touched_.clear();
   ++species_;
+}
+
+ClassHistogram SpeciesTallies::histogram(std::size_t owner) const {
+  ClassHistogram histogram{};
+  std::copy(histograms_[owner].begin(), histograms_[owner].end(), histogram.begin() + 1);
+  return histogram;
 }
 
 void CountEntries::add(std::uint32_t species, std::uint32_t sample, int count) {

@@ -8,6 +8,7 @@
 // sets' histograms, never with samples x species.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,6 @@
 
 #include "input/data_set.h"
 #include "input/growing_array.h"
-#include "input/sparse_histograms.h"
 #include "input/table_source.h"
 #include "jkspecies/jkspecies.h"
 
@@ -62,7 +62,7 @@ class SpeciesTallies {
   // another one.
   void endSpecies();
 
-  ClassHistogram histogram(std::size_t owner) const { return histograms_.histogram(owner); }
+  ClassHistogram histogram(std::size_t owner) const;
 
  private:
   static constexpr std::uint32_t kNoSpecies = static_cast<std::uint32_t>(-1);
@@ -75,7 +75,10 @@ class SpeciesTallies {
   std::uint32_t species_ = 0;
   std::vector<std::uint8_t> tallies_;   // by owner, of the current species
   std::vector<std::uint32_t> touched_;  // the owners whose tally is not 0
-  SparseHistograms histograms_;
+  // By owner, the species of each class from 1: 208 bytes a data set, where
+  // a list of the classes that occur would cost a walk along it for every
+  // species of every sample.
+  std::vector<std::array<std::uint32_t, kBeyondClasses>> histograms_;
 };
 
 // (species, sample, count) entries in any order, the counts of a pair given
