@@ -37,8 +37,8 @@ namespace jkspecies {
 
 class BiomHdf5Source : public DataSetSource {
  public:
-  // Reads the file at the first next(): by `path` where that is a regular
-  // file, else from `input`.
+  // Reads the file at the first next(): by `path` where that names a
+  // regular file (the input's own), else from `input`.
   BiomHdf5Source(ByteSource& input, std::string path, TableOptions options);
   ~BiomHdf5Source() override;
   BiomHdf5Source(const BiomHdf5Source&) = delete;

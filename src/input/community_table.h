@@ -38,8 +38,8 @@ struct CommunityTableOptions {
   TableOptions table;
   // A long table's columns; none: the table is recognised by its content.
   std::optional<LongTableColumns> longTable;
-  // Where libhdf5 can open the input by name; read from the input where it
-  // is no regular file.
+  // Where libhdf5 can open the input by name, a regular file; empty where
+  // there is none, and a BIOM 2.1 file is read whole from the input.
   std::string path;
 };
 

@@ -147,7 +147,7 @@ std::vector<InputContext> inputsOf(const RunOptions& options) {
 }
 
 CommunityTableOptions tableOptions(const RunOptions& options, const InputContext& input,
-                                   Warnings& warnings) {
+                                   bool regularFile, Warnings& warnings) {
   CommunityTableOptions community;
   TableOptions& table = community.table;
   table.kind =
@@ -165,9 +165,9 @@ CommunityTableOptions tableOptions(const RunOptions& options, const InputContext
     community.longTable =
         LongTableColumns{*options.sampleColumn, *options.speciesColumn, options.countColumn};
   }
-  // libhdf5 opens a BIOM file by name: standard input by the name Linux
-  // gives it, where it is a regular file.
-  community.path = namesStandardInput(input.path) ? "/dev/stdin" : input.path;
+  // libhdf5 opens a BIOM file by name, where it is a regular file:
+  // standard input by the name Linux gives it. Any other is read into memory.
+  if (regularFile) community.path = namesStandardInput(input.path) ? "/dev/stdin" : input.path;
   return community;
 }
 
@@ -254,7 +254,8 @@ int runFrom(const RunOptions& options, ByteSource& standardInput, RecordWriter& 
           // program waits for more of the table.
           FlushBeforeRead resultsOut(source, records);
           ResultsBeforeRead held(resultsOut, *estimation, ResultsBeforeRead::When::kBeforeAWait);
-          CommunityTableSource table(held, tableOptions(options, input, warnings));
+          CommunityTableSource table(
+              held, tableOptions(options, input, file->source().isRegularFile(), warnings));
           estimateAll(table, dataSet, *estimation, warnings, number, input, false);
         }
       } catch (const std::bad_alloc&) {
