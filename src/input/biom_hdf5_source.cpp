@@ -1,11 +1,11 @@
 #include "input/biom_hdf5_source.h"
 
 #include <hdf5.h>
-#include <hdf5_hl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -274,11 +274,16 @@ class BiomHdf5Source::Reader {
       if (count == 0) break;
       image_.append(buffer, count);
     }
-    Handle file(image_.empty()
-                    ? -1
-                    : H5LTopen_file_image(image_.data(), image_.size(),
-                                          H5LT_FILE_IMAGE_DONT_COPY | H5LT_FILE_IMAGE_DONT_RELEASE),
-                H5Fclose);
+    if (image_.empty()) cannotOpen();
+    // The file in memory, libhdf5's core driver reading it there: the
+    // property list takes a copy of its own, and so ours can go.
+    const Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    if (!access.valid() || H5Pset_fapl_core(access.get(), kBlock, false) < 0 ||
+        H5Pset_file_image(access.get(), image_.data(), image_.size()) < 0) {
+      throw std::bad_alloc();
+    }
+    image_ = GrowingArray<char>();
+    Handle file(H5Fopen("standard input", H5F_ACC_RDONLY, access.get()), H5Fclose);
     if (!file.valid()) cannotOpen();
     return file;
   }

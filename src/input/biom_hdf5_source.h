@@ -15,7 +15,8 @@
 // (abundance: pooled, each observation's counts added).
 //
 // libhdf5 opens a file by name: a regular file is opened where it is; any
-// other input (a pipe) is read whole into memory and opened there.
+// other input (a pipe) is read whole into memory and opened there, which
+// holds it twice while libhdf5 copies it.
 //
 // Failures throw FatalDiagnostic: "TB-01" a count that is not a whole number
 // of at least 0, naming its observation and sample; "TB-02" a group field
