@@ -242,9 +242,9 @@ TEST(DiagnosticTagsTest, TheScanFindsTagsWhereTheyAreRaised) {
 
 TEST(DiagnosticTagsTest, TheSourcesRaiseTheKnownTags) {
   // Guards the scan itself: if it found nothing, the checks below would pass.
-  EXPECT_EQ(tagsInSources(),
-            (std::set<std::string>{"DS-01", "DS-02", "DS-03", "DS-04", "IO-07", "IO-09", "IO-11",
-                                   "IO-12", "IO-38", "KO-01", "KO-02", "LI-03", "TB-01", "TB-02"}));
+  EXPECT_EQ(tagsInSources(), (std::set<std::string>{"DS-01", "DS-02", "DS-03", "DS-04", "IO-07",
+                                                    "IO-09", "IO-11", "IO-12", "IO-38", "KO-01",
+                                                    "KO-02", "LI-03", "TB-01", "TB-02", "TB-03"}));
 }
 
 struct DocumentCase {
@@ -358,6 +358,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "more or fewer cells than the header",
                 {"--input=abundance"},
                 "site,a\nA,1,2\n"},
+        TagCase{"TB-03",
+                "ends before the table does",
+                {"--input=abundance"},
+                "{\"format\": \"Biological Observation Matrix 1.0.0\", \"shape\": [2, "},
         TagCase{
             "", "S = 0 with all frequencies 0 prints a table of zeros", {}, "T\n0 3\n0 0 0\n"}));
 
@@ -375,7 +379,7 @@ TEST(DiagnosticTagsTest, EveryTagHasAnExample) {
     if (!dataSetExamplesIn(readmeRowOf(tag)).empty()) withExamples.insert(tag);
   }
   for (const std::string tag :
-       {"IO-07", "IO-09", "IO-11", "IO-38", "DS-01", "DS-04", "TB-01", "TB-02"}) {
+       {"IO-07", "IO-09", "IO-11", "IO-38", "DS-01", "DS-04", "TB-01", "TB-02", "TB-03"}) {
     withExamples.insert(tag);  // cases of their own above
   }
   // The program cannot raise these; the library's tests give each its case

@@ -39,6 +39,12 @@ const ExampleCase kExampleCases[] = {
     {"typo.txt", {}, 1},
     {"beetles.csv", {"--input=incidence", "--group=site", "--format=csv"}, 0},
     {"birds.csv", {"--input=abundance"}, 0},
+    // One table of amplicon reads in three layouts, which give the same rows.
+    {"pond_asvs.biom", {"--input=abundance", "--format=csv"}, 0},
+    {"pond_asvs.tsv", {"--input=abundance", "--format=csv"}, 0},
+    {"pond_asvs.long.csv",
+     {"--input=abundance", "--sample=sample", "--species=asv", "--count=reads", "--format=csv"},
+     0},
 };
 
 class ExampleTest : public testing::TestWithParam<ExampleCase> {};

@@ -30,6 +30,8 @@ using namespace std::string_literals;
 constexpr std::size_t kHuge = std::size_t{256} << 20;  // 256 MiB
 // The longest line read to its end, 1 MiB: a longer one ends the run.
 constexpr std::size_t kLongest = std::size_t{1} << 20;
+// What a run may take beyond the program's own start-up (its libraries,
+// libhdf5's among them, take several MiB before any input is read).
 constexpr long kMemoryLimitKiB = 8 * 1024;
 // Under the sanitizers the peak memory is mostly their own shadow memory.
 #ifdef JKSPECIES_SANITIZED
@@ -76,6 +78,13 @@ long peakMemoryKiB(const std::string& input, const std::vector<std::string>& arg
   return kib;
 }
 
+// The peak resident memory of a run that reads no input: the program and
+// its libraries alone.
+long startUpKiB() {
+  static const long kib = peakMemoryKiB("");
+  return kib;
+}
+
 class HostileInputTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInputTest, GivesAReportOrOneDiagnostic) {
@@ -94,7 +103,9 @@ TEST_P(HostileInputTest, GivesAReportOrOneDiagnostic) {
     if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "GNU time is not installed";
     const long kib = peakMemoryKiB(input);
     ASSERT_GT(kib, 0);
-    EXPECT_LE(kib, kMemoryLimitKiB) << "peak memory for " << input.size() << " input bytes";
+    EXPECT_LE(kib - startUpKiB(), kMemoryLimitKiB)
+        << "peak memory for " << input.size() << " input bytes, " << startUpKiB()
+        << " KiB at start-up";
   }
 }
 
@@ -301,7 +312,9 @@ TEST(TableMemoryTest, AHugeFirstLineIsOneDiagnosticInLittleMemory) {
   if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "GNU time is not installed";
   const long kib = peakMemoryKiB(input, arguments);
   ASSERT_GT(kib, 0);
-  EXPECT_LE(kib, kMemoryLimitKiB) << "peak memory for a first line of " << input.size() << " bytes";
+  EXPECT_LE(kib - startUpKiB(), kMemoryLimitKiB)
+      << "peak memory for a first line of " << input.size() << " bytes, " << startUpKiB()
+      << " KiB at start-up";
 }
 
 TEST(OutOfMemoryTest, IsADiagnosticAfterTheRowsWrittenBefore) {

@@ -67,6 +67,9 @@ class GrowingArray {
     size_ += count;
   }
 
+  // Keeps the first `size` values (at most size()), dropping the rest.
+  void truncate(std::size_t size) { size_ = std::min(size, size_); }
+
   // Room for `capacity` values without growing.
   void reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;

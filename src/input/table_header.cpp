@@ -68,6 +68,8 @@ namespace {
                                      onInputLine(header.line));
 }
 
+}  // namespace
+
 std::size_t findColumn(const Header& header, std::string_view option, std::string_view name,
                        const Notices& notices) {
   for (std::size_t column = 0; column < header.names.size(); ++column) {
@@ -75,6 +77,8 @@ std::size_t findColumn(const Header& header, std::string_view option, std::strin
   }
   failNoColumn(header, option, name, notices);
 }
+
+namespace {
 
 // The columns a --drop value names: itself when a column is so named, else
 // each name between its commas.
@@ -110,6 +114,11 @@ Columns assignColumns(const Header& header, const TableOptions& options, const N
   if (options.groupColumn && !options.transposed) {
     columns.group = findColumn(header, "--group", *options.groupColumn, notices);
     columns.roles[columns.group] = Role::kGroup;
+  }
+  // QIIME writes an observation's taxonomy in a last column of its own.
+  const std::size_t last = count - 1;
+  if (options.qiimeLayout && count > 1 && last != columns.id && header.names[last] == "taxonomy") {
+    columns.roles[last] = Role::kLeftOut;
   }
   for (const std::string& value : options.dropColumns) {
     for (const std::size_t column : droppedColumns(header, value, notices)) {

@@ -84,6 +84,12 @@ struct Columns {
 // hint that lists the header's columns).
 Columns assignColumns(const Header& header, const TableOptions& options, const Notices& notices);
 
+// The first column named `name`, which `option` gave. A column that is not
+// there throws FatalDiagnostic "TB-02" (after a hint that lists the
+// header's columns).
+std::size_t findColumn(const Header& header, std::string_view option, std::string_view name,
+                       const Notices& notices);
+
 // Warns of species columns without a name, and of names that several species
 // columns have.
 void checkSpeciesNames(const Header& header, const Columns& columns, const Notices& notices);

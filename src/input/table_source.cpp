@@ -548,7 +548,8 @@ class ColumnGroups final : public TableRows {
  public:
   ColumnGroups(CsvLines& lines, Header header, Columns columns, const TableOptions& options,
                const Notices& notices)
-      : TableRows(lines, std::move(header), std::move(columns), options, notices) {
+      : TableRows(lines, std::move(header), std::move(columns), options, notices),
+        qiimeLayout_(options.qiimeLayout) {
     if (options.groupColumn) {
       groupRow_ = *options.groupColumn;
       awaitingGroupRow_ = true;
@@ -616,7 +617,7 @@ class ColumnGroups final : public TableRows {
                                            quoteForDiagnostic(groupRow_) +
                                            onInputLine(lines_.lineNumber()));
       }
-      if (perColumn_ && species_ > 0 && columns_.data > species_) {
+      if (perColumn_ && species_ > 0 && columns_.data > species_ && !qiimeLayout_) {
         notices_.warn(std::nullopt, "the table has " + std::to_string(columns_.data) +
                                         " sites (columns) and only " + std::to_string(species_) +
                                         " species (rows): if its rows are sites, leave out "
@@ -679,6 +680,7 @@ class ColumnGroups final : public TableRows {
     histograms_.emplace(groups_.size());
   }
 
+  const bool qiimeLayout_;
   std::string groupRow_;
   bool awaitingGroupRow_ = false;
   bool perColumn_ = false;  // abundance without groups: a data set per column

@@ -67,6 +67,11 @@ struct TableOptions {
   std::vector<std::string> dropColumns;
   std::optional<char> delimiter;  // ',', '\t' or ';'; chosen from the header when none
   bool transposed = false;
+  // QIIME's layout, a "#OTU ID" header over features as rows (with
+  // `transposed`): a last column "taxonomy" holds no sample, and the layout
+  // is known to be features by samples, so that the table's shape warns of
+  // nothing.
+  bool qiimeLayout = false;
   // Incidence: the form whose orders t counts, min(K, 50) for the limit,
   // min(K - 1, 50) for the finite form of K samples.
   CoefficientForm incidenceForm = CoefficientForm::kLimit;

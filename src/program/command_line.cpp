@@ -60,6 +60,11 @@ constexpr std::string_view kHelp =
     "      --delimiter=D    the table's delimiter, ',' ';' or 'tab' (default: the\n"
     "                         one the header line holds, a comma first)\n"
     "      --transpose      the table has species as rows, samples as columns\n"
+    "      --sample=COLUMN  a long table, one row per sample and species: the\n"
+    "                         column of the sample (with --species, --count)\n"
+    "      --species=COLUMN the long table's column of the species\n"
+    "      --count=COLUMN   the long table's column of the count (default: each\n"
+    "                         row one individual, or a presence)\n"
     "      --samples=K      the number of samples (plots, occasions) behind typed\n"
     "                         counts: their estimates take the coefficients of K\n"
     "                         samples, K at least the highest class with species\n"
@@ -78,6 +83,8 @@ constexpr std::string_view kHelp =
     "frequency classes, input lines of 1024 characters and titles of 80.\n"
     "Tables have a header row and one row per sample or site, delimited by commas,\n"
     "tabs or semicolons; the first column names the row, the others are species.\n"
+    "BIOM files (HDF5 or JSON) and QIIME's tab-separated tables, features as rows,\n"
+    "are recognised by their content; --group names a BIOM sample metadata field.\n"
     "\n"
     "Examples:\n"
     "  printf 'SAMPLE\\n31 5\\n20 5 3 2 1\\n' | jkspecies\n"
@@ -113,10 +120,13 @@ enum OptionCode : int {
   kOutput,
   kCoefficients,
   kSamples,
+  kSample,
+  kSpecies,
+  kCount,
 };
 
 // The long options' codes run from kFormat to this one, in kLongOptions' order.
-constexpr int kLastLongOption = kSamples;
+constexpr int kLastLongOption = kCount;
 
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
@@ -134,6 +144,9 @@ constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, kOutput},
     {"coefficients", required_argument, nullptr, kCoefficients},
     {"samples", required_argument, nullptr, kSamples},
+    {"sample", required_argument, nullptr, kSample},
+    {"species", required_argument, nullptr, kSpecies},
+    {"count", required_argument, nullptr, kCount},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -314,6 +327,15 @@ class Parser {
       case kSamples:
         options.samples = parseSamples(value);
         break;
+      case kSample:
+        options.sampleColumn = std::string(value);
+        break;
+      case kSpecies:
+        options.speciesColumn = std::string(value);
+        break;
+      case kCount:
+        options.countColumn = std::string(value);
+        break;
       case kOutput:
       case 'o':
         options.output = std::string(value);
@@ -363,6 +385,30 @@ void checkCoefficients(const RunOptions& options) {
   }
 }
 
+// A long table names its sample and species columns, and has no id column,
+// no columns to drop (every column but those named is left aside) and
+// nothing to transpose.
+void checkLongTable(const RunOptions& options) {
+  const bool longTable = options.sampleColumn.has_value();
+  if (longTable != options.speciesColumn.has_value()) {
+    failUsage(longTable ? "--sample needs --species: a long table names both columns"
+                        : "--species needs --sample: a long table names both columns");
+  }
+  if (options.countColumn && !longTable) {
+    failUsage("--count needs --sample and --species: it names a long table's column");
+  }
+  if (!longTable) return;
+  for (const auto& [given, name] : {std::pair{options.idColumn.has_value(), "--id"},
+                                    std::pair{!options.dropColumns.empty(), "--drop"},
+                                    std::pair{options.transposed, "--transpose"}}) {
+    if (given) {
+      failUsage(std::string(name) +
+                " cannot go with --sample: a long table's rows are named by its sample and "
+                "species columns, and its other columns are left aside");
+    }
+  }
+}
+
 // Options that mean something only together with others.
 void checkCombinations(const RunOptions& options) {
   const bool delimited =
@@ -373,11 +419,15 @@ void checkCombinations(const RunOptions& options) {
                                     std::pair{options.idColumn.has_value(), "--id"},
                                     std::pair{!options.dropColumns.empty(), "--drop"},
                                     std::pair{options.delimiter.has_value(), "--delimiter"},
-                                    std::pair{options.transposed, "--transpose"}}) {
+                                    std::pair{options.transposed, "--transpose"},
+                                    std::pair{options.sampleColumn.has_value(), "--sample"},
+                                    std::pair{options.speciesColumn.has_value(), "--species"},
+                                    std::pair{options.countColumn.has_value(), "--count"}}) {
     if (given && !table) {
       failUsage(std::string(name) + " needs --input=incidence or --input=abundance");
     }
   }
+  checkLongTable(options);
   checkCoefficients(options);
 }
 

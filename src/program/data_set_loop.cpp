@@ -11,6 +11,7 @@
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/line_reader.h"
 #include "console_io/output_lane.h"
+#include "input/community_table.h"
 #include "input/data_set.h"
 #include "input/dialogue.h"
 #include "input/table_source.h"
@@ -123,9 +124,10 @@ std::vector<InputContext> inputsOf(const RunOptions& options) {
   return inputs;
 }
 
-TableOptions tableOptions(const RunOptions& options, const InputContext& input,
-                          Warnings& warnings) {
-  TableOptions table;
+CommunityTableOptions tableOptions(const RunOptions& options, const InputContext& input,
+                                   bool regularFile, Warnings& warnings) {
+  CommunityTableOptions community;
+  TableOptions& table = community.table;
   table.kind =
       options.input == InputKind::kAbundance ? TableKind::kAbundance : TableKind::kIncidence;
   table.groupColumn = options.groupColumn;
@@ -137,7 +139,14 @@ TableOptions tableOptions(const RunOptions& options, const InputContext& input,
   table.inputName = inputTitle(input.path);
   table.inputShown = input.shown;
   table.warnings = &warnings;
-  return table;
+  if (options.sampleColumn) {
+    community.longTable =
+        LongTableColumns{*options.sampleColumn, *options.speciesColumn, options.countColumn};
+  }
+  // libhdf5 opens a BIOM file by name, where it is a regular file:
+  // standard input by the name Linux gives it. Any other is read into memory.
+  if (regularFile) community.path = namesStandardInput(input.path) ? "/dev/stdin" : input.path;
+  return community;
 }
 
 // The run's loop over its inputs, on one thread: it reads, the pipeline
@@ -198,8 +207,9 @@ class Loop {
               *lines, isMachineReadable(options_.format) ? nullptr : &pipeline_->readerPrompts(),
               pipeline_->readerWarnings(), first);
         } else {
-          reader = std::make_unique<TableSource>(
-              source, tableOptions(options_, input, pipeline_->readerWarnings()));
+          reader = std::make_unique<CommunityTableSource>(
+              source, tableOptions(options_, input, file->source().isRegularFile(),
+                                   pipeline_->readerWarnings()));
         }
         readDataSets(*reader, input, counts);
       } catch (const std::bad_alloc&) {

@@ -24,9 +24,14 @@ struct RunOptions {
   std::vector<std::string> dropColumns;    // tables: columns left out, as given
   std::optional<char> delimiter;           // tables: ',', '\t' or ';'; else from the header
   bool transposed = false;                 // tables with species as rows
-  double level = kDefaultLevel;            // of the confidence interval
-  bool levelGiven = false;                 // the text report shows the interval only then
-  std::optional<double> alpha;             // of the order tests; the built-in level when empty
+  // Long tables, a row per sample and species: the columns of the sample, of
+  // the species and, if given, of the count (without one a row is a count of 1).
+  std::optional<std::string> sampleColumn;
+  std::optional<std::string> speciesColumn;
+  std::optional<std::string> countColumn;
+  double level = kDefaultLevel;  // of the confidence interval
+  bool levelGiven = false;       // the text report shows the interval only then
+  std::optional<double> alpha;   // of the order tests; the built-in level when empty
   // The coefficients asked for (--coefficients); none: the input's own form.
   std::optional<CoefficientForm> coefficients;
   // The number of samples behind typed counts (--samples=K): their estimates

@@ -53,6 +53,9 @@ RunOptions defaults() {
   options.dropColumns = {};
   options.delimiter = std::nullopt;
   options.transposed = false;
+  options.sampleColumn = std::nullopt;
+  options.speciesColumn = std::nullopt;
+  options.countColumn = std::nullopt;
   options.level = 0.95;
   options.levelGiven = false;
   options.alpha = std::nullopt;
@@ -85,6 +88,9 @@ TEST_P(RunOptionsTest, GivesTheseOptions) {
   EXPECT_EQ(got.dropColumns, want.dropColumns);
   EXPECT_EQ(got.delimiter, want.delimiter);
   EXPECT_EQ(got.transposed, want.transposed);
+  EXPECT_EQ(got.sampleColumn, want.sampleColumn);
+  EXPECT_EQ(got.speciesColumn, want.speciesColumn);
+  EXPECT_EQ(got.countColumn, want.countColumn);
   EXPECT_EQ(got.level, want.level);
   EXPECT_EQ(got.levelGiven, want.levelGiven);
   EXPECT_EQ(got.alpha, want.alpha);
@@ -131,6 +137,24 @@ INSTANTIATE_TEST_SUITE_P(
                 })},
         RunCase{"AbundanceTable", {"--input", "abundance"}, with([](RunOptions& o) {
                   o.input = InputKind::kAbundance;
+                })},
+        RunCase{"LongTable",
+                {"--input=abundance", "--sample=plot", "--species", "taxon", "--count=n",
+                 "--group=site", "--delimiter=;"},
+                with([](RunOptions& o) {
+                  o.input = InputKind::kAbundance;
+                  o.sampleColumn = "plot";
+                  o.speciesColumn = "taxon";
+                  o.countColumn = "n";
+                  o.groupColumn = "site";
+                  o.delimiter = ';';
+                })},
+        RunCase{"LongTableOfPresences",
+                {"--input=incidence", "--species=taxon", "--sample=plot"},
+                with([](RunOptions& o) {
+                  o.input = InputKind::kIncidence;
+                  o.sampleColumn = "plot";
+                  o.speciesColumn = "taxon";
                 })},
         RunCase{"CountsAreTheDefault", {"--input=counts"}, defaults()},
         RunCase{"Level", {"--level=0.9"}, with([](RunOptions& o) {
@@ -344,6 +368,29 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TransposeWithCounts",
                   {"--transpose"},
                   "--transpose needs --input=incidence or --input=abundance"},
+        UsageCase{"SampleWithCounts",
+                  {"--sample=plot", "--species=taxon"},
+                  "--sample needs --input=incidence or --input=abundance"},
+        UsageCase{"CountWithCounts",
+                  {"--count=n"},
+                  "--count needs --input=incidence or --input=abundance"},
+        UsageCase{"SampleWithoutSpecies",
+                  {"--input=abundance", "--sample=plot"},
+                  "--sample needs --species: a long table names both columns"},
+        UsageCase{"SpeciesWithoutSample",
+                  {"--input=abundance", "--species=taxon"},
+                  "--species needs --sample: a long table names both columns"},
+        UsageCase{"CountWithoutALongTable",
+                  {"--input=abundance", "--count=n"},
+                  "--count needs --sample and --species: it names a long table's column"},
+        UsageCase{"TransposeWithALongTable",
+                  {"--input=abundance", "--sample=plot", "--species=taxon", "--transpose"},
+                  "--transpose cannot go with --sample: a long table's rows are named by its "
+                  "sample and species columns, and its other columns are left aside"},
+        UsageCase{"IdWithALongTable",
+                  {"--input=incidence", "--sample=plot", "--species=taxon", "--id=x"},
+                  "--id cannot go with --sample: a long table's rows are named by its sample and "
+                  "species columns, and its other columns are left aside"},
         UsageCase{"UnknownCoefficients",
                   {"--coefficients=exact"},
                   "invalid value \"exact\" for --coefficients: give finite or limit"},
