@@ -53,6 +53,7 @@ ByteSink& OutputLane::sinkOf(Stream stream) const {
 void OutputLane::push(std::unique_lock<std::mutex>& lock, Entry entry) {
   if (writer_.joinable() && queued_ > kQueueBound) {
     // The writer is behind: wait for it rather than hold ever more.
+    if (writerWaits_) writerWakes_.notify_one();
     ++waiting_;
     written_.wait(lock, [this] { return queued_ <= kQueueBound || queue_.empty() || closed_; });
     --waiting_;
@@ -60,13 +61,17 @@ void OutputLane::push(std::unique_lock<std::mutex>& lock, Entry entry) {
   }
   queued_ += entry.chunk.size;
   queue_.push_back(std::move(entry));
+}
+
+void OutputLane::deliver(std::unique_lock<std::mutex>& lock) {
   if (writer_.joinable()) {
-    if (writerWaits_) writerWakes_.notify_one();
+    // Woken once for all that was appended together.
+    if (writerWaits_ && !queue_.empty()) writerWakes_.notify_one();
     return;
   }
   if (writing_) return;
   // No writer thread, and no one writing: this thread writes what is queued,
-  // its own entry and whatever others append meanwhile.
+  // its own entries and whatever others append meanwhile.
   writing_ = true;
   while (!queue_.empty()) {
     Entry next = std::move(queue_.front());
@@ -90,6 +95,7 @@ void OutputLane::append(std::span<OutputChunk> chunks) {
       }
       push(lock, Entry{std::move(chunk), std::nullopt});
     }
+    deliver(lock);
   } catch (const std::bad_alloc&) {
     // No room left even to queue a chunk: the run ends here, on a line made
     // beforehand.
@@ -115,6 +121,7 @@ void OutputLane::fail(RunFailure failure) {
   try {
     // Pushed before the lane closes, so that no wait for room drops it.
     push(lock, Entry{OutputChunk{}, std::move(failure)});
+    deliver(lock);
   } catch (const std::bad_alloc&) {
     if (!lock.owns_lock()) lock.lock();
     failWithoutMemory(lock);

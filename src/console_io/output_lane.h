@@ -55,7 +55,12 @@ struct RunFailure {
   std::string line;  // without its line end
 };
 
-class OutputLane {
+// A cache line: what the threads write is kept apart from what the others
+// read, so that no core takes a line from another for a field it does not
+// share.
+inline constexpr std::size_t kCacheLine = 64;
+
+class alignas(kCacheLine) OutputLane {
  public:
   // The chunks' buffers, as large as the results' buffer of a RecordWriter.
   static constexpr std::size_t kChunkCapacity = std::size_t{1} << 18;
@@ -122,10 +127,13 @@ class OutputLane {
   void failWithoutMemory(std::unique_lock<std::mutex>& lock);
   void giveBack(OutputChunk& chunk);
   ByteSink& sinkOf(Stream stream) const;
+  // Under the lock: queues the entry, waiting for room where a writer thread
+  // is behind; deliver() then has what was queued written.
   void push(std::unique_lock<std::mutex>& lock, Entry entry);
+  void deliver(std::unique_lock<std::mutex>& lock);
 
   Sinks sinks_;
-  mutable std::mutex mutex_;
+  alignas(kCacheLine) mutable std::mutex mutex_;
   std::condition_variable writerWakes_;  // for the writer thread, where writerWaits_
   std::condition_variable written_;      // for those that wait on the writing
   bool writerWaits_ = false;
@@ -141,6 +149,9 @@ class OutputLane {
   RunFailure outOfMemory_;
   std::vector<std::unique_ptr<char[]>> spare_;
   std::thread writer_;
+  // The end of the lane's lines: the object after it begins on a line of
+  // its own.
+  alignas(kCacheLine) char end_ = 0;
 };
 
 }  // namespace jkspecies

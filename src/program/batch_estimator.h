@@ -40,7 +40,8 @@ struct EstimationSetup {
   MakeResultWriter makeWriter;
 };
 
-class BatchEstimator {
+// On cache lines of its own: one worker writes it all the time.
+class alignas(kCacheLine) BatchEstimator {
  public:
   // Takes its buffers from `lane`, which must outlive it.
   BatchEstimator(const EstimationSetup& setup, OutputLane& lane);

@@ -49,6 +49,8 @@ EstimationPipeline::EstimationPipeline(OutputLane& lane, const EstimationSetup& 
       concurrency_(concurrency),
       readerWarnings_(setup.warningsOn ? &messageText_ : nullptr, &messageText_) {
   const std::size_t batches = batchCount(concurrency.workers);
+  estimators_.reserve(concurrency.workers);
+  threads_.reserve(concurrency.workers);
   inOrder_.reserve(batches);
   queue_.reserve(batches);
   free_.reserve(batches);
@@ -116,7 +118,16 @@ void EstimationPipeline::submit() {
     // A batch handed on before it is full, with nothing under way, is
     // estimated here: a run of fewer data sets than a batch, or one that
     // waits for its input after each, starts no thread.
-    if (concurrency_.workers > 0 && (full || anyBefore)) startWorkers();
+    if (concurrency_.workers > 0 && (full || anyBefore)) {
+      // One more worker where a batch already waits for one: as many as the
+      // work keeps busy (those that wait would each be woken for a batch).
+      bool waiting = false;
+      {
+        const std::lock_guard lock(mutex_);
+        waiting = !queue_.empty();
+      }
+      if (threads_.empty() || waiting) addWorker();
+    }
     if (!threads_.empty()) {
       {
         const std::lock_guard lock(mutex_);
@@ -151,25 +162,17 @@ RunFailure EstimationPipeline::outOfMemoryIn(const DataSetBatch& batch) const {
   }
 }
 
-void EstimationPipeline::startWorkers() {
-  if (workersTried_) return;
-  workersTried_ = true;
-  // As many as memory allows: where a worker's buffers cannot be had, the
-  // ones made do the work, or the loop's thread alone.
-  estimators_.reserve(concurrency_.workers);
-  threads_.reserve(concurrency_.workers);
+void EstimationPipeline::addWorker() {
+  if (workersFailed_ || threads_.size() >= concurrency_.workers) return;
+  // Where no memory or no thread can be had for one more, the ones there do
+  // the work, or the loop's thread alone.
   try {
-    while (estimators_.size() < concurrency_.workers) {
-      estimators_.push_back(std::make_unique<BatchEstimator>(setup_, lane_));
-    }
+    estimators_.push_back(std::make_unique<BatchEstimator>(setup_, lane_));
+    threads_.emplace_back([this, &estimator = *estimators_.back()] { work(estimator); });
   } catch (const std::bad_alloc&) {
-  }
-  try {
-    for (const std::unique_ptr<BatchEstimator>& estimator : estimators_) {
-      threads_.emplace_back([this, &estimator = *estimator] { work(estimator); });
-    }
+    workersFailed_ = true;
   } catch (const std::system_error&) {
-    // The threads there are do the work, or the loop's alone.
+    workersFailed_ = true;
   }
 }
 

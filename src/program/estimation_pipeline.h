@@ -79,7 +79,8 @@ class EstimationPipeline {
     EstimationPipeline& pipeline_;
   };
 
-  struct Batch {
+  // On lines of its own: the loop's thread fills it, a worker estimates it.
+  struct alignas(kCacheLine) Batch {
     DataSetBatch data;
     bool done = false;
   };
@@ -95,7 +96,8 @@ class EstimationPipeline {
   // Hands on the batch being filled, with what the reader wrote, if it holds
   // anything.
   void submit();
-  void startWorkers();
+  // Starts one more worker, up to the run's number.
+  void addWorker();
   // The failure of a batch that memory ran out for, naming its first data set.
   RunFailure outOfMemoryIn(const DataSetBatch& batch) const;
   void work(BatchEstimator& estimator);
@@ -118,9 +120,9 @@ class EstimationPipeline {
   std::unique_ptr<BatchEstimator> inTurn_;  // the loop's thread's, once needed
   std::vector<std::unique_ptr<BatchEstimator>> estimators_;
   std::vector<std::thread> threads_;
-  bool workersTried_ = false;
+  bool workersFailed_ = false;  // no more can be made
 
-  mutable std::mutex mutex_;
+  alignas(kCacheLine) mutable std::mutex mutex_;
   std::condition_variable workAvailable_;  // for the workers
   std::condition_variable loopWakes_;      // for the loop's thread, where loopWaits_
   bool loopWaits_ = false;
@@ -134,6 +136,8 @@ class EstimationPipeline {
   bool appending_ = false;  // a thread is appending the done batches at the front
   bool stopping_ = false;
   std::size_t failedDataSets_ = 0;
+  // The end of the threads' fields: what follows begins on a line of its own.
+  alignas(kCacheLine) char end_ = 0;
 };
 
 }  // namespace jkspecies
