@@ -282,7 +282,7 @@ TEST_P(TableFailureTest, EndsTheRunWithOneDiagnostic) {
 
 const std::string kSummary =
     "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
-    "level,alpha,status,message\n";
+    "level,alpha,status,message,warnings\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableFailureTest,
@@ -394,21 +394,37 @@ std::string replaceFiles(std::string text, const std::filesystem::path& director
   return text;
 }
 
-// CSV lines without their `samples` cell, which a table knows and the
-// dialogue does not; an output without that column as it is.
+// The cells of a CSV line, quoted ones whole.
+std::vector<std::string> csvCellsOf(const std::string& line) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+// CSV lines without their `samples` and `warnings` cells, which a table
+// knows (its samples, and what they warn of: one sample, say) and the
+// dialogue does not; an output without those columns as it is.
 std::string withoutSamples(const std::string& csv) {
   if (!csv.starts_with("data_set,title,S,t,n,samples,")) return csv;
   std::string lines;
   std::size_t at = 0;
   while (at < csv.size()) {
     const std::size_t end = csv.find('\n', at);
-    std::string line = csv.substr(at, end - at);
-    std::size_t cell = 0;
-    for (int comma = 0; comma < 5 && cell != std::string::npos; ++comma) {
-      cell = line.find(',', cell == 0 ? 0 : cell + 1);
+    std::vector<std::string> cells = csvCellsOf(csv.substr(at, end - at));
+    if (cells.size() > 6) {
+      cells.pop_back();
+      cells.erase(cells.begin() + 5);
     }
-    const std::size_t next = cell == std::string::npos ? cell : line.find(',', cell + 1);
-    if (next != std::string::npos) line.erase(cell, next - cell);
+    std::string line;
+    for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + cell;
     lines += line + "\n";
     at = end == std::string::npos ? csv.size() : end + 1;
   }
@@ -447,10 +463,17 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
 }
 
 const std::string kHint = "jkspecies: hint: ";
+const std::string kOneSampleInTheLimitForm =
+    "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is tested; there is no "
+    "estimate to give";
+const std::string kOneSampleInTheFiniteForm =
+    "only 1 sample: the jackknife needs 2 or more, and the coefficients of 1 sample have no "
+    "order; there is no estimate to give";
+const std::string kNoClasses = "t is below 1: with no frequency class there is no estimate to give";
 const std::string kWarning = "jkspecies: warning: ";
 const std::string kHeader =
     "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
-    "level,alpha,status,message\n";
+    "level,alpha,status,message,warnings\n";
 
 // K samples: a in every one, b in the first, c in the first two.
 std::string samplesOfThreeSpecies(int K) {
@@ -538,10 +561,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input=abundance", "--format=csv"},
                  "site\nsite 1\n\"plot, B\"\n",
                  "",
-                 kHeader + "1,site 1,0,0,0,,limit,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n"
-                           "2,\"plot, B\",0,0,0,,limit,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n",
-                 kWarning + "standard input: the table has 2 sites (rows) and only 0 species "
-                            "(columns): if its rows are species, read it with --transpose\n",
+                 kHeader + "1,site 1,0,0,0,,limit,,,,,,,,,0.95,0.05000000074505805,ok,," +
+                     kNoClasses +
+                     "\n2,\"plot, B\",0,0,0,,limit,,,,,,,,,0.95,0.05000000074505805,ok,," +
+                     kNoClasses + "\n",
+                 kWarning + "data set 1 \"site 1\", input line 2: " + kNoClasses + "\n" + kWarning +
+                     "data set 2 \"plot, B\", input line 3: " + kNoClasses + "\n" + kWarning +
+                     "standard input: the table has 2 sites (rows) and only 0 species "
+                     "(columns): if its rows are species, read it with --transpose\n",
                  0},
         UserCase{"OneColumnHeaderOverTabs",
                  {},
@@ -647,26 +674,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"--input=incidence", "--coefficients=limit", "--group=site", "--format=csv"},
                  "sample,site,a,b\ns1,north,1,0\ns2,south,1,1\ns3,south,0,1\n",
-                 "north\n1 1\n1\nsouth\n2 2\n1 1\n",
                  "",
-                 kWarning + "data set 1 \"north\": only 1 sample: the jackknife needs 2 or more, "
-                            "and with t = 1 no order is tested\n",
+                 kHeader + "1,north,1,1,1,1,limit,1,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheLimitForm +
+                     "\"\n"
+                     "2,south,2,2,2,2,limit,1,1,1,,3,1.4142135623730951,2.1281786204608593,"
+                     "9.801613064679218,0.95,0.05000000074505805,ok,,\n",
+                 kWarning + "data set 1 \"north\": " + kOneSampleInTheLimitForm + "\n",
                  0},
         UserCase{"EmptyGroupValue",
                  {},
                  {"--input=incidence", "--coefficients=limit", "--group=site", "--format=csv"},
                  "sample,site,a\ns1,x,1\ns2,,1\n",
-                 "x\n1 1\n1\n\n1 1\n1\n",
                  "",
+                 kHeader + "1,x,1,1,1,1,limit,1,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheLimitForm +
+                     "\"\n2,,1,1,1,1,limit,1,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheLimitForm + "\"\n",
                  kWarning +
                      "standard input, input line 3: the group is empty; the rows of empty "
                      "groups make one data set, titled \"\"\n" +
-                     kWarning +
-                     "data set 1 \"x\": only 1 sample: the jackknife needs 2 or more, "
-                     "and with t = 1 no order is tested\n" +
-                     kWarning +
-                     "data set 2 \"\": only 1 sample: the jackknife needs 2 or more, "
-                     "and with t = 1 no order is tested\n",
+                     kWarning + "data set 1 \"x\": " + kOneSampleInTheLimitForm + "\n" + kWarning +
+                     "data set 2 \"\": " + kOneSampleInTheLimitForm + "\n",
                  0},
         UserCase{"MoreThanFiftySamples",
                  {},
@@ -675,7 +704,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  // b in 2 samples of 51, a in every one.
                  kHeader + "1,standard input,2,50,50,51,limit,0,1,1,,2,0,2,2,0.95,"
-                           "0.05000000074505805,ok,\n",
+                           "0.05000000074505805,ok,,\"f_1 = 0: no species was seen only once, so "
+                           "the first-order estimate is S itself; 51 samples: t is capped at 50, "
+                           "and species found in more than 50 of them count in S only\"\n",
                  kWarning +
                      "data set 1 \"standard input\": f_1 = 0: no species was seen only "
                      "once, so the first-order estimate is S itself\n" +
@@ -689,11 +720,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input=incidence", "--group=site", "--format=csv"},
                  "sample,site,a,b\ns1,north,1,0\ns2,south,1,1\ns3,south,0,1\n",
                  "",
-                 kHeader + "1,north,1,0,0,1,finite,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n"
-                           "2,south,2,1,1,2,finite,1,,1,,2.5,0.8660254037844386,"
-                           "2.049745840857489,7.02554576806118,0.95,0.05000000074505805,ok,\n",
-                 kWarning + "data set 1 \"north\": only 1 sample: the jackknife needs 2 or more, "
-                            "and the coefficients of 1 sample have no order\n",
+                 kHeader + "1,north,1,0,0,1,finite,,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheFiniteForm +
+                     "\"\n"
+                     "2,south,2,1,1,2,finite,1,,1,,2.5,0.8660254037844386,2.049745840857489,"
+                     "7.02554576806118,0.95,0.05000000074505805,ok,,\n",
+                 kWarning + "data set 1 \"north\": " + kOneSampleInTheFiniteForm + "\n",
                  0},
         // 51 samples have 50 orders in the finite form: nothing is capped.
         UserCase{"FiftyOneSamplesInTheFiniteForm",
@@ -739,9 +771,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b\n",
                  "",
-                 kHeader + "1,standard input,0,0,0,0,finite,,,,,0,0,0,0,0.95,0.05000000074505805,"
-                           "ok,\n",
-                 kWarning + "standard input, input line 1: the header is followed by no data row\n",
+                 kHeader +
+                     "1,standard input,0,0,0,0,finite,,,,,,,,,0.95,0.05000000074505805,"
+                     "ok,," +
+                     kNoClasses + "\n",
+                 kWarning +
+                     "standard input, input line 1: the header is followed by no data row\n" +
+                     kWarning + "data set 1 \"standard input\": " + kNoClasses + "\n",
                  0},
         UserCase{"MoreSitesThanSpecies",
                  {},
@@ -775,18 +811,20 @@ INSTANTIATE_TEST_SUITE_P(
                          "as one individual) only, f_1 = S, which leaves the steps between orders "
                          "nothing to test; the estimate needs species seen more than once\n",
                  1},
-        // In the finite form of 3 samples V_2 rounds below 0 before the
-        // statistic divides by zero: the same hint.
+        // In the finite form of 3 samples the variance of the step to order 2
+        // rounds below 0 before the statistic divides by zero: the tests stop
+        // at order 1, and say so.
         UserCase{"AllSpeciesInOneSampleOfThree",
                  {},
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b,c\ns1,1,0,0\ns2,0,1,0\ns3,0,0,1\n",
                  "standard input\n3 2\n3 0\n",
                  "",
-                 kHint + "data set 1 \"standard input\": every species was seen in one sample (or "
-                         "as one individual) only, f_1 = S, which leaves the steps between orders "
-                         "nothing to test; the estimate needs species seen more than once\n",
-                 1,
+                 kWarning + "data set 1 \"standard input\": the variance of the step from order 1 "
+                            "to 2 comes out negative in the finite form for these frequencies "
+                            "(their coefficients between 0 and 1 outweigh the rest): the tests "
+                            "stop at order 1\n",
+                 0,
                  {"--samples=3"}},
         // Counts typed as the dialogue reads them.
         UserCase{"TableWithoutInput",
@@ -818,10 +856,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a.csv", "sample,x,y\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,x\ns1,1\n"}},
                  {"--input=incidence", "--coefficients=limit", "--format=csv", "@a.csv", "@b.csv"},
                  "",
-                 "@a.csv\n2 2\n1 1\n@b.csv\n1 1\n1\n",
                  "",
-                 kWarning + "data set 2 \"@b.csv\": only 1 sample: the jackknife needs 2 or more, "
-                            "and with t = 1 no order is tested\n",
+                 kHeader +
+                     "1,@a.csv,2,2,2,2,limit,1,1,1,,3,1.4142135623730951,2.1281786204608593,"
+                     "9.801613064679218,0.95,0.05000000074505805,ok,,\n"
+                     "2,@b.csv,1,1,1,1,limit,1,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheLimitForm + "\"\n",
+                 kWarning + "data set 2 \"@b.csv\": " + kOneSampleInTheLimitForm + "\n",
                  0},
         UserCase{"CountsFilesInOneReport",
                  {{"a.txt", "SAMPLE\n31 5\n20 5 3 2 1\n"}, {"b.txt", "PAIR\n35 2\n30 5\n"}},

@@ -189,6 +189,14 @@ struct EstimateValues {
   double estimate = 0.0;  // the interpolated estimate (N_1 when m is 1; 0 when t is 0)
   double standardError = 0.0;
   Interval interval;
+  // In the finite form, the first order not taken where its variance, or the
+  // variance of the step to it, came out negative (a coefficient between 0
+  // and 1 meets few singletons: with f_1 = 0 that is order 2): the tests
+  // stop before it, and the values above are those of the orders before it.
+  // 0 where every order was taken. The limit form's variances are never
+  // negative for counts, and its failures stay failures.
+  int stoppedBefore = 0;
+  bool stoppedAtStep = false;  // the step's variance, not the order's own
 };
 
 // What the computation of one data set gives: its values, its message and
@@ -221,8 +229,10 @@ class Estimate : public EstimateValues {
 // their first use.
 Estimate estimate(double S, std::span<const double> frequencies, const Settings& settings = {});
 
-// The coefficients of one number of samples (internal).
+// The coefficients of one number of samples, and the failures of one data
+// set's computation (internal).
 struct CoefficientTables;
+class Failures;
 
 // The same for many data sets with the same settings: the quantile of the
 // interval is found once, and the coefficients of a number of samples are
@@ -248,6 +258,11 @@ class Estimator {
   const Settings& settings() const { return settings_; }
 
  private:
+  // The steps for the frequencies given; false where one failed (noted in
+  // `failures`, and in `result`).
+  bool estimateInto(Estimate& result, double S, std::span<const double> frequencies,
+                    Failures& failures) const;
+
   Settings settings_;
   double z_;  // the normal quantile at (1 + level) / 2
   bool valid_;

@@ -10,6 +10,9 @@
 //   std::optional of one of them               empty (CSV: an empty cell;
 //                                              JSON: null) where it does not
 //                                              apply
+//   result_fields::TextList                    texts: joined by "; " in a
+//                                              cell, a list of strings in
+//                                              JSON
 //   std::span<const double>                    JSON only: a list of numbers
 //   std::optional<std::span<const OrderRow>>   JSON only: the order rows, as
 //                                              objects of the order fields
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -70,9 +74,58 @@ struct DataSetResult {
   std::optional<std::uint64_t> samples;
   // The coefficients the estimate was computed with.
   CoefficientForm coefficients;
+  // The warnings of the data set, each a sentence ended by a line feed
+  // (appendValueWarnings, appendEstimateWarnings, and those of its reading);
+  // empty where there are none.
+  std::string_view warnings;
 };
 
+// Whether the data set gives an estimate: its computation succeeded, and it
+// has the samples, classes and species one needs (not one sample, t below 1,
+// or S = 0 with every frequency 0). The tables leave the estimate's cells
+// empty otherwise.
+bool givesAnEstimate(const DataSetResult& result);
+
+// The warnings of a data set's values, each a sentence and a line feed,
+// appended to `texts`: a negative or fractional frequency (class by class), S
+// smaller than the sum of the frequencies, f_1 = 0, more samples than the
+// orders that t keeps. (`samples` and `coefficients` as in
+// DataSetResult.)
+void appendValueWarnings(std::string& texts, double S, std::span<const double> frequencies,
+                         std::optional<std::uint64_t> samples, CoefficientForm coefficients);
+
+// The same for its estimate: the finite form's tests stopped before an order
+// whose variance came out negative, no estimate to give (one sample, t below
+// 1, no species), an estimate or an interval bound below S.
+void appendEstimateWarnings(std::string& texts, const DataSetResult& result);
+
 namespace result_fields {
+
+// Texts each ended by a line feed, as one value: a cell of them joined by
+// "; " in CSV and TSV, a list of strings in JSON.
+struct TextList {
+  std::string_view texts;
+
+  // Calls `text` with each, in order.
+  template <typename Visit>
+  void forEach(Visit&& text) const {
+    for (std::size_t at = 0; at < texts.size();) {
+      const std::size_t end = texts.find('\n', at);
+      const std::size_t stop = end == std::string_view::npos ? texts.size() : end;
+      text(texts.substr(at, stop - at));
+      at = stop + 1;
+    }
+  }
+  // The texts joined by "; ".
+  std::string joined() const {
+    std::string out;
+    forEach([&out](std::string_view text) {
+      if (!out.empty()) out += "; ";
+      out += text;
+    });
+    return out;
+  }
+};
 
 // Where a field stands in a JSON line: in the line's own object, or in the
 // object `object` nested in it; the line's fields go in the order of their
@@ -91,6 +144,10 @@ struct Field {
   JsonPlace json;
   Value value;
 };
+// Spelled out for compilers without deduction for aggregates (clang before
+// 17).
+template <typename Value>
+Field(std::string_view, JsonPlace, Value) -> Field<Value>;
 
 // A field of an order's row: `value(result, row)`, where row is none for the
 // one row of a data set that has no orders to show.
@@ -100,6 +157,8 @@ struct OrderField {
   JsonPlace json;  // in each object of the "orders" list
   Value value;
 };
+template <typename Value>
+OrderField(std::string_view, JsonPlace, Value) -> OrderField<Value>;
 
 // "finite" or "limit".
 constexpr std::string_view coefficientsName(CoefficientForm form) {
@@ -119,15 +178,17 @@ constexpr std::optional<std::string_view> methodName(IntervalMethod method) {
   return std::nullopt;
 }
 
-// The values of a computed data set: none where its computation failed.
+// The values of a data set's estimate: none where it gives none.
 inline std::optional<double> whenOk(const DataSetResult& r, double value) {
-  if (!r.estimate.ok()) return std::nullopt;
+  if (!givesAnEstimate(r)) return std::nullopt;
   return value;
 }
 
 // The interval's bounds where it was computed.
 inline std::optional<double> boundWhenComputed(const DataSetResult& r, double bound) {
-  if (!r.estimate.ok() || r.estimate.interval.method == IntervalMethod::kNone) return std::nullopt;
+  if (!givesAnEstimate(r) || r.estimate.interval.method == IntervalMethod::kNone) {
+    return std::nullopt;
+  }
   return bound;
 }
 
@@ -182,12 +243,12 @@ inline constexpr auto kSummaryFields = std::tuple{
         [](const DataSetResult& r) { return result_fields::shownOrders(r); }},
     result_fields::Field{"selected_order", {"selected_order", 100},
         [](const DataSetResult& r) -> std::optional<std::int64_t> {
-          if (!r.estimate.ok() || r.estimate.selectedOrder <= 0) return std::nullopt;
+          if (!givesAnEstimate(r) || r.estimate.selectedOrder <= 0) return std::nullopt;
           return r.estimate.selectedOrder;
         }},
     result_fields::Field{"theta", {"theta", 110},
         [](const DataSetResult& r) -> std::optional<double> {
-          if (!r.estimate.ok() || r.estimate.selectedOrder <= 1) return std::nullopt;
+          if (!givesAnEstimate(r) || r.estimate.selectedOrder <= 1) return std::nullopt;
           return r.estimate.theta;
         }},
     result_fields::Field{"estimate", {"estimate", 120},
@@ -206,7 +267,7 @@ inline constexpr auto kSummaryFields = std::tuple{
         [](const DataSetResult& r) { return r.level; }},
     result_fields::Field{"", {"method", 150, "ci"},
         [](const DataSetResult& r) -> std::optional<std::string_view> {
-          if (!r.estimate.ok()) return std::nullopt;
+          if (!givesAnEstimate(r)) return std::nullopt;
           return result_fields::methodName(r.estimate.interval.method);
         }},
     result_fields::Field{"alpha", {"alpha", 180},
@@ -218,6 +279,8 @@ inline constexpr auto kSummaryFields = std::tuple{
           if (r.estimate.ok()) return std::nullopt;
           return r.estimate.message.view();
         }},
+    result_fields::Field{"warnings", {"warnings", 210},
+        [](const DataSetResult& r) { return result_fields::TextList{r.warnings}; }},
 };
 
 // An order's row: the columns of --format=csv --orders, and the members of
@@ -261,6 +324,8 @@ inline constexpr auto kOrderFields = std::tuple{
           if (r.estimate.ok()) return std::nullopt;
           return r.estimate.message.view();
         }},
+    result_fields::OrderField{"warnings", result_fields::kNotInJson,
+        [](const DataSetResult& r, const OrderRow*) { return result_fields::TextList{r.warnings}; }},
 };
 // clang-format on
 
@@ -283,11 +348,13 @@ struct ValueOf<std::optional<T>> {
   using type = T;
 };
 
-// Whether a value of type T is a column's cell (and not a JSON list).
+// Whether a value of type T is a column's cell (and not a JSON list of
+// numbers or of orders).
 template <typename T>
 constexpr bool kIsCell = std::is_same_v<typename ValueOf<T>::type, std::int64_t> ||
                          std::is_same_v<typename ValueOf<T>::type, double> ||
-                         std::is_same_v<typename ValueOf<T>::type, std::string_view>;
+                         std::is_same_v<typename ValueOf<T>::type, std::string_view> ||
+                         std::is_same_v<typename ValueOf<T>::type, TextList>;
 
 template <typename T>
 constexpr CellKind kindOf() {
@@ -297,7 +364,8 @@ constexpr CellKind kindOf() {
   } else if constexpr (std::is_same_v<Plain, double>) {
     return CellKind::kNumber;
   } else {
-    static_assert(std::is_same_v<Plain, std::string_view>, "a column holds no lists");
+    static_assert(std::is_same_v<Plain, std::string_view> || std::is_same_v<Plain, TextList>,
+                  "a column holds no lists of numbers");
     return CellKind::kText;
   }
 }
@@ -354,8 +422,9 @@ constexpr std::array<Column, columnCount<kFields>()> columnsOf() {
   return columns;
 }
 
-// A cell of any column: empty (std::monostate) or of the column's kind.
-using Cell = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+// A cell of any column: empty (std::monostate) or of the column's kind (a
+// text column's cell a text, or texts to be joined by "; ").
+using Cell = std::variant<std::monostate, std::int64_t, double, std::string_view, TextList>;
 
 template <typename T>
 Cell cellOf(const T& value) {

@@ -33,6 +33,11 @@ std::size_t cellBound(std::string_view text) {
   // Quoted, every character a quote.
   return kDelimiter == ',' ? 2 * text.size() + 2 : text.size();
 }
+template <char kDelimiter>
+std::size_t cellBound(result_fields::TextList list) {
+  // "; " for each line feed; quoted, every character a quote.
+  return 2 * list.texts.size() + 2;
+}
 template <char kDelimiter, typename T>
 std::size_t cellBound(const std::optional<T>& value) {
   return value ? cellBound<kDelimiter>(*value) : 0;
@@ -84,6 +89,29 @@ char* writeCell(char* out, std::string_view text, RepeatedNumber&) {
     *out++ = '"';
     return out;
   }
+}
+
+// The texts joined by "; ", as one cell: quoted as a text is, a line feed
+// between two texts written as "; ".
+template <char kDelimiter>
+char* writeCell(char* out, result_fields::TextList list, RepeatedNumber&) {
+  std::string_view texts = list.texts;
+  if (!texts.empty() && texts.back() == '\n') texts.remove_suffix(1);
+  const bool quoted = kDelimiter == ',' && texts.find_first_of(",\"\r") != std::string_view::npos;
+  if (quoted) *out++ = '"';
+  for (const char c : texts) {
+    if (c == '\n') {
+      *out++ = ';';
+      *out++ = ' ';
+    } else if constexpr (kDelimiter == '\t') {
+      *out++ = (c == '\t' || c == '\r') ? ' ' : c;
+    } else {
+      if (c == '"') *out++ = '"';
+      *out++ = c;
+    }
+  }
+  if (quoted) *out++ = '"';
+  return out;
 }
 
 template <char kDelimiter, typename T>

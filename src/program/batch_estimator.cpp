@@ -111,27 +111,31 @@ bool BatchEstimator::estimateOne(DataSetBatch& batch, const DataSetBatch::Entry&
   const DataSetHead& dataSet = entry.head;
   const std::span<const double> frequencies = batch.frequenciesOf(entry);
   warnings_.setDataSet(entry.number, dataSet, frequencies);
+  warnings_.addTexts(batch.readerWarningsOf(entry));
   warnings_.checkValues(entry.lastLine);
   const Estimate estimate = estimators_(dataSet.S, frequencies, dataSet.samples, dataSet.form);
   if (!estimate.ok()) [[unlikely]] {
     ++batch.failedDataSets;
-    // KO-01 in the limit form; in the finite form rounding can make V_2
-    // negative first (LI-03). Either way the data is what to mend.
+    // KO-01 (the finite form's tests stop instead, before the step whose
+    // variance rounding makes negative first): the data is what to mend.
     if (seenOnceEach(dataSet, frequencies)) hintOfOneSampleEach(warnings_);
     if (estimate.status == "DS-04" && dataSet.samples && dataSet.form == CoefficientForm::kFinite) {
       hintOfTooFewSamples(warnings_, dataSet, frequencies, entry.lastLine);
     }
   }
-  const DataSetResult result{entry.number,
-                             dataSet.trimmedTitle(),
-                             dataSet.S,
-                             dataSet.t,
-                             frequencies,
-                             estimate,
-                             setup_.settings.alpha,
-                             setup_.settings.level,
-                             dataSet.samples,
-                             dataSet.form};
+  DataSetResult result{entry.number,
+                       dataSet.trimmedTitle(),
+                       dataSet.S,
+                       dataSet.t,
+                       frequencies,
+                       estimate,
+                       setup_.settings.alpha,
+                       setup_.settings.level,
+                       dataSet.samples,
+                       dataSet.form,
+                       {}};
+  warnings_.checkEstimate(entry.lastLine, result);
+  result.warnings = warnings_.texts();
   try {
     writer_->write(result, std::string_view(dataSet.title.data(), dataSet.title.size()));
   } catch (const FatalDiagnostic& failure) {

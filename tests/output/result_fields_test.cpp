@@ -57,8 +57,13 @@ constexpr std::size_t memberCount() {
 }
 
 // Everything the tables say of one result: its CSV row, its CSV order rows
-// and its JSON line.
-std::string tablesOf(const DataSetResult& result) {
+// and its JSON line, its warnings those the program finds for it (after any
+// it was given: those of its reading).
+std::string tablesOf(DataSetResult result) {
+  std::string warnings(result.warnings);
+  appendValueWarnings(warnings, result.S, result.frequencies, result.samples, result.coefficients);
+  appendEstimateWarnings(warnings, result);
+  result.warnings = warnings;
   MemorySink sink;
   RecordWriter output(sink);
   DelimitedWriter(output, Delimiter::kComma, RowsPer::kDataSet).write(result, result.title);
@@ -80,9 +85,11 @@ struct Subject {
   double level = 0.9;
   std::optional<std::uint64_t> samples = 12;
   CoefficientForm coefficients = CoefficientForm::kFinite;
+  std::string warnings = {};
 
   DataSetResult result() const {
-    return {number, title, S, t, frequencies, estimate, alpha, level, samples, coefficients};
+    return {number,  title,        S,       t, frequencies, estimate, alpha, level,
+            samples, coefficients, warnings};
   }
 };
 
@@ -90,17 +97,18 @@ struct Change {
   std::string field;
   std::function<void(Subject&)> apply;
   bool ofAFailure = false;  // shows only where the computation failed
+  bool ofAStop = false;     // shows only where the tests stopped short
 };
 
 std::vector<Change> changesOfEveryField() {
-  static_assert(memberCount<DataSetResult>() == 10,
+  static_assert(memberCount<DataSetResult>() == 11,
                 "a field of DataSetResult without a case here: add one");
-  static_assert(memberCount<EstimateValues>() == 7,
+  static_assert(memberCount<EstimateValues>() == 9,
                 "a field of EstimateValues without a case here: add one");
   return {
       // DataSetResult
       {"number", [](Subject& s) { s.number = 8; }},
-      {"title", [](Subject& s) { s.title = "U"; }},
+      {"title", [](Subject& s) { s.title.assign(1, 'U'); }},
       {"S", [](Subject& s) { s.S = 36; }},
       {"t", [](Subject& s) { s.t = 2.5; }},
       {"frequencies",
@@ -112,6 +120,7 @@ std::vector<Change> changesOfEveryField() {
       {"level", [](Subject& s) { s.level = 0.8; }},
       {"samples", [](Subject& s) { s.samples = 13; }},
       {"coefficients", [](Subject& s) { s.coefficients = CoefficientForm::kLimit; }},
+      {"warnings", [](Subject& s) { s.warnings = "the line holds more values\n"; }},
       // EstimateValues
       {"status", [](Subject& s) { s.estimate.status = "KO-01"; }},
       {"failedStep", [](Subject& s) { s.estimate.failedStep = Step::kInterval; }},
@@ -136,6 +145,7 @@ TEST(ResultFieldsTest, EveryFieldOfTheResultShowsInTheTables) {
     SCOPED_TRACE(change.field);
     Subject before;
     if (change.ofAFailure) before.estimate = failed("x");
+    if (change.ofAStop) before.estimate.stoppedBefore = 3;
     Subject after = before;
     change.apply(after);
     EXPECT_NE(tablesOf(after.result()), tablesOf(before.result()));
@@ -151,7 +161,8 @@ bool ofKind(const result_fields::Cell& cell, result_fields::CellKind kind) {
     case result_fields::CellKind::kNumber:
       return std::holds_alternative<double>(cell);
     case result_fields::CellKind::kText:
-      return std::holds_alternative<std::string_view>(cell);
+      return std::holds_alternative<std::string_view>(cell) ||
+             std::holds_alternative<result_fields::TextList>(cell);
   }
   return false;
 }
@@ -173,6 +184,7 @@ TEST(ResultFieldsTest, CellsAreOfTheirColumnsKindOrEmpty) {
   Subject computed;
   EXPECT_EQ(emptyColumns(summaryCells(computed.result()), kSummaryColumns),
             (std::vector<std::string_view>{"message"}));
+  // (The warnings are a text list: a text column's cell, empty or not.)
   Subject none;
   none.samples.reset();
   none.estimate.selectedOrder = 1;

@@ -1,0 +1,184 @@
+// The warnings of an estimate, as the tables' warnings field and standard
+// error give them: an estimate below S, the finite form's stop before a
+// negative variance, and the data sets that give no estimate at all.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "jkspecies/jkspecies.h"
+#include "jkspecies/result_fields.h"
+
+namespace jkspecies {
+namespace {
+
+struct EstimateCase {
+  std::string name;
+  double S;
+  std::vector<double> frequencies;
+  std::optional<std::uint64_t> samples;
+  CoefficientForm form;
+  bool givesAnEstimate;
+  std::string expected;  // appendEstimateWarnings's texts
+};
+
+void PrintTo(const EstimateCase& c, std::ostream* out) { *out << c.name; }
+
+struct Estimated {
+  Estimate estimate;
+  std::string warnings;
+  bool givesAnEstimate;
+};
+
+Estimated estimateOf(const EstimateCase& c) {
+  EstimatorSet estimators{Settings{}};
+  Estimated out{estimators(c.S, c.frequencies, c.samples, c.form), {}, false};
+  const DataSetResult result{1,
+                             "D",
+                             c.S,
+                             static_cast<double>(c.frequencies.size()),
+                             c.frequencies,
+                             out.estimate,
+                             kDefaultAlpha,
+                             kDefaultLevel,
+                             c.samples,
+                             c.form,
+                             {}};
+  appendEstimateWarnings(out.warnings, result);
+  out.givesAnEstimate = givesAnEstimate(result);
+  return out;
+}
+
+class EstimateWarningsTest : public testing::TestWithParam<EstimateCase> {};
+
+TEST_P(EstimateWarningsTest, AreTheseTexts) {
+  const EstimateCase& c = GetParam();
+  const Estimated got = estimateOf(c);
+  EXPECT_EQ(got.warnings, c.expected);
+  EXPECT_EQ(got.givesAnEstimate, c.givesAnEstimate);
+}
+
+constexpr auto kLimit = CoefficientForm::kLimit;
+constexpr auto kFinite = CoefficientForm::kFinite;
+const std::string kStopsAtOne =
+    " comes out negative in the finite form for these frequencies (their coefficients between 0 "
+    "and 1 outweigh the rest): the tests stop at order 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, EstimateWarningsTest,
+    testing::Values(
+        EstimateCase{"SoundData", 31, {20, 5, 3, 2, 1}, std::nullopt, kLimit, true, ""},
+        EstimateCase{"SoundDataOfSamples", 31, {20, 5, 3, 2, 1}, 12, kFinite, true, ""},
+        EstimateCase{"NoSingletonsInTheFiniteForm",
+                     10,
+                     {0, 5, 2},
+                     5,
+                     kFinite,
+                     true,
+                     "the variance of order 2" + kStopsAtOne},
+        EstimateCase{"TheStepToOrderTwoInTheFiniteForm",
+                     7,
+                     {0, 7},
+                     8,
+                     kFinite,
+                     true,
+                     "the variance of the step from order 1 to 2" + kStopsAtOne},
+        EstimateCase{
+            "NoSingletonsInTheLimitFormAreNoStop", 10, {0, 1, 9}, std::nullopt, kLimit, true, ""},
+        EstimateCase{"OneSampleInTheLimitForm",
+                     2,
+                     {2},
+                     1,
+                     kLimit,
+                     false,
+                     "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is "
+                     "tested; there is no estimate to give\n"},
+        EstimateCase{"OneSampleInTheFiniteForm",
+                     2,
+                     {},
+                     1,
+                     kFinite,
+                     false,
+                     "only 1 sample: the jackknife needs 2 or more, and the coefficients of 1 "
+                     "sample have no order; there is no estimate to give\n"},
+        EstimateCase{"NoClasses",
+                     5,
+                     {},
+                     std::nullopt,
+                     kLimit,
+                     false,
+                     "t is below 1: with no frequency class there is no estimate to give\n"},
+        EstimateCase{"NoSpecies",
+                     0,
+                     {0, 0},
+                     std::nullopt,
+                     kLimit,
+                     false,
+                     "S = 0 and every frequency is 0: with no species there is no estimate to "
+                     "give\n"},
+        EstimateCase{"SpeciesWithoutFrequencies", 3, {0, 0}, std::nullopt, kLimit, true, ""},
+        EstimateCase{"AFailureIsNoWarning", 10, {0, 5}, std::nullopt, kLimit, false, ""}));
+
+// f_1 = 0 and f_2 = 3 in the limit form: the estimate between orders 4 and 5
+// is -14.71 (its digits pass through exp(), so only their words are fixed).
+TEST(EstimateWarningsTest, AnEstimateBelowSNamesItsOrders) {
+  const Estimated got = estimateOf({"", 5, {0, 3, 0, 1, 1}, std::nullopt, kLimit, true, ""});
+  ASSERT_EQ(got.estimate.selectedOrder, 5);
+  EXPECT_NEAR(got.estimate.estimate, -14.711421745144683, 1e-12);
+  const std::string prefix = "the estimate -14.71";
+  const std::string suffix =
+      ", between orders 4 and 5, is below S = 5: the jackknife over-corrects where f_1 is small "
+      "against f_2\n";
+  EXPECT_EQ(got.warnings.substr(0, prefix.size()), prefix);
+  ASSERT_GE(got.warnings.size(), suffix.size());
+  EXPECT_EQ(got.warnings.substr(got.warnings.size() - suffix.size()), suffix);
+}
+
+DataSetResult resultOf(const Estimate& estimate, double S) {
+  static const std::vector<double> kFrequencies = {1, 5};
+  return {1,      "D", S, 2, kFrequencies, estimate, kDefaultAlpha, kDefaultLevel, std::nullopt,
+          kLimit, {}};
+}
+
+// Values by hand: an order chosen alone, and the interval's lower bound.
+TEST(EstimateWarningsTest, NameTheOrderChosenAloneAndTheIntervalsBound) {
+  Estimate estimate;
+  estimate.selectedOrder = 1;
+  estimate.estimate = 9.5;
+  estimate.interval = {8, 11, IntervalMethod::kNormal};
+  std::string texts;
+  appendEstimateWarnings(texts, resultOf(estimate, 10));
+  EXPECT_EQ(texts,
+            "the estimate 9.5 of order 1 is below S = 10: the jackknife over-corrects where f_1 is "
+            "small against f_2\n");
+
+  estimate.estimate = 10;
+  texts.clear();
+  appendEstimateWarnings(texts, resultOf(estimate, 10));
+  EXPECT_EQ(texts,
+            "the interval's lower bound 8 is below S = 10: the species seen are at least S\n");
+
+  estimate.interval = {10, 12, IntervalMethod::kNormal};
+  texts.clear();
+  appendEstimateWarnings(texts, resultOf(estimate, 10));
+  EXPECT_EQ(texts, "");
+}
+
+// The stop leaves the estimate of the last order taken: with f_1 = 0 that is
+// N_1 = S, its se 0, and the rows end there.
+TEST(EstimateWarningsTest, TheFiniteFormsStopGivesTheLastOrderTaken) {
+  const Estimated got = estimateOf({"", 10, {0, 5, 2}, 5, kFinite, true, ""});
+  EXPECT_EQ(got.estimate.status, "ok");
+  EXPECT_EQ(got.estimate.stoppedBefore, 2);
+  EXPECT_FALSE(got.estimate.stoppedAtStep);
+  EXPECT_EQ(got.estimate.selectedOrder, 1);
+  EXPECT_EQ(got.estimate.estimate, 10.0);
+  EXPECT_EQ(got.estimate.standardError, 0.0);
+  EXPECT_EQ(got.estimate.orders().size(), 1u);
+}
+
+}  // namespace
+}  // namespace jkspecies
