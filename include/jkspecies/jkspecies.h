@@ -364,18 +364,21 @@ double intervalQuantile(double level);
 // The frequencies f_1 .. f_t (t <= kMaxClasses) are those the caller knows.
 // A class above t, up to 10, has no species where none is beyond t (S <= f_1
 // + ... + f_t), or where the caller knows those beyond t to be abundant
-// (RichnessData::beyondAbundant); otherwise its frequency is not known, and
-// an estimate that needs it is undefined. So each data set of the program:
+// (RichnessData::beyondAbundant); for incidence data of K = t + 1 samples
+// (the finite form's classes) the species beyond t are those of class K;
+// otherwise its frequency is not known, and an estimate that needs it is
+// undefined. So each data set of the program:
 // - Typed counts: S and f_1 .. f_t as typed (not finiteSampleFrequencies'
 //   view), abundance data with individuals = sum of i f_i where S = f_1 +
 //   ... + f_t, none otherwise; with K samples incidence data, samples = K and
 //   no rareSamples (m = K).
 // - An abundance table: abundanceFrequencies' S and f, individuals the
-//   table's total (which counts the species beyond kMaxClasses individuals).
-// - An incidence table of K samples: the frequencies of the limit form,
-//   incidenceFrequencies(..., CoefficientForm::kLimit), t = min(K, 50), which
-//   hold class K, a rare class for K <= 10 (the finite form's t = K - 1 leave
-//   it in S: pass f_K after them); samples = K, rareSamples = m.
+//   table's total (which counts the species beyond kMaxClasses individuals),
+//   beyondAbundant.
+// - An incidence table of K samples: its frequencies in either form (the
+//   finite form's t = K - 1 leave class K, a rare class for K <= 10, in S,
+//   which is then read from it); samples = K, rareSamples = m, beyondAbundant
+//   (the species beyond t = 50 are in more than 50 samples).
 //
 // An estimate is undefined (every value 0, and the reason) where more than
 // kMaxClasses frequencies are given; where S, a frequency, n or z is not
@@ -413,6 +416,13 @@ struct RichnessData {
   // have no species.
   bool beyondAbundant = false;
 };
+
+// What typed counts tell of their data (they name no table): abundance data,
+// of n = sum of i f_i individuals where S <= f_1 + ... + f_t (none is beyond
+// the classes typed) and of n unknown otherwise; incidence data of K samples
+// where `samples` gives K (m unknown, and so K).
+RichnessData countsRichnessData(double S, std::span<const double> frequencies,
+                                std::optional<std::uint64_t> samples);
 
 struct RichnessEstimate {
   // Whether the estimate exists; where not, every value is 0.

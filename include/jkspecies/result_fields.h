@@ -78,6 +78,12 @@ struct DataSetResult {
   // (appendValueWarnings, appendEstimateWarnings, and those of its reading);
   // empty where there are none.
   std::string_view warnings;
+  // Chao's estimate, and ACE's (abundance data) or ICE's (incidence data:
+  // where `samples` is given), of the same data: each undefined, without a
+  // reason, where they were not computed (the report and the order rows show
+  // neither).
+  RichnessEstimate chao;
+  RichnessEstimate ace;
 };
 
 // Whether the data set gives an estimate: its computation succeeded, and it
@@ -96,7 +102,8 @@ void appendValueWarnings(std::string& texts, double S, std::span<const double> f
 
 // The same for its estimate: the finite form's tests stopped before an order
 // whose variance came out negative, no estimate to give (one sample, t below
-// 1, no species), an estimate or an interval bound below S.
+// 1, no species), an estimate or an interval bound below S; Chao's or the
+// coverage estimate undefined, or without a standard error, and why.
 void appendEstimateWarnings(std::string& texts, const DataSetResult& result);
 
 namespace result_fields {
@@ -184,6 +191,12 @@ inline std::optional<double> whenOk(const DataSetResult& r, double value) {
   return value;
 }
 
+// A value of Chao's or the coverage estimate where it is defined.
+inline std::optional<double> whenDefined(const RichnessEstimate& e, double value) {
+  if (!e.defined) return std::nullopt;
+  return value;
+}
+
 // The interval's bounds where it was computed.
 inline std::optional<double> boundWhenComputed(const DataSetResult& r, double bound) {
   if (!givesAnEstimate(r) || r.estimate.interval.method == IntervalMethod::kNone) {
@@ -263,6 +276,26 @@ inline constexpr auto kSummaryFields = std::tuple{
         [](const DataSetResult& r) {
           return result_fields::boundWhenComputed(r, r.estimate.interval.upper);
         }},
+    result_fields::Field{"chao", {"estimate", 171, "chao"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.chao, r.chao.estimate); }},
+    result_fields::Field{"chao_se", {"se", 172, "chao"},
+        [](const DataSetResult& r) {
+          return result_fields::whenDefined(r.chao, r.chao.standardError);
+        }},
+    result_fields::Field{"chao_lower", {"lower", 173, "chao"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.chao, r.chao.lower); }},
+    result_fields::Field{"chao_upper", {"upper", 174, "chao"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.chao, r.chao.upper); }},
+    result_fields::Field{"ace", {"estimate", 175, "ace"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.ace, r.ace.estimate); }},
+    result_fields::Field{"ace_se", {"se", 176, "ace"},
+        [](const DataSetResult& r) {
+          return result_fields::whenDefined(r.ace, r.ace.standardError);
+        }},
+    result_fields::Field{"ace_lower", {"lower", 177, "ace"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.ace, r.ace.lower); }},
+    result_fields::Field{"ace_upper", {"upper", 178, "ace"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.ace, r.ace.upper); }},
     result_fields::Field{"level", {"level", 140, "ci"},
         [](const DataSetResult& r) { return r.level; }},
     result_fields::Field{"", {"method", 150, "ci"},

@@ -120,7 +120,25 @@ void appendValueWarnings(std::string& texts, double S, std::span<const double> f
   }
 }
 
-void appendEstimateWarnings(std::string& texts, const DataSetResult& result) {
+namespace {
+
+// Why Chao's or the coverage estimate has no value, or no standard error.
+void appendRichnessWarning(std::string& texts, std::string_view name,
+                           const RichnessEstimate& estimate) {
+  if (estimate.reason.empty()) return;
+  texts += name;
+  if (estimate.defined) {
+    texts += ": ";
+    texts += estimate.reason;
+  } else {
+    texts += " has no value (";
+    texts += estimate.reason;
+    texts += ')';
+  }
+  texts += '\n';
+}
+
+void appendJackknifeWarnings(std::string& texts, const DataSetResult& result) {
   const Estimate& estimate = result.estimate;
   if (estimate.stoppedBefore > 0) {
     const auto k = static_cast<std::uint64_t>(estimate.stoppedBefore);
@@ -161,6 +179,16 @@ void appendEstimateWarnings(std::string& texts, const DataSetResult& result) {
     appendShortest(texts, result.S);
     texts += ": the species seen are at least S\n";
   }
+}
+
+}  // namespace
+
+void appendEstimateWarnings(std::string& texts, const DataSetResult& result) {
+  appendJackknifeWarnings(texts, result);
+  // Incidence data where the samples are known: Chao2 and ICE.
+  const bool incidence = result.samples.has_value();
+  appendRichnessWarning(texts, incidence ? "Chao2" : "Chao1", result.chao);
+  appendRichnessWarning(texts, incidence ? "ICE" : "ACE", result.ace);
 }
 
 }  // namespace jkspecies

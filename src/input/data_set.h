@@ -36,6 +36,10 @@ struct DataSetHead {
   std::optional<std::uint64_t> samples;
   // The coefficients its estimate takes: the finite form needs samples.
   CoefficientForm form = CoefficientForm::kLimit;
+  // What Chao's estimator and ACE/ICE know of the data beyond S and f_1 ..
+  // f_n: a table's individuals or samples; none for typed counts, whose
+  // estimate takes countsRichnessData.
+  std::optional<RichnessData> richness;
 
   DataSetHead() { title.fill(' '); }
 

@@ -77,6 +77,7 @@ BatchEstimator::BatchEstimator(const EstimationSetup& setup, OutputLane& lane)
     : setup_(setup),
       lane_(lane),
       estimators_(setup.settings),
+      quantile_(intervalQuantile(setup.settings.level)),
       warnings_(setup.warningsOn ? &messages_ : nullptr, &messages_),
       chunks_(lane, Stream::kResults),
       results_(chunks_),
@@ -133,7 +134,16 @@ bool BatchEstimator::estimateOne(DataSetBatch& batch, const DataSetBatch::Entry&
                        setup_.settings.level,
                        dataSet.samples,
                        dataSet.form,
+                       {},
+                       {},
                        {}};
+  if (setup_.richness) {
+    const RichnessData data = dataSet.richness
+                                  ? *dataSet.richness
+                                  : countsRichnessData(dataSet.S, frequencies, dataSet.samples);
+    result.chao = chaoEstimate(dataSet.S, frequencies, data, quantile_);
+    result.ace = aceEstimate(dataSet.S, frequencies, data, quantile_);
+  }
   warnings_.checkEstimate(entry.lastLine, result);
   result.warnings = warnings_.texts();
   try {

@@ -46,6 +46,8 @@ Estimated estimateOf(const EstimateCase& c) {
                              kDefaultLevel,
                              c.samples,
                              c.form,
+                             {},
+                             {},
                              {}};
   appendEstimateWarnings(out.warnings, result);
   out.givesAnEstimate = givesAnEstimate(result);
@@ -139,8 +141,8 @@ TEST(EstimateWarningsTest, AnEstimateBelowSNamesItsOrders) {
 
 DataSetResult resultOf(const Estimate& estimate, double S) {
   static const std::vector<double> kFrequencies = {1, 5};
-  return {1,      "D", S, 2, kFrequencies, estimate, kDefaultAlpha, kDefaultLevel, std::nullopt,
-          kLimit, {}};
+  return {1,      "D", S,  2, kFrequencies, estimate, kDefaultAlpha, kDefaultLevel, std::nullopt,
+          kLimit, {},  {}, {}};
 }
 
 // Values by hand: an order chosen alone, and the interval's lower bound.

@@ -177,6 +177,8 @@ TEST(WarningsTest, WritesTheEstimatesWarningsWhereHintsAloneAreOn) {
                              kDefaultLevel,
                              std::nullopt,
                              CoefficientForm::kLimit,
+                             {},
+                             {},
                              {}};
   warnings.checkEstimate(3, result);
   warnings.flush();

@@ -102,6 +102,8 @@ TEST(DelimitedWriterTest, SamplesAndTheFrequenciesThereAre) {
                 0.9,
                 std::nullopt,
                 CoefficientForm::kLimit,
+                {},
+                {},
                 {}},
                one.title);
   writer.write({none.number,
@@ -114,6 +116,8 @@ TEST(DelimitedWriterTest, SamplesAndTheFrequenciesThereAre) {
                 0.9,
                 4,
                 CoefficientForm::kFinite,
+                {},
+                {},
                 {}},
                none.title);
   output.flush();

@@ -68,8 +68,9 @@ TEST(JsonLinesWriterTest, SamplesOfAnIncidenceTableAndAnEmptyListOfFrequencies) 
   MemorySink sink;
   RecordWriter output(sink);
   JsonLinesWriter writer(output);
-  writer.write({1, "EMPTY", 0, 0, {}, estimate, 0.25, 0.95, 12, CoefficientForm::kFinite, {}},
-               "EMPTY");
+  writer.write(
+      {1, "EMPTY", 0, 0, {}, estimate, 0.25, 0.95, 12, CoefficientForm::kFinite, {}, {}, {}},
+      "EMPTY");
   output.flush();
   const nlohmann::json object = nlohmann::json::parse(sink.bytes());
   EXPECT_EQ(object.at("samples"), 12);
@@ -151,7 +152,9 @@ TEST(JsonLinesWriterTest, TheLongestLinesFitTheRoomReservedForThem) {
                                kLongest,
                                std::numeric_limits<std::uint64_t>::max() / 2,
                                CoefficientForm::kFinite,
-                               warnings};
+                               warnings,
+                               {true, kLongest, kLongest, kLongest, kLongest, {}},
+                               {true, kLongest, kLongest, kLongest, kLongest, {}}};
     MemorySink sink;
     RecordWriter output(sink);
     JsonLinesWriter writer(output);
@@ -163,6 +166,7 @@ TEST(JsonLinesWriterTest, TheLongestLinesFitTheRoomReservedForThem) {
     EXPECT_EQ(object.at("frequencies").size(), kMaxClasses);
     EXPECT_EQ(object.at("orders").size(), fails ? 0 : kMaxClasses);
     EXPECT_EQ(object.at("warnings"), nlohmann::json::array({controls, controls}));
+    EXPECT_EQ(object.at("ace").at("upper"), kLongest);
   }
 }
 
@@ -175,9 +179,20 @@ TEST(JsonLinesWriterTest, ALineLongerThanTheBufferComesOutWholeInOrder) {
   RecordWriter output(sink);
   JsonLinesWriter writer(output);
   for (const std::string& title : {std::string("BEFORE"), longTitle, std::string("AFTER")}) {
-    writer.write(
-        {1, title, 0, 0, {}, estimate, 0.05, 0.95, std::nullopt, CoefficientForm::kLimit, {}},
-        title);
+    writer.write({1,
+                  title,
+                  0,
+                  0,
+                  {},
+                  estimate,
+                  0.05,
+                  0.95,
+                  std::nullopt,
+                  CoefficientForm::kLimit,
+                  {},
+                  {},
+                  {}},
+                 title);
   }
   output.flush();
   std::vector<std::string> titles;

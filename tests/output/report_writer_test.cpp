@@ -119,6 +119,8 @@ Report reportOf(double S, std::initializer_list<double> frequencies, const std::
                   settings.level,
                   std::nullopt,
                   CoefficientForm::kLimit,
+                  {},
+                  {},
                   {}},
                  padded);
   } catch (const FatalDiagnostic& diagnostic) {
@@ -200,6 +202,8 @@ TEST_P(ReportFailureTest, EndsTheReportAtItsMoment) {
                   settings.level,
                   std::nullopt,
                   CoefficientForm::kLimit,
+                  {},
+                  {},
                   {}},
                  title);
   } catch (const FatalDiagnostic& failure) {
