@@ -30,9 +30,11 @@ std::string builtWith() {
 }  // namespace
 
 Hdf5Library loadHdf5Library(const std::string& soname) {
-  // RTLD_NOW: a library that libhdf5 needs and that is missing fails here,
-  // in one sentence, rather than in the middle of a read.
-  void* const handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A library that libhdf5 needs and that is missing fails here too. The
+  // functions are bound as they are first called (RTLD_LAZY), as they were
+  // when libhdf5 was linked: binding those of all thirty libraries at once
+  // (RTLD_NOW) would only take time.
+  void* const handle = ::dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* const cause = ::dlerror();
     failLibrary("cannot load libhdf5, which reads BIOM 2.1 files: " +
