@@ -70,8 +70,11 @@ case "$case_name" in
     for options in "" "--format=csv" "--format=json"; do
       # shellcheck disable=SC2086 # the options are words
       "$binary" $options < "$work/input" > "$work/expected" 2> "$work/expected.err"
+      # Under AddressSanitizer the leak check at exit wants a thread of its
+      # own, which none can be had here: it is left out (other builds ignore it).
       # shellcheck disable=SC2086
-      if ! setpriv --reuid=65534 --regid=65534 --clear-groups \
+      if ! ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        setpriv --reuid=65534 --regid=65534 --clear-groups \
         prlimit --nproc=1 "$binary" $options < "$work/input" > "$work/out" 2> "$work/err"; then
         [ "$options" = "" ] && fail "no threads [$options]: status $?"
       fi

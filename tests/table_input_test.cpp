@@ -801,6 +801,21 @@ INSTANTIATE_TEST_SUITE_P(
                          "read a table give --input=incidence (samples by species) or "
                          "--input=abundance (sites by species)\n",
                  1},
+        // A header longer than a title: the hint reads the whole line.
+        UserCase{"LongTableWithoutInput",
+                 {},
+                 {"--format=csv"},
+                 "trap,site,Carabus nemoralis,Carabus violaceus,Pterostichus niger,Pterostichus "
+                 "melanarius\ntrap 1,Oak wood,1,1,0,1\n",
+                 "",
+                 kHeader,
+                 kHint + "the first line \"trap,site,Carabus ne\"... looks like the header of a "
+                         "table: to read a table give --input=incidence (samples by species) or "
+                         "--input=abundance (sites by species)\n"
+                         "*ERR* IO-11 truth value \"trap\" where a number is wanted on input line "
+                         "2 (data set 1 \"trap,site,Carabus nemoralis,Carabus violaceus,"
+                         "Pterostichus niger,Pterostichus me\")\n",
+                 1},
         UserCase{"BlankLineBetweenDataSets",
                  {},
                  {"--format=csv"},

@@ -91,6 +91,10 @@ struct Field {
   JsonPlace json;
   Value value;
 };
+// Spelled out for compilers without deduction for aggregates (clang before
+// 17).
+template <typename Value>
+Field(std::string_view, JsonPlace, Value) -> Field<Value>;
 
 // A field of an order's row: `value(result, row)`, where row is none for the
 // one row of a data set that has no orders to show.
@@ -100,6 +104,8 @@ struct OrderField {
   JsonPlace json;  // in each object of the "orders" list
   Value value;
 };
+template <typename Value>
+OrderField(std::string_view, JsonPlace, Value) -> OrderField<Value>;
 
 // "finite" or "limit".
 constexpr std::string_view coefficientsName(CoefficientForm form) {
