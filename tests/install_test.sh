@@ -7,8 +7,9 @@
 # program prints what `jkspecies --format=csv` does for the same data set.
 # "debian": `cpack -G DEB` makes a package that holds the program's files
 # under /usr, with the section, a maintainer and the dependencies
-# dpkg-shlibdeps computes (libcsv3 among them), the README and examples the
-# man page's EXAMPLES use, and a development package with the library's.
+# dpkg-shlibdeps computes (libhwy1 among them, and no libcsv3), the README
+# and examples the man page's EXAMPLES use, and a development package with
+# the library's.
 # "lintian": lintian finds no error and no warning in those packages.
 # "reproducible": two packagings of one build, a second apart and without
 # SOURCE_DATE_EPOCH, make the same bytes, dated at the last commit; under
@@ -208,8 +209,10 @@ case "$mode" in
     depends=$(field Depends)
     [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
-    # libcsv is linked as Debian's shared library, not carried in the binary.
-    [[ "$depends" =~ (^|, )libcsv3\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    # Highway's dispatch is Debian's shared library; libcsv serves the tests
+    # only, and the program does not link it.
+    [[ "$depends" =~ (^|, )libhwy1\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    [[ ! "$depends" =~ libcsv ]] || fail "Depends: '$depends'"
     dpkg-deb -x "$package" "$work/root"
     check_tree "$work/root/usr"
     # Every file the man page's EXAMPLES name in the documentation is there.

@@ -44,6 +44,7 @@
 // beside failures, go to the options' Warnings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,6 +74,13 @@ struct TableOptions {
   std::string inputName = "standard input";   // the title of an ungrouped incidence table
   std::string inputShown = "standard input";  // the input as messages name it
   Warnings* warnings = nullptr;               // table warnings and hints; none when null
+  // The threads that may read the rows of a table from a regular file, a
+  // chunk of rows each (incidence, and abundance by row); with 1 the rows
+  // are read in turn, on no thread but the caller's. Nothing read depends
+  // on them.
+  std::size_t threads = 1;
+  // The bytes of such a chunk, for tests; 0 for the reader's own choice.
+  std::size_t chunkBytes = 0;
 };
 
 class TableSource : public DataSetSource {
