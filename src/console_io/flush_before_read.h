@@ -23,6 +23,7 @@ class FlushBeforeRead : public ByteSource {
     return source_.read(buffer);
   }
   bool mayWait() const override { return source_.mayWait(); }
+  bool isRegularFile() const override { return source_.isRegularFile(); }
 
  private:
   ByteSource& source_;

@@ -46,6 +46,7 @@ class MessagesBeforeWait : public ByteSource {
     return source_.read(buffer);
   }
   bool mayWait() const override { return source_.mayWait(); }
+  bool isRegularFile() const override { return source_.isRegularFile(); }
 
  private:
   ByteSource& source_;

@@ -37,6 +37,7 @@
 
 #include "console_io/byte_stream.h"
 #include "input/csv_structure.h"
+#include "input/growing_array.h"
 
 namespace jkspecies {
 
@@ -197,7 +198,7 @@ class CsvLines {
   State state_ = State::kRowNotBegun;
   bool quoted_ = false;
   std::size_t spaces_ = 0;
-  std::string cell_;
+  GrowingArray<char> cell_;
   std::int64_t line_ = 1;
   std::int64_t lastByteLine_ = 1;  // the line of the last byte fed
 };
@@ -414,7 +415,7 @@ CsvLines::Step CsvLines::slowBytes(Rows& rows) {
       case State::kMightHaveEnded:
         if (c == delimiter_ || lineEnd) {
           // The blanks after the closing quote, and the quote.
-          cell_.resize(cell_.size() - spaces_ - 1);
+          cell_.shrinkTo(cell_.size() - spaces_ - 1);
           submitCell(rows);
           if (c == delimiter_) return Step::kFieldStart;
           state_ = State::kRowNotBegun;
@@ -440,9 +441,9 @@ CsvLines::Step CsvLines::slowBytes(Rows& rows) {
 
 template <class Rows>
 void CsvLines::submitCell(Rows& rows) {
-  if (!quoted_) cell_.resize(cell_.size() - spaces_);
-  rows.cell(std::string_view(cell_));
-  cell_.clear();
+  if (!quoted_) cell_.shrinkTo(cell_.size() - spaces_);
+  rows.cell(std::string_view(cell_.data(), cell_.size()));
+  cell_.shrinkTo(0);
   quoted_ = false;
   spaces_ = 0;
   state_ = State::kFieldNotBegun;
@@ -459,7 +460,7 @@ void CsvLines::finish(Rows& rows) {
       if (quoted_) failUnclosedQuote();
       break;
     case State::kMightHaveEnded:
-      cell_.resize(cell_.size() - spaces_ - 1);
+      cell_.shrinkTo(cell_.size() - spaces_ - 1);
       break;
     case State::kFieldNotBegun:
       break;

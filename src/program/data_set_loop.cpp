@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/available_cpus.h"
 #include "console_io/fatal_diagnostic.h"
 #include "console_io/flush_before_read.h"
 #include "console_io/line_reader.h"
@@ -110,6 +111,7 @@ class ResultsBeforeRead : public ByteSource {
     return source_.read(buffer);
   }
   bool mayWait() const override { return source_.mayWait(); }
+  bool isRegularFile() const override { return source_.isRegularFile(); }
 
  private:
   ByteSource& source_;
@@ -159,6 +161,7 @@ TableOptions tableOptions(const RunOptions& options, const InputContext& input,
   table.inputName = inputTitle(input.path);
   table.inputShown = input.shown;
   table.warnings = &warnings;
+  table.threads = availableCpus();
   return table;
 }
 
