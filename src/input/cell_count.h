@@ -33,7 +33,7 @@ inline int singleDigit(std::string_view text) {
 // The count of an empty cell (0) or of a cell of one to three digits, the
 // usual cells of a table; kNotACount for any other text, which cellCount()
 // reads.
-inline int shortCount(std::string_view text) {
+[[gnu::always_inline]] inline int shortCount(std::string_view text) {
   const auto digit = [&text](std::size_t at) {
     return static_cast<unsigned>(static_cast<unsigned char>(text[at])) - unsigned{'0'};
   };
@@ -56,6 +56,23 @@ inline int shortCount(std::string_view text) {
     default:
       return kNotACount;
   }
+  return count > unsigned{kMoreThanClasses} ? kMoreThanClasses : static_cast<int>(count);
+}
+
+// The count of the `size` decimal digits at `text`, followed by a delimiter
+// (text[size] may be read), as cellCount() gives it. Up to three digits it
+// takes no branch on the length, which varies from cell to cell
+// unforeseeably: each digit is weighed by its place, and the bytes past the
+// cell, read in place of the digits it lacks, weigh nothing.
+[[gnu::always_inline]] inline int delimitedDigitsCount(const char* text, std::size_t size) {
+  if (size > 3) return cellCountOutOfLine(std::string_view(text, size));
+  static constexpr unsigned kPlaces[4][3] = {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}};
+  const auto digit = [text](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(text[at])) - unsigned{'0'};
+  };
+  const unsigned* places = kPlaces[size];
+  const unsigned count = digit(0) * places[0] + digit(size < 1 ? size : 1) * places[1] +
+                         digit(size < 2 ? size : 2) * places[2];
   return count > unsigned{kMoreThanClasses} ? kMoreThanClasses : static_cast<int>(count);
 }
 

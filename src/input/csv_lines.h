@@ -43,14 +43,15 @@ namespace jkspecies {
 
 // Runs of cells in place, each ended by the delimiter, none quoted, none
 // holding a blank or a line end, each the text it is:
-// `rows.plainCells(start, ends)`: cell i runs from start + ends[i - 1] + 1
-// (the first from start) to start + ends[i];
+// `rows.plainCells(start, ends, digitsOnly)`: cell i runs from
+// start + ends[i - 1] + 1 (the first from start) to start + ends[i], and
+// holds digits alone where `digitsOnly`;
 // `rows.digitCells(digits, count)`: `count` cells of one digit each, digits[0],
 // digits[2], ..., digits[2 * count - 2].
 template <class Rows>
 concept TakesRuns = requires(Rows& rows, const char* text, std::span<const std::uint32_t> ends,
                              std::size_t count) {
-  rows.plainCells(text, ends);
+  rows.plainCells(text, ends, true);
   rows.digitCells(text, count);
 };
 
@@ -305,6 +306,9 @@ std::size_t CsvLines::plainRun(Rows& rows, std::size_t start, State& state) {
   constexpr std::uint64_t kEven = 0x5555555555555555u;
   std::uint32_t ends[kBlockBytes];
   std::size_t block = start / kBlockBytes;
+  // Where the cell begun lies partly in blocks before: whether that part is
+  // digits alone.
+  bool digitsBefore = true;
   for (;;) {
     if (block * kBlockBytes >= end_) return start;
     if (start + kBlockBytes <= end_) {
@@ -329,25 +333,34 @@ std::size_t CsvLines::plainRun(Rows& rows, std::size_t start, State& state) {
     }
     // The cells that end in this block, up to its first break or blank.
     const BlockMasks& masks = masksOf(block);
-    const std::uint64_t from = start > block * kBlockBytes
-                                   ? ~std::uint64_t{0} << (start % kBlockBytes)
-                                   : ~std::uint64_t{0};
+    const std::size_t blockStart = block * kBlockBytes;
+    const std::uint64_t from =
+        start > blockStart ? ~std::uint64_t{0} << (start % kBlockBytes) : ~std::uint64_t{0};
     std::uint64_t delimiters = masks.delimiters & from;
     const std::uint64_t stops = (masks.breaks | masks.blanks) & from;
     if (stops != 0) delimiters &= (stops & (~stops + 1)) - 1;
-    std::size_t count = 0;
-    while (delimiters != 0) {
-      const std::size_t at =
-          block * kBlockBytes + static_cast<std::size_t>(std::countr_zero(delimiters));
-      ends[count++] = static_cast<std::uint32_t>(at - start);
-      delimiters &= delimiters - 1;
-    }
-    if (count != 0) {
-      rows.plainCells(bytes_ + start, std::span<const std::uint32_t>(ends, count));
+    if (delimiters != 0) {
+      const std::uint64_t upToLast =
+          ~std::uint64_t{0} >> static_cast<unsigned>(std::countl_zero(delimiters));
+      const bool digitsOnly = (start >= blockStart || digitsBefore) &&
+                              (from & upToLast & ~(masks.digits | masks.delimiters)) == 0;
+      std::size_t count = 0;
+      while (delimiters != 0) {
+        const std::size_t at = blockStart + static_cast<std::size_t>(std::countr_zero(delimiters));
+        ends[count++] = static_cast<std::uint32_t>(at - start);
+        delimiters &= delimiters - 1;
+      }
+      rows.plainCells(bytes_ + start, std::span<const std::uint32_t>(ends, count), digitsOnly);
       state = State::kFieldNotBegun;
       start += ends[count - 1] + 1;
     }
-    if (stops != 0 || (block + 1) * kBlockBytes - start > kLongestRunCell) return start;
+    if (stops != 0 || blockStart + kBlockBytes - start > kLongestRunCell) return start;
+    // Whether the cell begun, up to the next block, is digits alone.
+    if (start < blockStart + kBlockBytes) {
+      const std::uint64_t rest =
+          start > blockStart ? ~std::uint64_t{0} << (start % kBlockBytes) : ~std::uint64_t{0};
+      digitsBefore = (start >= blockStart || digitsBefore) && (rest & ~masks.digits) == 0;
+    }
     ++block;
   }
 }

@@ -1,6 +1,7 @@
 #include "input/table_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -192,7 +193,18 @@ class TableRows {
         width_(header_.names.size()),
         transposed_(options.transposed),
         incidenceForm_(options.incidenceForm),
-        notices_(notices) {}
+        notices_(notices) {
+    // The species columns, where nothing else lies between them, as most
+    // tables have them: every column after the id.
+    std::size_t first = 0;
+    while (first < width_ && columns_.roles[first] != Role::kData) ++first;
+    std::size_t last = first;
+    while (last < width_ && columns_.roles[last] == Role::kData) ++last;
+    if (last - first == columns_.data) {
+      dataFrom_ = first;
+      dataTo_ = last;
+    }
+  }
   virtual ~TableRows() = default;
   TableRows(const TableRows&) = delete;
   TableRows& operator=(const TableRows&) = delete;
@@ -313,6 +325,10 @@ class TableRows {
   const bool transposed_;
   const CoefficientForm incidenceForm_;
   const Notices& notices_;
+  // The species columns dataFrom_ .. dataTo_ - 1, where they are all the
+  // species columns; else none.
+  std::size_t dataFrom_ = 0;
+  std::size_t dataTo_ = 0;
   std::size_t cells_ = 0;   // of the current row so far
   std::uint64_t rows_ = 0;  // rows read after the header
   bool emptyGroupSeen_ = false;
@@ -462,13 +478,21 @@ class GroupedRows final : public TableRows {
 
   // Runs of cells that all fall in columns counted here (any but the
   // group's) are counted in one loop; any other cell goes the usual way.
-  void plainCells(const char* text, std::span<const std::uint32_t> ends) {
+  void plainCells(const char* text, std::span<const std::uint32_t> ends, bool digitsOnly) {
     std::size_t column = cells_;
     std::uint8_t* const counts = rowCounts_;
     if (!countsRun(column, ends.size())) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
         cell(std::string_view(text + from, ends[i] - from));
       }
+      return;
+    }
+    if (digitsOnly) {
+      for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
+        const int count = delimitedDigitsCount(text + from, ends[i] - from);
+        if (count != 0) addCount<kAmounts>(counts[column], count);
+      }
+      cells_ = column;
       return;
     }
     for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
@@ -656,17 +680,24 @@ class SiteRows final : public TableRows {
   void cell(std::string_view text) {
     const int count = quickCount(text);
     if (count != kNotACount) {
-      ++histogram_[static_cast<std::size_t>(count)];
+      ++tallies_[static_cast<std::size_t>(count)];
       ++cells_;
       return;
     }
     otherCell(text);
   }
 
-  void plainCells(const char* text, std::span<const std::uint32_t> ends) {
+  void plainCells(const char* text, std::span<const std::uint32_t> ends, bool digitsOnly) {
     const Role* const roles = columns_.roles.data();
     const std::size_t width = width_;
     std::size_t column = cells_;
+    if (digitsOnly && column >= dataFrom_ && column + ends.size() <= dataTo_) {
+      for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
+        ++tally(delimitedDigitsCount(text + from, ends[i] - from), i);
+      }
+      cells_ = column + ends.size();
+      return;
+    }
     for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
       const std::string_view cell(text + from, ends[i] - from);
       const int count =
@@ -675,7 +706,7 @@ class SiteRows final : public TableRows {
         cells_ = column;
         otherCell(cell);
       } else {
-        ++histogram_[static_cast<std::size_t>(count)];
+        ++tallies_[static_cast<std::size_t>(count)];
       }
     }
     cells_ = column;
@@ -685,9 +716,16 @@ class SiteRows final : public TableRows {
     const Role* const roles = columns_.roles.data();
     const std::size_t width = width_;
     std::size_t column = cells_;
+    if (column >= dataFrom_ && column + count <= dataTo_) {
+      for (std::size_t i = 0; i < count; ++i) {
+        ++tally(static_cast<unsigned char>(digits[2 * i]) - '0', i);
+      }
+      cells_ = column + count;
+      return;
+    }
     for (std::size_t i = 0; i < count; ++i, ++column) {
       if (column < width && roles[column] == Role::kData) {
-        ++histogram_[static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'}];
+        ++tallies_[static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'}];
       } else {
         cells_ = column;
         otherCell(std::string_view(digits + 2 * i, 1));
@@ -700,8 +738,8 @@ class SiteRows final : public TableRows {
     endRow();
     rowLine_ = lines_.lineNumber();
     if (part_) {
-      sites_.push_back({std::string(name_.substr(0, kTitleLength)), histogram_, rowLine_});
-      histogram_.fill(0);
+      sites_.push_back({std::string(name_.substr(0, kTitleLength)), histogram(), rowLine_});
+      tallies_.fill(0);
       return true;
     }
     ready_ = true;
@@ -710,7 +748,7 @@ class SiteRows final : public TableRows {
 
   bool next(DataSet& dataSet) override {
     ready_ = false;
-    histogram_.fill(0);
+    tallies_.fill(0);
     if (chunked_ && nextOfChunks(dataSet)) return true;
     while (!ready_ && lines_.feed(*this)) {
     }
@@ -728,7 +766,7 @@ class SiteRows final : public TableRows {
       }
       return false;
     }
-    fill(dataSet, name_, abundanceFrequencies(histogram_));
+    fill(dataSet, name_, abundanceFrequencies(histogram()));
     return true;
   }
 
@@ -738,6 +776,22 @@ class SiteRows final : public TableRows {
   }
 
  private:
+  // Where the `i`-th cell of a run, of `count` individuals, is tallied. The
+  // frequencies take no count of absent species: most cells are 0, and were
+  // they all tallied in one place, each tally would wait for the one before;
+  // they go to the spare places after the histogram's by turns, the place
+  // worked out without a branch, which would fail to foresee the cells.
+  std::uint64_t& tally(int count, std::size_t i) {
+    const auto place = static_cast<std::size_t>(count);
+    return tallies_[place + (place == 0 ? 1u : 0u) * (kBeyondClasses + 1 + i % kSpares)];
+  }
+
+  ClassHistogram histogram() const {
+    ClassHistogram histogram;
+    std::copy_n(tallies_.begin(), histogram.size(), histogram.begin());
+    return histogram;
+  }
+
   [[gnu::noinline]] void otherCell(std::string_view text) {
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
@@ -752,7 +806,7 @@ class SiteRows final : public TableRows {
       case Role::kData:
         break;
     }
-    ++histogram_[static_cast<std::size_t>(countOf(text, column))];
+    ++tallies_[static_cast<std::size_t>(countOf(text, column))];
   }
 
   // The next data set of the chunks read on the threads; false once they
@@ -771,7 +825,7 @@ class SiteRows final : public TableRows {
           while (!ready_ && lines_.feed(*this)) {
           }
           if (ready_) {
-            fill(dataSet, name_, abundanceFrequencies(histogram_));
+            fill(dataSet, name_, abundanceFrequencies(histogram()));
             return true;
           }
         }
@@ -797,7 +851,9 @@ class SiteRows final : public TableRows {
 
   const bool part_;
   std::string name_;
-  ClassHistogram histogram_{};
+  // The row's histogram, and spare places after it that are never read.
+  static constexpr std::size_t kSpares = 4;
+  std::array<std::uint64_t, kBeyondClasses + 1 + kSpares> tallies_{};
   bool ready_ = false;
   bool ended_ = false;
   std::int64_t rowLine_ = 0;

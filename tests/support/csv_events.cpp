@@ -29,9 +29,14 @@ class Recorder {
   void cell(std::string_view text) {
     events_.events.push_back(cellEvent(lines_.lineNumber(), text));
   }
-  void plainCells(const char* text, std::span<const std::uint32_t> ends) {
+  // Cells said to hold digits alone are checked to.
+  void plainCells(const char* text, std::span<const std::uint32_t> ends, bool digitsOnly) {
     for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
-      cell(std::string_view(text + from, ends[i] - from));
+      const std::string_view cellText(text + from, ends[i] - from);
+      if (digitsOnly && cellText.find_first_not_of("0123456789") != std::string_view::npos) {
+        events_.events.push_back("not digits alone: " + std::string(cellText));
+      }
+      cell(cellText);
     }
   }
   void digitCells(const char* digits, std::size_t count) {
