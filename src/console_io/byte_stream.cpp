@@ -1,6 +1,24 @@
 #include "console_io/byte_stream.h"
 
+#include <algorithm>
+#include <array>
+
 namespace jkspecies {
+
+std::size_t ByteSource::readAhead(std::uint64_t /*ahead*/, std::span<char> /*buffer*/) {
+  throw InputError("the input cannot be read ahead");
+}
+
+void ByteSource::skip(std::uint64_t count) {
+  std::array<char, 4096> discarded;
+  while (count > 0) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, discarded.size()));
+    const std::size_t got = read({discarded.data(), wanted});
+    if (got == 0) return;
+    count -= got;
+  }
+}
 
 void writeQuietly(ByteSink& sink, std::string_view text) {
   try {

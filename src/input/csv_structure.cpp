@@ -146,6 +146,9 @@ QuoteScan scanQuotes(std::span<const char> bytes, bool inQuotes) {
                                        : prefixParity(quotes) ^ (inQuotes ? ~std::uint64_t{0} : 0);
       const std::uint64_t outside = lineEndMasks[block] & ~inside;
       if (outside != 0) {
+        if (scan.afterFirstLineEnd == QuoteScan::kNone) {
+          scan.afterFirstLineEnd = offset + static_cast<std::size_t>(std::countr_zero(outside)) + 1;
+        }
         scan.afterLastLineEnd =
             offset + kBlockBytes - static_cast<std::size_t>(std::countl_zero(outside));
       }

@@ -34,8 +34,9 @@ BlockMasks blockMasksOfTail(const char* bytes, std::size_t size, char delimiter,
 // quoted cell or not.
 struct QuoteScan {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  // The offset just past the last CR or LF of `bytes` outside quotes; kNone
-  // where there is none.
+  // The offsets just past the first and the last CR or LF of `bytes` outside
+  // quotes; kNone where there is none.
+  std::size_t afterFirstLineEnd = kNone;
   std::size_t afterLastLineEnd = kNone;
   // Whether the bytes end inside quotes.
   bool inQuotes = false;

@@ -341,22 +341,26 @@ class TableRows {
 // anything but the usual (a failure above all) is read again in turn by the
 // main rows, which say what it holds exactly as they would have read it
 // alone: its warnings, hints and failure in their places, with their lines.
+// Where the chunks end (the input's end, or a chunk that cannot be read), the
+// main rows go on in turn.
 template <class Rows>
 class ChunkedRows {
  public:
   struct Task final : WorkerThreads::Task {
     TableChunks::Chunk chunk;
-    const ChunkedRows* owner = nullptr;
+    ChunkedRows* owner = nullptr;
     std::unique_ptr<CsvLines> lines;
     std::unique_ptr<Rows> part;
     bool clean = false;
-    std::int64_t lineFeeds = 0;  // in the chunk
+    std::int64_t lineFeeds = 0;  // in the chunk's rows
 
     void run() noexcept override {
+      owner->chunks_.read(chunk);
       clean = false;
+      if (chunk.ending == TableChunks::Ending::kStop) return;
       try {
         lines = std::make_unique<CsvLines>(owner->lines_.delimiter());
-        lines->readChunk(chunk.view());
+        lines->readChunk(chunk.rows());
         part = owner->makePart_(*lines);
         while (lines->feed(*part)) {
         }
@@ -377,12 +381,16 @@ class ChunkedRows {
       : lines_(lines),
         makePart_(std::move(makePart)),
         threads_(threads),
-        chunks_(source, lines.takeBuffered(), lines.sourceEnded(), chunkBytes) {}
+        chunks_(source, lines.takeBuffered(), chunkBytes) {}
 
-  // The next chunk in order, once read; none when no chunk is left. Once
+  // The next chunk in order, once read; none where the chunks end. Once
   // handled, it is given back with pop().
   Task* next() {
-    while (!exhausted_ && underWay_.size() < 2 * std::max<std::size_t>(threads_, 1)) {
+    if (ended_ || stopped_) return nullptr;
+    if (!workers_) workers_.emplace(threads_);
+    // A chunk or two under way beside each thread's, so that none waits for
+    // the main rows to take the one before.
+    while (underWay_.size() < workers_->size() + 2) {
       std::unique_ptr<Task> task;
       if (spare_.empty()) {
         task = std::make_unique<Task>();
@@ -391,38 +399,53 @@ class ChunkedRows {
         task = std::move(spare_.back());
         spare_.pop_back();
       }
-      if (!chunks_.next(task->chunk)) {
-        exhausted_ = true;
-        spare_.push_back(std::move(task));
-        break;
-      }
-      // No thread is started for a table of one chunk.
-      if (!workers_) workers_.emplace(threads_);
+      task->chunk.number = numbered_++;
       workers_->submit(*task);
       underWay_.push_back(std::move(task));
     }
-    if (underWay_.empty()) return nullptr;
     workers_->wait(*underWay_.front());
-    return underWay_.front().get();
+    Task* task = underWay_.front().get();
+    if (task->chunk.ending == TableChunks::Ending::kStop) {
+      stopped_ = true;
+      return nullptr;
+    }
+    return task;
   }
 
   void pop() {
     std::unique_ptr<Task> task = std::move(underWay_.front());
     underWay_.pop_front();
+    if (task->chunk.rowsEnd != 0) rowsEnd_ = task->chunk.rowsEnd;
+    if (task->chunk.ending == TableChunks::Ending::kLast) {
+      ended_ = true;
+      tail_.assign(task->chunk.tail().data(), task->chunk.tail().size());
+    }
     task->part.reset();
     task->lines.reset();
     spare_.push_back(std::move(task));
   }
 
-  // Once next() has given none: `lines` goes on with what is left.
-  void resume() { lines_.resumeWith(chunks_.rest(), chunks_.ended(), chunks_.failure()); }
+  // Once next() has given none: `lines` goes on in turn with what is left.
+  void resume() {
+    // The threads end before the source moves on.
+    workers_.reset();
+    if (ended_) {
+      lines_.resumeWith(tail_, true, nullptr);
+    } else {
+      chunks_.resume(lines_, rowsEnd_);
+    }
+  }
 
  private:
   CsvLines& lines_;
   const MakePart makePart_;
   const std::size_t threads_;
   TableChunks chunks_;
-  bool exhausted_ = false;
+  std::uint64_t numbered_ = 0;
+  std::uint64_t rowsEnd_ = 0;  // of the chunks handed back
+  bool ended_ = false;
+  bool stopped_ = false;
+  std::string tail_;
   std::deque<std::unique_ptr<Task>> underWay_;
   std::vector<std::unique_ptr<Task>> spare_;
   // Last, so that its threads end before the tasks go.
@@ -437,7 +460,7 @@ bool readsInChunks(const TableOptions& options, const ByteSource& source) {
 
 // Bytes per chunk: enough for the threads' hand-overs to cost nothing, few
 // enough for the chunks under way to stay small beside the counts.
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 
 // A sample or site per row, grouped: each group keeps, per column, the
 // samples the species is present in (incidence) or its individuals added
@@ -587,9 +610,9 @@ class GroupedRows final : public TableRows {
       while (auto* task = chunked_->next()) {
         if (task->clean) {
           absorb(*task->part, lines_.lineNumber());
-          lines_.passChunk(task->chunk.view(), task->lineFeeds);
+          lines_.passChunk(task->chunk.rows(), task->lineFeeds);
         } else {
-          lines_.readChunk(task->chunk.view());
+          lines_.readChunk(task->chunk.rows());
           while (lines_.feed(*this)) {
           }
         }
@@ -842,9 +865,9 @@ class SiteRows final : public TableRows {
       taken_ = 0;
       if (task_->clean) {
         absorbWarnings(*task_->part, chunkLine_);
-        lines_.passChunk(task_->chunk.view(), task_->lineFeeds);
+        lines_.passChunk(task_->chunk.rows(), task_->lineFeeds);
       } else {
-        lines_.readChunk(task_->chunk.view());
+        lines_.readChunk(task_->chunk.rows());
       }
     }
   }

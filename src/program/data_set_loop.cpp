@@ -112,6 +112,10 @@ class ResultsBeforeRead : public ByteSource {
   }
   bool mayWait() const override { return source_.mayWait(); }
   bool isRegularFile() const override { return source_.isRegularFile(); }
+  std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer) override {
+    return source_.readAhead(ahead, buffer);
+  }
+  void skip(std::uint64_t count) override { source_.skip(count); }
 
  private:
   ByteSource& source_;

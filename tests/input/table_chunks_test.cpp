@@ -15,24 +15,36 @@ namespace jkspecies {
 namespace {
 
 struct Cut {
-  std::vector<std::string> chunks;
-  std::string rest;
-  bool ended = false;
+  std::vector<std::string> chunks;  // the rows of each, in order
+  TableChunks::Ending ending = TableChunks::Ending::kMore;
+  std::string tail;  // after the last chunk's rows, where the input ends
+  std::uint64_t rowsEnd = 0;
 };
 
-Cut cut(const std::string& buffered, const std::string& input, std::size_t chunkBytes,
-        std::size_t readSize = 4096) {
-  MemorySource source(input, readSize);
-  TableChunks chunks(source, std::span<const char>(buffered.data(), buffered.size()), false,
-                     chunkBytes);
+// Reads the chunks one after another on this thread, up to the last or to
+// one that cannot be read.
+Cut cut(const std::string& buffered, const std::string& input, std::size_t chunkBytes) {
+  MemorySource source(input, 4096, true);
+  TableChunks chunks(source, std::span<const char>(buffered.data(), buffered.size()), chunkBytes);
   Cut result;
   TableChunks::Chunk chunk;
-  while (chunks.next(chunk)) result.chunks.emplace_back(chunk.bytes.get(), chunk.size);
-  result.rest.assign(chunks.rest().data(), chunks.rest().size());
-  result.ended = chunks.ended();
-  EXPECT_EQ(chunks.failure(), nullptr);
-  return result;
+  for (std::uint64_t number = 0;; ++number) {
+    chunk.number = number;
+    chunks.read(chunk);
+    result.ending = chunk.ending;
+    if (chunk.ending == TableChunks::Ending::kStop) return result;
+    if (chunk.rowsTo > chunk.rowsFrom) {
+      result.chunks.emplace_back(chunk.rows().data(), chunk.rows().size());
+      result.rowsEnd = chunk.rowsEnd;
+    }
+    if (chunk.ending == TableChunks::Ending::kLast) {
+      result.tail.assign(chunk.tail().data(), chunk.tail().size());
+      return result;
+    }
+  }
 }
+
+using Ending = TableChunks::Ending;
 
 struct ChunkCase {
   std::string name;
@@ -40,116 +52,136 @@ struct ChunkCase {
   std::string input;
   std::size_t chunkBytes;
   std::vector<std::string> chunks;
-  std::string rest;
-  bool ended = true;
+  Ending ending;
+  std::string tail;
 };
 
 void PrintTo(const ChunkCase& c, std::ostream* out) { *out << c.name; }
 
 class TableChunksTest : public testing::TestWithParam<ChunkCase> {};
 
-// Where a chunk is cut follows the reads too: these are reads of 4096.
-TEST_P(TableChunksTest, CutsAfterLineEndsOutsideQuotes) {
+TEST_P(TableChunksTest, HoldTheRowsThatBeginInTheirStretch) {
   const ChunkCase& c = GetParam();
   const Cut result = cut(c.buffered, c.input, c.chunkBytes);
   EXPECT_EQ(result.chunks, c.chunks);
-  EXPECT_EQ(result.rest, c.rest);
-  EXPECT_EQ(result.ended, c.ended);
+  EXPECT_EQ(result.ending, c.ending);
+  EXPECT_EQ(result.tail, c.tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableChunksTest,
     testing::Values(
-        // Each chunk takes what the reads bring up to the chunk size, cut
-        // after its last line end; the rest of the row begins the next.
-        ChunkCase{"RowsUpToTheChunkSize",
+        // Chunk k: the rows that begin in bytes 8 k .. 8 k + 7.
+        ChunkCase{"RowsThatBeginInEachStretch",
                   "a,1\n",
                   "b,2\nc,3\r\nd,4\n",
                   8,
-                  {"a,1\nb,2\n", "c,3\r\n", "d,4\n"},
+                  {"a,1\nb,2\n", "c,3\r\nd,4\n"},
+                  Ending::kLast,
                   ""},
-        ChunkCase{"TheLastRowWithoutLineEndIsLeft", "", "a,1\nb,2\nc", 4, {"a,1\n", "b,2\n"}, "c"},
-        // A chunk without a line end outside quotes grows.
-        ChunkCase{"QuotedLineEndsAreNoCut",
+        ChunkCase{"ARowThatBeginsWithTheStretch",
+                  "",
+                  "a,1\nb,2\nc,3\n",
+                  4,
+                  {"a,1\n", "b,2\n", "c,3\n"},
+                  Ending::kLast,
+                  ""},
+        ChunkCase{"TheLastRowWithoutLineEndIsTheTail",
+                  "",
+                  "a,1\nb,2\nc",
+                  4,
+                  {"a,1\n", "b,2\n"},
+                  Ending::kLast,
+                  "c"},
+        ChunkCase{"QuotedLineEndsBeginNoRow",
                   "",
                   "\"x\ny\",1\n\"\"\"\n\",2\nz,3\n",
                   6,
-                  {"\"x\ny\",1\n", "\"\"\"\n\",2\nz,3\n"},
+                  {"\"x\ny\",1\n", "\"\"\"\n\",2\n", "z,3\n"},
+                  Ending::kLast,
                   ""},
-        ChunkCase{"ACarriageReturnAloneEndsARow", "", "a\rb\rc", 2, {"a\r", "b\r"}, "c"},
-        // No line end outside quotes in kLongestChunk chunk sizes: what was
-        // read is left to be read in turn, and the rest of the source.
+        ChunkCase{
+            "ACarriageReturnAloneEndsARow", "", "a\rb\rc", 2, {"a\r", "b\r"}, Ending::kLast, "c"},
+        ChunkCase{"ARowAcrossStretchesIsTheChunkWhereItBegins",
+                  "",
+                  "a,1\nbbbbbbbbbb\nc\n",
+                  4,
+                  {"a,1\n", "bbbbbbbbbb\n", "c\n"},
+                  Ending::kLast,
+                  ""},
+        // No line end outside quotes in kLongestChunk chunk sizes: the rest
+        // is left to be read in turn.
         ChunkCase{"AQuoteNeverClosed",
                   "",
                   "a,1\n\"b" + std::string(40, '\n'),
                   4,
                   {"a,1\n"},
-                  "\"b" + std::string(14, '\n'),
-                  false},
+                  Ending::kStop,
+                  ""},
         ChunkCase{"ARowLongerThanTheLongestChunk",
                   "",
                   "a,1\n" + std::string(40, 'x') + "\n",
                   4,
                   {"a,1\n"},
-                  std::string(16, 'x'),
-                  false},
-        ChunkCase{"NothingAfterTheHeader", "", "", 8, {}, ""}));
+                  Ending::kStop,
+                  ""},
+        ChunkCase{"NothingAfterTheHeader", "", "", 8, {}, Ending::kLast, ""}));
 
-// Whatever the reads and the chunk size, the chunks and the rest are the
-// bytes in order, and each chunk ends just after a line end with an even
-// number of quotes before it.
+// Whatever the chunk size, the chunks' rows and the tail are the bytes in
+// order, and each chunk ends just after a line end with an even number of
+// quotes before it.
 TEST(TableChunksPropertyTest, ChunksAreWholeRowsOfTheBytesInOrder) {
   std::mt19937 random(77);
   const std::string kParts[] = {"a", ",", "\n", "\r\n", "\"", "\"\"", "12", "\r"};
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     std::string input;
     for (int n = std::uniform_int_distribution<int>(0, 60)(random); n > 0; --n) {
       input += kParts[std::uniform_int_distribution<std::size_t>(0, 7)(random)];
     }
+    const auto split = std::uniform_int_distribution<std::size_t>(0, input.size())(random);
     const auto chunkBytes = std::uniform_int_distribution<std::size_t>(1, 20)(random);
-    const auto readSize = std::uniform_int_distribution<std::size_t>(1, 9)(random);
-    const Cut result = cut("", input, chunkBytes, readSize);
+    const Cut result = cut(input.substr(0, split), input.substr(split), chunkBytes);
     std::string joined;
     for (const std::string& chunk : result.chunks) {
-      ASSERT_FALSE(chunk.empty()) << input;
       EXPECT_TRUE(chunk.back() == '\n' || chunk.back() == '\r') << input;
-      const auto quotesBefore = std::count(joined.begin(), joined.end(), '"') +
-                                std::count(chunk.begin(), chunk.end(), '"');
-      EXPECT_EQ(quotesBefore % 2, 0) << input;
       joined += chunk;
+      EXPECT_EQ(std::count(joined.begin(), joined.end(), '"') % 2, 0) << input;
     }
-    joined += result.rest;
-    EXPECT_TRUE(input.starts_with(joined)) << input;
-    if (result.ended) {
-      EXPECT_EQ(joined, input);
+    EXPECT_EQ(result.rowsEnd, joined.size()) << input;
+    if (result.ending == Ending::kLast) {
+      EXPECT_EQ(joined + result.tail, input) << input;
+      // The tail holds no line end outside quotes.
+      bool quoted = false;
+      for (const char c : result.tail) {
+        quoted = quoted != (c == '"');
+        EXPECT_TRUE(quoted || (c != '\n' && c != '\r')) << input;
+      }
+    } else {
+      ASSERT_EQ(result.ending, Ending::kStop) << input;
+      EXPECT_TRUE(input.starts_with(joined)) << input;
     }
   }
 }
 
-class FailingAfter : public ByteSource {
+// Fails to read past byte 8.
+class FailingAhead : public MemorySource {
  public:
-  std::size_t read(std::span<char> buffer) override {
-    if (served_) throw InputError("Input/output error");
-    served_ = true;
-    const std::string_view bytes = "a,1\nb,2\nc";
-    return bytes.copy(buffer.data(), std::min(buffer.size(), bytes.size()));
+  FailingAhead() : MemorySource("a,1\nb,2\nc,3\nd,4\n", 4096, true) {}
+  std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer) override {
+    if (ahead + buffer.size() > 8) throw InputError("Input/output error");
+    return MemorySource::readAhead(ahead, buffer);
   }
-
- private:
-  bool served_ = false;
 };
 
-TEST(TableChunksFailureTest, TheRowsBeforeAFailureAreChunksAndItsPartialRowTheRest) {
-  FailingAfter source;
-  TableChunks chunks(source, {}, false, 64);
+TEST(TableChunksFailureTest, AChunkThatCannotBeReadStopsItAndEveryChunkAfter) {
+  FailingAhead source;
+  TableChunks chunks(source, {}, 4);
   TableChunks::Chunk chunk;
-  ASSERT_TRUE(chunks.next(chunk));
-  EXPECT_EQ(std::string(chunk.bytes.get(), chunk.size), "a,1\nb,2\n");
-  EXPECT_FALSE(chunks.next(chunk));
-  EXPECT_EQ(std::string(chunks.rest().data(), chunks.rest().size()), "c");
-  EXPECT_FALSE(chunks.ended());
-  ASSERT_NE(chunks.failure(), nullptr);
-  EXPECT_THROW(std::rethrow_exception(chunks.failure()), InputError);
+  for (std::uint64_t number = 0; number < 4; ++number) {
+    chunk.number = number;
+    chunks.read(chunk);
+    EXPECT_EQ(chunk.ending, number < 2 ? Ending::kMore : Ending::kStop) << "chunk " << number;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ class MemorySource : public ByteSource {
       : bytes_(bytes), chunkSize_(chunkSize), regularFile_(regularFile) {}
   std::size_t read(std::span<char> buffer) override;
   bool isRegularFile() const override { return regularFile_; }
+  std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer) override;
+  void skip(std::uint64_t count) override;
 
   // Number of read calls made so far.
   std::size_t readCount() const { return readCount_; }
