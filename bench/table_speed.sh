@@ -69,7 +69,7 @@ for kind in $kinds; do
     mawk -v rows="$rows" -v columns="$columns" -f "$here/${kind}_table.awk" > "$table.part"
     mv "$table.part" "$table"
   fi
-  bytes=$(stat -c %s "$table")
+  bytes=$(stat -L -c %s "$table")
   echo "$kind: $rows rows x $columns species, $bytes bytes; $rounds rounds, CPUs 0 and $cpus"
   echo
   echo "| command | median | rate | a byte | peak RSS |"
@@ -91,10 +91,12 @@ for kind in $kinds; do
     for place in "0:1 CPU" "$cpus:$(taskset -c "$cpus" nproc) CPUs"; do
       set_cpus=${place%%:*}
       label=${place#*:}
-      file="taskset -c $set_cpus $program '$table' > /dev/null 2>&1"
+      # Some data sets of a table may fail (the status is then 1): that is
+      # no failure of the reading.
+      file="taskset -c $set_cpus $program '$table' > /dev/null 2>&1 || true"
       /usr/bin/time -f "%M" -o "$work/rss" bash -c "$file"
       row "$name, file, $label" "$(seconds_of "$file")" "$bytes" "$(tail -n 1 "$work/rss") KiB"
-      pipe="taskset -c $set_cpus sh -c \"cat '$table' | $program > /dev/null 2>&1\""
+      pipe="taskset -c $set_cpus sh -c \"cat '$table' | $program > /dev/null 2>&1 || true\""
       row "$name, pipe, $label" "$(seconds_of "$pipe")" "$bytes"
     done
   done

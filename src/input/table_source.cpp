@@ -387,23 +387,22 @@ class ChunkedRows {
   // handled, it is given back with pop().
   Task* next() {
     if (ended_ || stopped_) return nullptr;
-    if (!workers_) workers_.emplace(threads_);
-    // A chunk or two under way beside each thread's, so that none waits for
-    // the main rows to take the one before.
-    while (underWay_.size() < workers_->size() + 2) {
-      std::unique_ptr<Task> task;
-      if (spare_.empty()) {
-        task = std::make_unique<Task>();
-        task->owner = this;
-      } else {
-        task = std::move(spare_.back());
-        spare_.pop_back();
+    if (numbered_ == 0) {
+      // The first chunk is read here: a table of one chunk starts no thread.
+      underWay_.push_back(spareTask());
+      underWay_.back()->chunk.number = numbered_++;
+      underWay_.back()->run();
+    } else {
+      if (!workers_) workers_.emplace(threads_);
+      // A chunk or two under way beside each thread's, so that none waits
+      // for the main rows to take the one before.
+      while (underWay_.size() < workers_->size() + 2) {
+        underWay_.push_back(spareTask());
+        underWay_.back()->chunk.number = numbered_++;
+        workers_->submit(*underWay_.back());
       }
-      task->chunk.number = numbered_++;
-      workers_->submit(*task);
-      underWay_.push_back(std::move(task));
+      workers_->wait(*underWay_.front());
     }
-    workers_->wait(*underWay_.front());
     Task* task = underWay_.front().get();
     if (task->chunk.ending == TableChunks::Ending::kStop) {
       stopped_ = true;
@@ -423,6 +422,17 @@ class ChunkedRows {
     task->part.reset();
     task->lines.reset();
     spare_.push_back(std::move(task));
+  }
+
+  std::unique_ptr<Task> spareTask() {
+    if (spare_.empty()) {
+      auto task = std::make_unique<Task>();
+      task->owner = this;
+      return task;
+    }
+    std::unique_ptr<Task> task = std::move(spare_.back());
+    spare_.pop_back();
+    return task;
   }
 
   // Once next() has given none: `lines` goes on in turn with what is left.
