@@ -26,6 +26,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -47,12 +48,23 @@ namespace jkspecies {
 // start + ends[i - 1] + 1 (the first from start) to start + ends[i], and
 // holds digits alone where `digitsOnly`;
 // `rows.digitCells(digits, count)`: `count` cells of one digit each, digits[0],
-// digits[2], ..., digits[2 * count - 2].
+// digits[2], ..., digits[2 * count - 2];
+// `rows.sparseDigitCells(text, count, others)`: `count` cells of digits
+// alone, each a lone 0 but those listed in `others`, which takes them only
+// where nothing but their counts matters (it returns whether it did; else
+// they come again as plain cells).
+struct DigitCell {
+  std::uint32_t index;  // in the run
+  std::uint32_t from;   // its text: from text + from ...
+  std::uint32_t to;     // ... to text + to
+};
+
 template <class Rows>
 concept TakesRuns = requires(Rows& rows, const char* text, std::span<const std::uint32_t> ends,
-                             std::size_t count) {
+                             std::size_t count, std::span<const DigitCell> others) {
   rows.plainCells(text, ends, true);
   rows.digitCells(text, count);
+  { rows.sparseDigitCells(text, count, others) } -> std::same_as<bool>;
 };
 
 class CsvLines {
@@ -144,7 +156,7 @@ class CsvLines {
   // the bytes.
   BlockMasks masksAfter(std::size_t block) const {
     const std::size_t index = block + 1 - maskFirst_;
-    return index < maskCount_ ? masks_[index] : BlockMasks{0, 0, 0, 0};
+    return index < maskCount_ ? masks_[index] : BlockMasks{0, 0, 0, 0, 0};
   }
   void makeMasks(std::size_t block);
 
@@ -165,6 +177,9 @@ class CsvLines {
   Step fastFields(Rows& rows);
   template <class Rows>
   std::size_t plainRun(Rows& rows, std::size_t start, State& state);
+  template <class Rows>
+  bool sparseRun(Rows& rows, std::size_t start, std::size_t block, const BlockMasks& masks,
+                 std::uint64_t delimiters);
   template <class Rows>
   Step slowBytes(Rows& rows);
   template <class Rows>
@@ -344,6 +359,15 @@ std::size_t CsvLines::plainRun(Rows& rows, std::size_t start, State& state) {
           ~std::uint64_t{0} >> static_cast<unsigned>(std::countl_zero(delimiters));
       const bool digitsOnly = (start >= blockStart || digitsBefore) &&
                               (from & upToLast & ~(masks.digits | masks.delimiters)) == 0;
+      if (digitsOnly && sparseRun(rows, start, block, masks, delimiters)) {
+        state = State::kFieldNotBegun;
+        start = blockStart + kBlockBytes - static_cast<std::size_t>(std::countl_zero(delimiters));
+        if (stops != 0 || blockStart + kBlockBytes - start > kLongestRunCell) return start;
+        digitsBefore = (~std::uint64_t{0} << (start % kBlockBytes) & ~masks.digits) == 0 ||
+                       start % kBlockBytes == 0;
+        ++block;
+        continue;
+      }
       std::size_t count = 0;
       while (delimiters != 0) {
         const std::size_t at = blockStart + static_cast<std::size_t>(std::countr_zero(delimiters));
@@ -363,6 +387,34 @@ std::size_t CsvLines::plainRun(Rows& rows, std::size_t start, State& state) {
     }
     ++block;
   }
+}
+
+// The cells of digits alone that end at `delimiters` in `block`, from
+// `start`, handed to rows.sparseDigitCells(): a lone 0 is a 0 that begins a
+// cell (after a delimiter, or at `start`) and ends it (before a delimiter);
+// every other cell is listed, a cell begun in a block before among them.
+template <class Rows>
+bool CsvLines::sparseRun(Rows& rows, std::size_t start, std::size_t block, const BlockMasks& masks,
+                         std::uint64_t delimiters) {
+  const std::size_t blockStart = block * kBlockBytes;
+  const std::uint64_t startBit =
+      start >= blockStart ? std::uint64_t{1} << (start - blockStart) : std::uint64_t{0};
+  const std::uint64_t cellStarts = (delimiters << 1) | startBit;
+  const std::uint64_t loneZeroEnds = delimiters & (masks.zeros << 1) & (cellStarts << 1);
+  DigitCell others[kBlockBytes];
+  std::size_t listed = 0;
+  for (std::uint64_t rest = delimiters & ~loneZeroEnds; rest != 0; rest &= rest - 1) {
+    const auto at = static_cast<unsigned>(std::countr_zero(rest));
+    const std::uint64_t before = delimiters & ((std::uint64_t{1} << at) - 1);
+    const std::size_t from =
+        before == 0 ? start
+                    : blockStart + kBlockBytes - static_cast<std::size_t>(std::countl_zero(before));
+    others[listed++] = {static_cast<std::uint32_t>(std::popcount(before)),
+                        static_cast<std::uint32_t>(from - start),
+                        static_cast<std::uint32_t>(blockStart + at - start)};
+  }
+  return rows.sparseDigitCells(bytes_ + start, static_cast<std::size_t>(std::popcount(delimiters)),
+                               std::span<const DigitCell>(others, listed));
 }
 
 // libcsv's reading of a row, byte by byte, up to the next field's start or

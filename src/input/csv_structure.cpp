@@ -47,7 +47,7 @@ void BlockMasksOf(const char* bytes, std::size_t blocks, char delimiter, char bl
   const auto nine = hn::Set(d, std::uint8_t{9});
   const auto* from = reinterpret_cast<const std::uint8_t*>(bytes);
   for (std::size_t block = 0; block < blocks; ++block, from += kBlockBytes) {
-    BlockMasks found{0, 0, 0, 0};
+    BlockMasks found{0, 0, 0, 0, 0};
     for (std::size_t lane = 0; lane < kBlockBytes; lane += lanes) {
       const auto v = hn::LoadU(d, from + lane);
       // Digits are the bytes whose distance above '0' is at most 9.
@@ -58,6 +58,7 @@ void BlockMasksOf(const char* bytes, std::size_t blocks, char delimiter, char bl
           << lane;
       found.blanks |= bitsOf(d, hn::Or(hn::Eq(v, spaces), hn::Eq(v, tabs))) << lane;
       found.digits |= bitsOf(d, hn::Eq(hn::Min(aboveZero, nine), aboveZero)) << lane;
+      found.zeros |= bitsOf(d, hn::Eq(v, zero)) << lane;
     }
     masks[block] = found;
   }

@@ -19,6 +19,7 @@ struct BlockMasks {
   std::uint64_t breaks;      // a quote, a CR or a LF
   std::uint64_t blanks;      // a space, or a tab where tabs are blanks
   std::uint64_t digits;      // 0 to 9
+  std::uint64_t zeros;       // 0
 };
 
 // The masks of each of the `blocks` blocks of kBlockBytes bytes from

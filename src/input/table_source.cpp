@@ -541,6 +541,17 @@ class GroupedRows final : public TableRows {
     cells_ = column;
   }
 
+  bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
+    if (!countsRun(cells_, count)) return false;
+    std::uint8_t* const counts = rowCounts_ + cells_;
+    for (const DigitCell& cell : others) {
+      const int amount = delimitedDigitsCount(text + cell.from, cell.to - cell.from);
+      if (amount != 0) addCount<kAmounts>(counts[cell.index], amount);
+    }
+    cells_ += count;
+    return true;
+  }
+
   void digitCells(const char* digits, std::size_t count) {
     if (!countsRun(cells_, count)) {
       for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
@@ -743,6 +754,16 @@ class SiteRows final : public TableRows {
       }
     }
     cells_ = column;
+  }
+
+  bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
+    if (cells_ < dataFrom_ || cells_ + count > dataTo_) return false;
+    for (const DigitCell& cell : others) {
+      ++tallies_[static_cast<std::size_t>(
+          delimitedDigitsCount(text + cell.from, cell.to - cell.from))];
+    }
+    cells_ += count;
+    return true;
   }
 
   void digitCells(const char* digits, std::size_t count) {

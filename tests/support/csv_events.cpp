@@ -39,6 +39,22 @@ class Recorder {
       cell(cellText);
     }
   }
+  // Every other run of lone 0s is refused, so that it comes again as plain
+  // cells.
+  bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
+    if (++sparseRuns_ % 2 == 0) return false;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (next < others.size() && others[next].index == i) {
+        cell(std::string_view(text + others[next].from, others[next].to - others[next].from));
+        ++next;
+      } else {
+        cell("0");
+      }
+    }
+    if (next != others.size()) events_.events.push_back("cells listed out of order");
+    return true;
+  }
   void digitCells(const char* digits, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
   }
@@ -52,6 +68,7 @@ class Recorder {
   CsvEvents& events_;
   std::size_t stopEvery_;
   std::size_t rows_ = 0;
+  std::size_t sparseRuns_ = 0;
 };
 
 struct LibcsvContext {
