@@ -7,9 +7,9 @@
 #   cat TABLE | cat > /dev/null  the bytes through a pipe
 # and for each binary given (the program now, and another to compare, such
 # as an older build), `BINARY --input=KIND --format=csv TABLE`:
-#   file, 1 CPU    taskset -c 0, the table a regular file
+#   file, 1 CPU    taskset -c $ONE_CPU (default 0), the table a regular file
 #   file, N CPUs   taskset -c $CPUS (default 0-4)
-#   pipe, 1 CPU    taskset -c 0 sh -c 'cat TABLE | BINARY ...'
+#   pipe, 1 CPU    taskset -c $ONE_CPU sh -c 'cat TABLE | BINARY ...'
 #   pipe, N CPUs   the same on $CPUS
 # Each is timed ROUNDS times (default 3) after a warm-up run, and the median
 # is printed with the rate in MB/s (10^6 bytes a second), the nanoseconds a
@@ -18,7 +18,7 @@
 #
 # Usage: bench/table_speed.sh BINARY [OTHER_BINARY...]
 # Environment: DIR (where the tables are kept, default a temporary
-# directory; tables already there are used again), ROUNDS, CPUS,
+# directory; tables already there are used again), ROUNDS, ONE_CPU, CPUS,
 # INCIDENCE_ROWS (default 20000), ABUNDANCE_ROWS (default 19100), COLUMNS
 # (default 50000), KINDS (default "incidence abundance").
 set -euo pipefail
@@ -30,6 +30,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 binaries=()
 for binary in "$@"; do binaries+=("$(realpath "$binary")"); done
 rounds=${ROUNDS:-3}
+one_cpu=${ONE_CPU:-0}
 cpus=${CPUS:-0-4}
 columns=${COLUMNS:-50000}
 kinds=${KINDS:-incidence abundance}
@@ -70,7 +71,7 @@ for kind in $kinds; do
     mv "$table.part" "$table"
   fi
   bytes=$(stat -L -c %s "$table")
-  echo "$kind: $rows rows x $columns species, $bytes bytes; $rounds rounds, CPUs 0 and $cpus"
+  echo "$kind: $rows rows x $columns species, $bytes bytes; $rounds rounds, CPUs $one_cpu and $cpus"
   echo
   echo "| command | median | rate | a byte | peak RSS |"
   echo "| --- | ---: | ---: | ---: | ---: |"
@@ -88,7 +89,7 @@ for kind in $kinds; do
       echo "the output of $binary differs from that of ${binaries[0]}" >&2
       exit 1
     fi
-    for place in "0:1 CPU" "$cpus:$(taskset -c "$cpus" nproc) CPUs"; do
+    for place in "$one_cpu:1 CPU" "$cpus:$(taskset -c "$cpus" nproc) CPUs"; do
       set_cpus=${place%%:*}
       label=${place#*:}
       # Some data sets of a table may fail (the status is then 1): that is
