@@ -91,7 +91,9 @@ void TableChunks::readChunk(Chunk& chunk) {
     chunk.size = readRows(from, chunk.bytes.get(), wanted);
     const std::span<const char> stretchBytes(chunk.bytes.get() + std::min(lead, chunk.size),
                                              chunk.size - std::min(lead, chunk.size));
-    const bool parity = scanQuotes(stretchBytes, false).inQuotes;
+    // Most stretches hold no quote at all, which memchr tells fastest.
+    const bool quoted = std::memchr(stretchBytes.data(), '"', stretchBytes.size()) != nullptr;
+    const bool parity = quoted && scanQuotes(stretchBytes, false).inQuotes;
     const bool before = quotesBefore(number);
     tellQuotesAfter(number, before != parity ? 1 : 0);
     told = true;
@@ -106,6 +108,10 @@ void TableChunks::readChunk(Chunk& chunk) {
     // outside quotes.
     if (number == 0 || (isLineEnd(bytes[0]) && !before)) {
       chunk.rowsFrom = lead;
+    } else if (!quoted && !before) {
+      const auto lineEnd = std::find_if(stretchBytes.begin(), stretchBytes.end(), isLineEnd);
+      if (lineEnd == stretchBytes.end()) return;
+      chunk.rowsFrom = lead + static_cast<std::size_t>(lineEnd - stretchBytes.begin()) + 1;
     } else {
       const QuoteScan first = scanQuotes(stretchBytes, before);
       if (first.afterFirstLineEnd == QuoteScan::kNone) return;
