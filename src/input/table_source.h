@@ -39,8 +39,8 @@
 //
 // Memory grows with species x data sets, never with the number of rows: the
 // header costs its text and about 9 bytes a column, a transposed abundance
-// table one count per (site, class) that occurs, each thread reading rows
-// two chunks of 2 MiB or so and their counts. Failures throw
+// table one count per (site, class) that occurs, and each thread reading
+// rows a chunk or two of 2 MiB and their counts. Failures throw
 // FatalDiagnostic naming the physical input line (counted from 1, line ends
 // inside quoted cells too) that the offending cell or row ends on: "TB-01" a
 // cell that is not a whole number of at least 0, "TB-02" a table of the wrong
