@@ -7,9 +7,9 @@
 # program prints what `jkspecies --format=csv` does for the same data set.
 # "debian": `cpack -G DEB` makes a package that holds the program's files
 # under /usr, with the section, a maintainer, the dependencies
-# dpkg-shlibdeps computes (libcsv3 among them) and libhdf5's package, the
-# README and examples the man page's EXAMPLES use, and a development package
-# with the library's.
+# dpkg-shlibdeps computes (libhwy1 among them, and no libcsv3) and libhdf5's
+# package, the README and examples the man page's EXAMPLES use, and a
+# development package with the library's.
 # "lintian": lintian finds no error and no warning in those packages.
 # "reproducible": two packagings of one build, a second apart and without
 # SOURCE_DATE_EPOCH, make the same bytes, dated at the last commit; under
@@ -212,8 +212,10 @@ case "$mode" in
     depends=$(field Depends)
     [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
-    # libcsv is linked as Debian's shared library, not carried in the binary.
-    [[ "$depends" =~ (^|, )libcsv3\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    # Highway's dispatch is Debian's shared library; libcsv serves the tests
+    # only, and the program does not link it.
+    [[ "$depends" =~ (^|, )libhwy1\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    [[ ! "$depends" =~ libcsv ]] || fail "Depends: '$depends'"
     # libhdf5 is loaded when a BIOM 2.1 file is read, which dpkg-shlibdeps
     # cannot see: the package depends on the one that holds the library that
     # pkg-config names, at least at the version built against.
