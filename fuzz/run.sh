@@ -14,7 +14,7 @@ cmake --preset fuzz > /dev/null
 cmake --build --preset fuzz -j "$(nproc)" > /dev/null
 
 status=0
-for target in dialogue free_form_reader table_source program; do
+for target in dialogue free_form_reader table_source csv_lines program; do
   work=build/fuzz/work/$target
   findings=build/fuzz/findings/$target
   mkdir -p "$work" "$findings"

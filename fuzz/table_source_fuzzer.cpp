@@ -3,8 +3,9 @@
 // the column or row "g" groups the samples, and a read size; the rest is the
 // table. Checks that every data set holds whole, non-negative counts that
 // add up (at most 50 classes, f_1 + ... + f_t never above S), that a failure
-// is TB-01 or TB-02 with a printable sentence, and that reads of another size
-// give the same outcome.
+// is TB-01 or TB-02 with a printable sentence, that reads of another size
+// give the same outcome, and that a regular file read on threads, in chunks
+// of a size the first byte sets too, gives the same outcome and warnings.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "console_io/fatal_diagnostic.h"
 #include "input/table_source.h"
+#include "input/warnings.h"
 #include "support/memory_streams.h"
 
 namespace {
@@ -24,6 +26,7 @@ struct Outcome {
   std::vector<std::string> dataSets;  // title, S, t and f_1 .. f_t, as text
   std::string tag;
   std::string sentence;
+  std::string messages;  // warnings and hints
 };
 
 [[noreturn]] void broken(const std::string& property) {
@@ -56,12 +59,8 @@ std::string describe(const jkspecies::DataSet& dataSet) {
   return text;
 }
 
-Outcome readWith(std::string_view table, const jkspecies::TableOptions& options,
-                 std::size_t chunkSize) {
-  jkspecies::MemorySource source(table, chunkSize);
-  jkspecies::TableSource tables(source, options);
+void read(jkspecies::TableSource& tables, Outcome& outcome) {
   jkspecies::DataSet dataSet;
-  Outcome outcome;
   try {
     while (tables.next(dataSet)) {
       check(dataSet);
@@ -71,6 +70,23 @@ Outcome readWith(std::string_view table, const jkspecies::TableOptions& options,
     outcome.tag = diagnostic.tag();
     outcome.sentence = diagnostic.sentence();
   }
+}
+
+Outcome readWith(std::string_view table, jkspecies::TableOptions options, std::size_t chunkSize,
+                 std::size_t threads = 1) {
+  jkspecies::MemorySink messages;
+  jkspecies::Warnings warnings(&messages, &messages);
+  options.warnings = &warnings;
+  options.threads = threads;
+  options.chunkBytes = chunkSize;
+  jkspecies::MemorySource source(table, chunkSize, threads > 1);
+  Outcome outcome;
+  {
+    jkspecies::TableSource tables(source, options);
+    read(tables, outcome);
+  }
+  warnings.flush();
+  outcome.messages = messages.bytes();
   return outcome;
 }
 
@@ -99,8 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t chunk = 1 + (choice >> 3);
   const Outcome again = readWith(table, options, chunk);
   if (again.dataSets != outcome.dataSets || again.tag != outcome.tag ||
-      again.sentence != outcome.sentence) {
+      again.sentence != outcome.sentence || again.messages != outcome.messages) {
     broken("reads of " + std::to_string(chunk) + " bytes give another outcome");
+  }
+  const Outcome threaded = readWith(table, options, chunk, 3);
+  if (threaded.dataSets != outcome.dataSets || threaded.tag != outcome.tag ||
+      threaded.sentence != outcome.sentence || threaded.messages != outcome.messages) {
+    broken("threads and chunks of " + std::to_string(chunk) + " bytes give another outcome");
   }
   return 0;
 }

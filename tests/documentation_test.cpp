@@ -155,6 +155,18 @@ TEST(ReadmeTest, ListsTheColumnsOfTheTableOfResultFields) {
       << orders;
 }
 
+// What a citation takes from CITATION.cff is this version's: its number, and
+// the maintainers' address the packages give.
+TEST(CitationTest, NamesThisVersion) {
+  const std::string citation = readFile(kSource / "CITATION.cff");
+  EXPECT_NE(citation.find("\nversion: " JKSPECIES_PROJECT_VERSION "\n"), std::string::npos);
+  const std::string cmake = readFile(kSource / "CMakeLists.txt");
+  const std::size_t at = citation.find("email: ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string email = citation.substr(at + 7, citation.find('\n', at) - at - 7);
+  EXPECT_NE(cmake.find("<" + email + ">"), std::string::npos) << email;
+}
+
 // The README's C++ example is the program the install test builds against the
 // installed library (tests/consumer/print_estimate.cpp), line for line.
 TEST(ReadmeTest, TheCppExampleIsTheOneTheInstallTestBuilds) {

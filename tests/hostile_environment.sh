@@ -3,9 +3,12 @@
 # standard error or output, unable to make a thread, under a small address
 # space limit, reading a pipe its parent left non-blocking, given a device that
 # never ends a line; and, where a run ends early or both streams share a file,
-# the same bytes every time. Usage: hostile_environment.sh BINARY CASE, with
-# CASE one of descriptors, threads, memory, nonblocking, endless, repeatable.
-# Exits 77 where the machine lacks what a case needs.
+# the same bytes every time; on a machine without libhdf5, every input but a
+# BIOM 2.1 file read as before. Usage: hostile_environment.sh BINARY CASE
+# [SONAME PACKAGE], with CASE one of descriptors, threads, memory,
+# nonblocking, endless, repeatable, no_libhdf5 (which takes libhdf5's soname
+# and the package that holds it). Exits 77 where the machine lacks what a
+# case needs.
 set -u
 binary=$1
 case_name=$2
@@ -67,8 +70,11 @@ case "$case_name" in
     for options in "" "--format=csv" "--format=json"; do
       # shellcheck disable=SC2086 # the options are words
       "$binary" $options < "$work/input" > "$work/expected" 2> "$work/expected.err"
+      # Under AddressSanitizer the leak check at exit wants a thread of its
+      # own, which none can be had here: it is left out (other builds ignore it).
       # shellcheck disable=SC2086
-      if ! setpriv --reuid=65534 --regid=65534 --clear-groups \
+      if ! ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        setpriv --reuid=65534 --regid=65534 --clear-groups \
         prlimit --nproc=1 "$binary" $options < "$work/input" > "$work/out" 2> "$work/err"; then
         [ "$options" = "" ] && fail "no threads [$options]: status $?"
       fi
@@ -160,6 +166,61 @@ EOF
         cmp -s "$work/both.1" "$work/both.$run" || fail "2>&1 [$options]: differs in run $run"
       done
     done
+    ;;
+
+  no_libhdf5)
+    # libhdf5 is loaded when a BIOM 2.1 file is read: where it is not
+    # installed, that file ends the run with TB-03 naming the package, and
+    # every other input runs as before. The library is hidden from the run
+    # alone: in a mount namespace of its own, an overlay of its folder in
+    # which it is deleted (a whiteout, which takes root).
+    soname=$3 package=${4:-}
+    advice="install Debian's package $package"
+    [ -n "$package" ] || advice="install libhdf5 ($soname)"
+    command -v unshare > /dev/null && [ "$(id -u)" -eq 0 ] || exit 77
+    library=$(ldconfig -p | awk -v name="$soname" '$1 == name { print $NF; exit }')
+    [ -n "$library" ] || { echo "ldconfig finds no $soname"; exit 77; }
+    folder=$(dirname "$(readlink -f "$library")")
+    mkdir "$work/upper" "$work/overlay"
+    for name in "$soname" "$(basename "$(readlink -f "$library")")"; do
+      mknod "$work/upper/$name" c 0 0 || exit 77
+    done
+    make_input 20 > "$work/input"
+    printf 'site,a,b\nA,1,0\nB,1,1\n' > "$work/table.csv"
+    # The HDF5 signature is all it takes: libhdf5 is loaded before the file
+    # is opened.
+    printf '\211HDF\r\n\032\n' > "$work/table.h5.biom"
+    {
+      "$binary" --format=csv < "$work/input"
+      echo "status $?"
+      "$binary" --input=incidence --format=csv --group=site "$work/table.csv"
+      echo "status $?"
+      "$binary" --input=abundance --format=csv "$work/table.h5.biom"
+      echo "status $?"
+    } > "$work/expected" 2>&1
+    grep -q '^\*ERR\* TB-03 cannot load' "$work/expected" &&
+      fail "libhdf5 cannot be loaded even where it is installed"
+    # What changes without libhdf5: the BIOM 2.1 file's run alone.
+    export binary work folder
+    unshare --mount --propagation private sh -c '
+      mount -t overlay overlay -o "lowerdir=$folder,upperdir=$work/upper,workdir=$work/overlay" \
+        "$folder" || exit 77
+      "$binary" --format=csv < "$work/input"
+      echo "status $?"
+      "$binary" --input=incidence --format=csv --group=site "$work/table.csv"
+      echo "status $?"
+      "$binary" --input=abundance --format=csv "$work/table.h5.biom"
+      echo "status $?"' > "$work/out" 2>&1
+    status=$?
+    [ "$status" -eq 77 ] && exit 77
+    [ "$status" -eq 0 ] || fail "the runs without libhdf5: status $status"
+    head -n -2 "$work/expected" | cmp -s - <(head -n -2 "$work/out") ||
+      fail "without libhdf5 other inputs run otherwise: $(diff "$work/expected" "$work/out" | head -n 20)"
+    expected="*ERR* TB-03 cannot load libhdf5, which reads BIOM 2.1 files: $soname: cannot open \
+shared object file: No such file or directory; $advice
+status 1"
+    [ "$(tail -n 2 "$work/out")" = "$expected" ] ||
+      fail "a BIOM 2.1 file without libhdf5: '$(tail -n 2 "$work/out")'"
     ;;
 
   *)

@@ -30,8 +30,8 @@ using namespace std::string_literals;
 constexpr std::size_t kHuge = std::size_t{256} << 20;  // 256 MiB
 // The longest line read to its end, 1 MiB: a longer one ends the run.
 constexpr std::size_t kLongest = std::size_t{1} << 20;
-// What a run may take beyond the program's own start-up (its libraries,
-// libhdf5's among them, take several MiB before any input is read).
+// What a run may take beyond the program's own start-up (its libraries
+// take a few MiB before any input is read).
 constexpr long kMemoryLimitKiB = 8 * 1024;
 // Under the sanitizers the peak memory is mostly their own shadow memory.
 #ifdef JKSPECIES_SANITIZED

@@ -6,9 +6,10 @@
 # installed library, builds a program and a shared object with it, and the
 # program prints what `jkspecies --format=csv` does for the same data set.
 # "debian": `cpack -G DEB` makes a package that holds the program's files
-# under /usr, with the section, a maintainer and the dependencies
-# dpkg-shlibdeps computes (libcsv3 among them), the README and examples the
-# man page's EXAMPLES use, and a development package with the library's.
+# under /usr, with the section, a maintainer, the dependencies
+# dpkg-shlibdeps computes (libhwy1 among them, and no libcsv3) and libhdf5's
+# package, the README and examples the man page's EXAMPLES use, and a
+# development package with the library's.
 # "lintian": lintian finds no error and no warning in those packages.
 # "reproducible": two packagings of one build, a second apart and without
 # SOURCE_DATE_EPOCH, make the same bytes, dated at the last commit; under
@@ -104,12 +105,15 @@ $terms"
     fail "$copyright does not carry LICENSE: $(diff <(echo "$expected") "$copyright")"
 }
 
-# check_binary FILE: no .comment section, and with the hardening flags a
-# position-independent executable whose relocations are bound at start-up.
+# check_binary FILE: no .comment section, libhdf5 not among the libraries
+# it needs (it is loaded when a BIOM 2.1 file is read), and with the
+# hardening flags a position-independent executable whose relocations are
+# bound at start-up.
 check_binary() {
   local binary=$1
   command -v readelf > /dev/null || return 0
   ! readelf -S "$binary" | grep -q '\.comment' || fail "$binary has a .comment section"
+  ! readelf -d "$binary" | grep NEEDED | grep -q hdf5 || fail "$binary is linked with libhdf5"
   if [ "$hardened" = ON ]; then
     readelf -h "$binary" | grep -q 'Type: *DYN' || fail "$binary is not position-independent"
     readelf -d "$binary" | grep -q 'FLAGS.*BIND_NOW' || fail "$binary is not bound at start-up"
@@ -201,15 +205,31 @@ case "$mode" in
     [ "$(field Section)" = math ] || fail "Section: $(field Section)"
     [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
       fail "Maintainer: '$(field Maintainer)'"
-    # No dependency is written by hand, so whatever Depends holds was
-    # computed from the binary: it links the C and C++ libraries.
+    # No dependency of the binary's is written by hand, so those in Depends
+    # were computed from it: it links the C and C++ libraries.
     ! grep -q CPACK_DEBIAN_PACKAGE_DEPENDS "$build/CPackConfig.cmake" ||
       fail "CPackConfig.cmake sets CPACK_DEBIAN_PACKAGE_DEPENDS by hand"
     depends=$(field Depends)
     [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
-    # libcsv is linked as Debian's shared library, not carried in the binary.
-    [[ "$depends" =~ (^|, )libcsv3\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    # Highway's dispatch is Debian's shared library; libcsv serves the tests
+    # only, and the program does not link it.
+    [[ "$depends" =~ (^|, )libhwy1\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    [[ ! "$depends" =~ libcsv ]] || fail "Depends: '$depends'"
+    # libhdf5 is loaded when a BIOM 2.1 file is read, which dpkg-shlibdeps
+    # cannot see: the package depends on the one that holds the library that
+    # pkg-config names, at least at the version built against.
+    hdf5_library=$(pkg-config --libs hdf5 2> /dev/null |
+      sed -n 's|^ *-L\([^ ]*\) *-l\([^ ]*\).*|\1/lib\2.so|p')
+    if hdf5_package=$(dpkg-query --search "$(readlink -f "$hdf5_library")" 2> /dev/null); then
+      hdf5_package=${hdf5_package%%:*}
+      hdf5_version=$(dpkg-query --show --showformat='${Version}' "$hdf5_package")
+      [[ ", $depends, " == *", $hdf5_package (>= $hdf5_version), "* ]] ||
+        fail "Depends: '$depends' lacks $hdf5_package (>= $hdf5_version)"
+    else
+      fail "no package holds the libhdf5 that pkg-config names ($hdf5_library)"
+    fi
+    [ -z "$(field Recommends)" ] || fail "Recommends: $(field Recommends)"
     dpkg-deb -x "$package" "$work/root"
     check_tree "$work/root/usr"
     # Every file the man page's EXAMPLES name in the documentation is there.

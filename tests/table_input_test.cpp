@@ -839,6 +839,21 @@ INSTANTIATE_TEST_SUITE_P(
                          "read a table give --input=incidence (samples by species) or "
                          "--input=abundance (sites by species)\n",
                  1},
+        // A header longer than a title: the hint reads the whole line.
+        UserCase{"LongTableWithoutInput",
+                 {},
+                 {"--format=csv"},
+                 "trap,site,Carabus nemoralis,Carabus violaceus,Pterostichus niger,Pterostichus "
+                 "melanarius\ntrap 1,Oak wood,1,1,0,1\n",
+                 "",
+                 kHeader,
+                 kHint + "the first line \"trap,site,Carabus ne\"... looks like the header of a "
+                         "table: to read a table give --input=incidence (samples by species) or "
+                         "--input=abundance (sites by species)\n"
+                         "*ERR* IO-11 truth value \"trap\" where a number is wanted on input line "
+                         "2 (data set 1 \"trap,site,Carabus nemoralis,Carabus violaceus,"
+                         "Pterostichus niger,Pterostichus me\")\n",
+                 1},
         UserCase{"BlankLineBetweenDataSets",
                  {},
                  {"--format=csv"},
@@ -897,6 +912,89 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "jkspecies: \"no\\x1B[2Jsuch.txt\": No such file or directory\n",
                  1}));
+
+}  // namespace
+}  // namespace jkspecies
+
+namespace jkspecies {
+namespace {
+
+using namespace testing_support;
+
+// A table of several MiB, more than one chunk of the reader's threads: a
+// regular file is read on them, a pipe in turn, and both give the same bytes
+// out, warnings, hints and diagnostics included.
+struct LargeCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string table;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.name; }
+
+// `rows` samples of 2000 species, in groups, a few with an empty group,
+// quoted ids now and then, and the cell `odd` in the row `oddRow` (none
+// where empty).
+std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
+  std::string table = "sample,g";
+  for (int j = 0; j < 2000; ++j) {
+    table += ",sp";
+    table += std::to_string(j);
+  }
+  table += "\r\n";
+  std::uint32_t state = 12345;
+  for (int r = 0; r < rows; ++r) {
+    table += r % 17 == 0 ? "\"s " : "s";
+    table += std::to_string(r);
+    table += r % 17 == 0 ? "\"," : ",";
+    table += r == 700 ? "" : r % 3 == 0 ? "north" : "south";
+    for (int j = 0; j < 2000; ++j) {
+      state = state * 1103515245u + 12345u;
+      table += ',';
+      if (r == oddRow && j == 1500) {
+        table += odd;
+      } else {
+        const unsigned draw = (state >> 16) % 100;
+        table += draw < 60 ? "0" : draw < 90 ? "1" : std::to_string(draw - 80);
+      }
+    }
+    table += "\r\n";
+  }
+  return table;
+}
+
+class LargeTableTest : public testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargeTableTest, ReadOnThreadsFromAFileAsInTurnFromAPipe) {
+  const LargeCase& c = GetParam();
+  const ProgramRun piped = runProgram(JKSPECIES_BINARY, c.table, c.arguments);
+  const ProgramRun file = runProgramOnFile(JKSPECIES_BINARY, c.table, c.arguments);
+  EXPECT_EQ(file.status, piped.status);
+  EXPECT_EQ(file.output, piped.output);
+  EXPECT_EQ(file.errors, piped.errors);
+  EXPECT_FALSE(piped.output.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, LargeTableTest,
+    testing::Values(LargeCase{"GroupedIncidence",
+                              {"--input=incidence", "--group=g", "--format=csv"},
+                              largeTable(1500)},
+                    LargeCase{"AbundanceByRow",
+                              {"--input=abundance", "--drop=g", "--format=json"},
+                              largeTable(1500)},
+                    LargeCase{"GroupedAbundance",
+                              {"--input=abundance", "--group=g", "--format=tsv"},
+                              largeTable(1500)},
+                    LargeCase{"ABadCellLate",
+                              {"--input=abundance", "--drop=g", "--format=csv"},
+                              largeTable(1500, "NA", 1400)},
+                    LargeCase{"AQuoteNeverClosed",
+                              {"--input=incidence", "--group=g", "--format=csv"},
+                              largeTable(1500, "\"1", 900)},
+                    LargeCase{"AQuoteOutOfPlace",
+                              {"--input=incidence", "--format=csv", "--drop=g"},
+                              largeTable(1500, "1\"", 1100)}));
 
 }  // namespace
 }  // namespace jkspecies

@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <array>
+
 namespace jkspecies {
 
 namespace {
@@ -18,6 +21,21 @@ namespace {
 std::string errorText(int error) {
   char buffer[256] = {};
   return fromErrorText(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+std::size_t ByteSource::readAhead(std::uint64_t /*ahead*/, std::span<char> /*buffer*/) {
+  throw InputError("the input cannot be read ahead");
+}
+
+void ByteSource::skip(std::uint64_t count) {
+  std::array<char, 4096> discarded;
+  while (count > 0) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, discarded.size()));
+    const std::size_t got = read({discarded.data(), wanted});
+    if (got == 0) return;
+    count -= got;
+  }
 }
 
 void writeQuietly(ByteSink& sink, std::string_view text) {

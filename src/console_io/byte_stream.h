@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -46,6 +47,16 @@ class ByteSource {
   // Whether the bytes come from a regular file, which holds them all already:
   // no read waits for a person or a peer; false when it cannot tell.
   virtual bool isRegularFile() const { return false; }
+  // For a regular file: fills the front of `buffer` with the bytes that lie
+  // `ahead` bytes past the next one read() gives, without moving on, and
+  // returns their count, less than the buffer's size only at the end. Safe
+  // on several threads at once while read() and skip() are not called.
+  // Throws InputError when the system cannot read; by default, always: only
+  // a regular file has its bytes at hand ahead of time.
+  virtual std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer);
+  // Moves on past the next `count` bytes (fewer where the input ends first),
+  // as if read() had given them. Throws InputError when the system cannot.
+  virtual void skip(std::uint64_t count);
 };
 
 class ByteSink {

@@ -45,6 +45,28 @@ void FileDescriptorSource::waitUntil(short events) const {
   }
 }
 
+std::size_t FileDescriptorSource::readAhead(std::uint64_t ahead, std::span<char> buffer) {
+  const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+  if (here < 0) throw InputError(errorText(errno));
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const ssize_t count = ::pread(fd_, buffer.data() + filled, buffer.size() - filled,
+                                  here + static_cast<off_t>(ahead) + static_cast<off_t>(filled));
+    if (count == 0) break;
+    if (count < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      throw InputError(errorText(error));
+    }
+    filled += static_cast<std::size_t>(count);
+  }
+  return filled;
+}
+
+void FileDescriptorSource::skip(std::uint64_t count) {
+  if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0) ByteSource::skip(count);
+}
+
 void FileDescriptorSink::waitUntilWritable() const {
   pollfd writable{fd_, POLLOUT, 0};
   while (::poll(&writable, 1, -1) < 0) {

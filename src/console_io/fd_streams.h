@@ -20,6 +20,10 @@ class FileDescriptorSource : public ByteSource {
   // waiting in it); a file always has its bytes, or its end, at hand.
   bool mayWait() const override;
   bool isRegularFile() const override;
+  // pread(2) at the descriptor's offset and `ahead` past it.
+  std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer) override;
+  // lseek(2) where the descriptor can seek, else reads.
+  void skip(std::uint64_t count) override;
 
  private:
   void waitUntil(short events) const;

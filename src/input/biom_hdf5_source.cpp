@@ -1,6 +1,5 @@
 #include "input/biom_hdf5_source.h"
 
-#include <hdf5.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "console_io/fatal_diagnostic.h"
 #include "input/community_counts.h"
 #include "input/growing_array.h"
+#include "input/hdf5_library.h"
 #include "input/table_header.h"
 
 namespace jkspecies {
@@ -61,37 +61,38 @@ std::string named(std::string_view path) { return quoteForDiagnostic(path, path.
 
 // Whether the file holds the object at `path` ("sample/matrix/data"), each
 // group on the way there too.
-bool holds(hid_t file, std::string_view path) {
+bool holds(const Hdf5Library& h5, hid_t file, std::string_view path) {
   for (std::size_t end = path.find('/');; end = path.find('/', end + 1)) {
     const std::string prefix(path.substr(0, end));
-    if (H5Lexists(file, prefix.c_str(), H5P_DEFAULT) <= 0) return false;
+    if (h5.H5Lexists(file, prefix.c_str(), H5P_DEFAULT) <= 0) return false;
     if (end == std::string_view::npos) return true;
   }
 }
 
-Handle openDataset(hid_t file, std::string_view path) {
-  if (!holds(file, path)) failFile("the HDF5 file holds no BIOM table: it has no " + named(path));
-  Handle dataset(H5Dopen2(file, std::string(path).c_str(), H5P_DEFAULT), H5Dclose);
+Handle openDataset(const Hdf5Library& h5, hid_t file, std::string_view path) {
+  if (!holds(h5, file, path))
+    failFile("the HDF5 file holds no BIOM table: it has no " + named(path));
+  Handle dataset(h5.H5Dopen2(file, std::string(path).c_str(), H5P_DEFAULT), h5.H5Dclose);
   if (!dataset.valid()) failRead(path);
   return dataset;
 }
 
 // The dimensions of a dataset: one for a list, two for a list of lists.
-std::vector<hsize_t> dimensionsOf(hid_t dataset, std::string_view path) {
-  const Handle space(H5Dget_space(dataset), H5Sclose);
+std::vector<hsize_t> dimensionsOf(const Hdf5Library& h5, hid_t dataset, std::string_view path) {
+  const Handle space(h5.H5Dget_space(dataset), h5.H5Sclose);
   if (!space.valid()) failRead(path);
-  const int rank = H5Sget_simple_extent_ndims(space.get());
+  const int rank = h5.H5Sget_simple_extent_ndims(space.get());
   if (rank < 0) failRead(path);
   std::vector<hsize_t> dimensions(static_cast<std::size_t>(rank));
-  if (rank > 0 && H5Sget_simple_extent_dims(space.get(), dimensions.data(), nullptr) < 0) {
+  if (rank > 0 && h5.H5Sget_simple_extent_dims(space.get(), dimensions.data(), nullptr) < 0) {
     failRead(path);
   }
   return dimensions;
 }
 
 // The length of a list.
-hsize_t lengthOf(hid_t dataset, std::string_view path) {
-  const std::vector<hsize_t> dimensions = dimensionsOf(dataset, path);
+hsize_t lengthOf(const Hdf5Library& h5, hid_t dataset, std::string_view path) {
+  const std::vector<hsize_t> dimensions = dimensionsOf(h5, dataset, path);
   if (dimensions.size() != 1) {
     failFile("the BIOM file's " + named(path) + " is no list: it has " +
              std::to_string(dimensions.size()) + " dimensions");
@@ -101,52 +102,52 @@ hsize_t lengthOf(hid_t dataset, std::string_view path) {
 
 // Reads elements `start` .. `start + count` of a list as `memoryType` into
 // `values`.
-void readElements(hid_t dataset, std::string_view path, hid_t memoryType, hsize_t start,
-                  hsize_t count, void* values) {
+void readElements(const Hdf5Library& h5, hid_t dataset, std::string_view path, hid_t memoryType,
+                  hsize_t start, hsize_t count, void* values) {
   if (count == 0) return;
-  const Handle fileSpace(H5Dget_space(dataset), H5Sclose);
-  const Handle memorySpace(H5Screate_simple(1, &count, nullptr), H5Sclose);
-  if (!fileSpace.valid() || !memorySpace.valid() ||
-      H5Sselect_hyperslab(fileSpace.get(), H5S_SELECT_SET, &start, nullptr, &count, nullptr) < 0 ||
-      H5Dread(dataset, memoryType, memorySpace.get(), fileSpace.get(), H5P_DEFAULT, values) < 0) {
+  const Handle fileSpace(h5.H5Dget_space(dataset), h5.H5Sclose);
+  const Handle memorySpace(h5.H5Screate_simple(1, &count, nullptr), h5.H5Sclose);
+  if (!fileSpace.valid() || !memorySpace.valid()) failRead(path);
+  if (h5.H5Sselect_hyperslab(fileSpace.get(), H5S_SELECT_SET, &start, nullptr, &count, nullptr) < 0)
     failRead(path);
-  }
+  if (h5.H5Dread(dataset, memoryType, memorySpace.get(), fileSpace.get(), H5P_DEFAULT, values) < 0)
+    failRead(path);
 }
 
 // Elements `start` .. `start + count` of a list of strings, fixed-length or
 // variable-length.
-std::vector<std::string> readStrings(hid_t dataset, std::string_view path, hsize_t start,
-                                     hsize_t count) {
-  const Handle fileType(H5Dget_type(dataset), H5Tclose);
+std::vector<std::string> readStrings(const Hdf5Library& h5, hid_t dataset, std::string_view path,
+                                     hsize_t start, hsize_t count) {
+  const Handle fileType(h5.H5Dget_type(dataset), h5.H5Tclose);
   if (!fileType.valid()) failRead(path);
   std::vector<std::string> strings;
   strings.reserve(static_cast<std::size_t>(count));
-  const htri_t variable = H5Tis_variable_str(fileType.get());
+  const htri_t variable = h5.H5Tis_variable_str(fileType.get());
   if (variable < 0) failRead(path);
-  const Handle memoryType(H5Tcopy(H5T_C_S1), H5Tclose);
-  if (!memoryType.valid() || H5Tset_cset(memoryType.get(), H5Tget_cset(fileType.get())) < 0) {
+  const Handle memoryType(h5.H5Tcopy(h5.H5T_C_S1_g), h5.H5Tclose);
+  if (!memoryType.valid() || h5.H5Tset_cset(memoryType.get(), h5.H5Tget_cset(fileType.get())) < 0) {
     failRead(path);
   }
   if (variable > 0) {
-    if (H5Tset_size(memoryType.get(), H5T_VARIABLE) < 0) failRead(path);
+    if (h5.H5Tset_size(memoryType.get(), H5T_VARIABLE) < 0) failRead(path);
     std::vector<char*> texts(static_cast<std::size_t>(count), nullptr);
-    readElements(dataset, path, memoryType.get(), start, count, texts.data());
+    readElements(h5, dataset, path, memoryType.get(), start, count, texts.data());
     for (const char* text : texts) strings.emplace_back(text == nullptr ? "" : text);
-    const Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
-    if (count > 0) H5Dvlen_reclaim(memoryType.get(), space.get(), H5P_DEFAULT, texts.data());
+    const Handle space(h5.H5Screate_simple(1, &count, nullptr), h5.H5Sclose);
+    if (count > 0) h5.H5Dvlen_reclaim(memoryType.get(), space.get(), H5P_DEFAULT, texts.data());
     return strings;
   }
-  const std::size_t size = H5Tget_size(fileType.get());
-  if (size == 0 || H5Tset_size(memoryType.get(), size) < 0 ||
-      H5Tset_strpad(memoryType.get(), H5T_STR_NULLPAD) < 0) {
+  const std::size_t size = h5.H5Tget_size(fileType.get());
+  if (size == 0 || h5.H5Tset_size(memoryType.get(), size) < 0 ||
+      h5.H5Tset_strpad(memoryType.get(), H5T_STR_NULLPAD) < 0) {
     failRead(path);
   }
   std::vector<char> texts(size * static_cast<std::size_t>(count));
-  readElements(dataset, path, memoryType.get(), start, count, texts.data());
+  readElements(h5, dataset, path, memoryType.get(), start, count, texts.data());
   for (std::size_t at = 0; at < texts.size(); at += size) {
     std::string_view text(texts.data() + at, size);
     text = text.substr(0, text.find('\0'));
-    if (H5Tget_strpad(fileType.get()) == H5T_STR_SPACEPAD) {
+    if (h5.H5Tget_strpad(fileType.get()) == H5T_STR_SPACEPAD) {
       text = text.substr(0, text.find_last_not_of(' ') + 1);
     }
     strings.emplace_back(text);
@@ -157,9 +158,10 @@ std::vector<std::string> readStrings(hid_t dataset, std::string_view path, hsize
 // One value per sample of a metadata field, as the text that titles a
 // group: strings as they are, numbers as the shortest text of their double
 // (or their digits, for integers).
-std::vector<std::string> readGroupValues(hid_t dataset, std::string_view path, hsize_t samples,
+std::vector<std::string> readGroupValues(const Hdf5Library& h5, hid_t dataset,
+                                         std::string_view path, hsize_t samples,
                                          std::string_view field) {
-  const std::vector<hsize_t> dimensions = dimensionsOf(dataset, path);
+  const std::vector<hsize_t> dimensions = dimensionsOf(h5, dataset, path);
   if (dimensions.size() != 1) {
     throw FatalDiagnostic("TB-02", "the sample metadata field " + quoteForDiagnostic(field) +
                                        " holds lists, not one value per sample that can name "
@@ -169,23 +171,23 @@ std::vector<std::string> readGroupValues(hid_t dataset, std::string_view path, h
     failFile("the BIOM file's " + named(path) + " holds " + std::to_string(dimensions[0]) +
              " values, where it has " + std::to_string(samples) + " samples");
   }
-  const Handle type(H5Dget_type(dataset), H5Tclose);
+  const Handle type(h5.H5Dget_type(dataset), h5.H5Tclose);
   if (!type.valid()) failRead(path);
-  const H5T_class_t kind = H5Tget_class(type.get());
+  const H5T_class_t kind = h5.H5Tget_class(type.get());
   std::vector<std::string> values;
-  if (kind == H5T_STRING) return readStrings(dataset, path, 0, samples);
+  if (kind == H5T_STRING) return readStrings(h5, dataset, path, 0, samples);
   const auto count = static_cast<std::size_t>(samples);
-  if (kind == H5T_INTEGER && H5Tget_sign(type.get()) == H5T_SGN_NONE) {
+  if (kind == H5T_INTEGER && h5.H5Tget_sign(type.get()) == H5T_SGN_NONE) {
     std::vector<std::uint64_t> numbers(count);
-    readElements(dataset, path, H5T_NATIVE_UINT64, 0, samples, numbers.data());
+    readElements(h5, dataset, path, h5.H5T_NATIVE_UINT64_g, 0, samples, numbers.data());
     for (const std::uint64_t number : numbers) values.push_back(std::to_string(number));
   } else if (kind == H5T_INTEGER) {
     std::vector<std::int64_t> numbers(count);
-    readElements(dataset, path, H5T_NATIVE_INT64, 0, samples, numbers.data());
+    readElements(h5, dataset, path, h5.H5T_NATIVE_INT64_g, 0, samples, numbers.data());
     for (const std::int64_t number : numbers) values.push_back(std::to_string(number));
   } else if (kind == H5T_FLOAT) {
     std::vector<double> numbers(count);
-    readElements(dataset, path, H5T_NATIVE_DOUBLE, 0, samples, numbers.data());
+    readElements(h5, dataset, path, h5.H5T_NATIVE_DOUBLE_g, 0, samples, numbers.data());
     for (const double number : numbers) {
       values.emplace_back();
       appendShortest(values.back(), number);
@@ -205,12 +207,12 @@ herr_t addLinkName(hid_t /*group*/, const char* name, const H5L_info_t* /*info*/
   return 0;
 }
 
-std::vector<std::string> linkNames(hid_t file, const char* group) {
+std::vector<std::string> linkNames(const Hdf5Library& h5, hid_t file, const char* group) {
   std::vector<std::string> names;
-  if (!holds(file, group)) return names;
+  if (!holds(h5, file, group)) return names;
   hsize_t index = 0;
-  H5Literate_by_name(file, group, H5_INDEX_NAME, H5_ITER_INC, &index, addLinkName, &names,
-                     H5P_DEFAULT);
+  h5.H5Literate_by_name(file, group, H5_INDEX_NAME, H5_ITER_INC, &index, addLinkName, &names,
+                        H5P_DEFAULT);
   return names;
 }
 
@@ -236,34 +238,37 @@ class BiomHdf5Source::Reader {
 
  private:
   void read() {
+    // libhdf5 is loaded here, by the first BIOM 2.1 file read.
+    const Hdf5Library& h5 = hdf5Library();
     {
-      const Handle file = open();
-      const Handle sampleIds = openDataset(file.get(), "sample/ids");
-      const hsize_t samples = lengthOf(sampleIds.get(), "sample/ids");
-      const std::vector<std::string> ids = readStrings(sampleIds.get(), "sample/ids", 0, samples);
+      const Handle file = open(h5);
+      const Handle sampleIds = openDataset(h5, file.get(), "sample/ids");
+      const hsize_t samples = lengthOf(h5, sampleIds.get(), "sample/ids");
+      const std::vector<std::string> ids =
+          readStrings(h5, sampleIds.get(), "sample/ids", 0, samples);
       std::optional<std::vector<std::string>> groups;
-      if (options_.groupColumn) groups = groupsOf(file.get(), samples, ids);
+      if (options_.groupColumn) groups = groupsOf(h5, file.get(), samples, ids);
       CommunityDataSets dataSets(
           options_.kind, options_.incidenceForm,
           ownersOfSamples(options_.kind, ids, groups ? &*groups : nullptr, options_.inputName));
       groups.reset();
-      tally(file.get(), ids, dataSets.tallies());
+      tally(h5, file.get(), ids, dataSets.tallies());
       dataSets_.emplace(std::move(dataSets));
     }
     image_ = GrowingArray<char>();
   }
 
-  Handle open() {
+  Handle open(const Hdf5Library& h5) {
     // libhdf5 would print its own account of a failure on standard error.
-    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    h5.H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     if (isRegularFile(path_)) {
-      const Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+      const Handle access(h5.H5Pcreate(h5.H5P_CLS_FILE_ACCESS_ID_g), h5.H5Pclose);
       // The file is only read: no lock is needed, and some file systems
       // refuse one.
-      if (access.valid()) H5Pset_file_locking(access.get(), false, true);
+      if (access.valid()) h5.H5Pset_file_locking(access.get(), false, true);
       Handle file(
-          H5Fopen(path_.c_str(), H5F_ACC_RDONLY, access.valid() ? access.get() : H5P_DEFAULT),
-          H5Fclose);
+          h5.H5Fopen(path_.c_str(), kHdf5ReadOnly, access.valid() ? access.get() : H5P_DEFAULT),
+          h5.H5Fclose);
       if (!file.valid()) cannotOpen();
       return file;
     }
@@ -277,13 +282,13 @@ class BiomHdf5Source::Reader {
     if (image_.empty()) cannotOpen();
     // The file in memory, libhdf5's core driver reading it there: the
     // property list takes a copy of its own, and so ours can go.
-    const Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-    if (!access.valid() || H5Pset_fapl_core(access.get(), kBlock, false) < 0 ||
-        H5Pset_file_image(access.get(), image_.data(), image_.size()) < 0) {
+    const Handle access(h5.H5Pcreate(h5.H5P_CLS_FILE_ACCESS_ID_g), h5.H5Pclose);
+    if (!access.valid() || h5.H5Pset_fapl_core(access.get(), kBlock, false) < 0 ||
+        h5.H5Pset_file_image(access.get(), image_.data(), image_.size()) < 0) {
       throw std::bad_alloc();
     }
     image_ = GrowingArray<char>();
-    Handle file(H5Fopen("standard input", H5F_ACC_RDONLY, access.get()), H5Fclose);
+    Handle file(h5.H5Fopen("standard input", kHdf5ReadOnly, access.get()), h5.H5Fclose);
     if (!file.valid()) cannotOpen();
     return file;
   }
@@ -292,14 +297,14 @@ class BiomHdf5Source::Reader {
     failFile("libhdf5 cannot open the HDF5 file: it is damaged or cut short");
   }
 
-  std::vector<std::string> groupsOf(hid_t file, hsize_t samples,
+  std::vector<std::string> groupsOf(const Hdf5Library& h5, hid_t file, hsize_t samples,
                                     const std::vector<std::string>& ids) {
     const std::string& field = *options_.groupColumn;
     const std::string path = "sample/metadata/" + field;
     const bool plainName =
         !field.empty() && field.find('/') == std::string::npos && field != "." && field != "..";
-    if (!plainName || !holds(file, path)) {
-      const std::vector<std::string> fields = linkNames(file, "sample/metadata");
+    if (!plainName || !holds(h5, file, path)) {
+      const std::vector<std::string> fields = linkNames(h5, file, "sample/metadata");
       std::string hint = "the samples' metadata ";
       if (fields.empty()) {
         hint += "holds no field";
@@ -318,8 +323,8 @@ class BiomHdf5Source::Reader {
       throw FatalDiagnostic(
           "TB-02", "the BIOM file has no sample metadata field " + quoteForDiagnostic(field));
     }
-    const Handle dataset = openDataset(file, path);
-    std::vector<std::string> groups = readGroupValues(dataset.get(), path, samples, field);
+    const Handle dataset = openDataset(h5, file, path);
+    std::vector<std::string> groups = readGroupValues(h5, dataset.get(), path, samples, field);
     for (std::size_t sample = 0; sample < groups.size(); ++sample) {
       if (!groups[sample].empty()) continue;
       notices_.warn(std::nullopt, "the group of sample " + quoteForDiagnostic(ids[sample]) +
@@ -332,22 +337,23 @@ class BiomHdf5Source::Reader {
 
   // Every nonzero of the rows, observation by observation, into the
   // tallies.
-  void tally(hid_t file, const std::vector<std::string>& sampleIds, SpeciesTallies& tallies) {
-    const Handle indptr = openDataset(file, "observation/matrix/indptr");
-    const Handle indices = openDataset(file, "observation/matrix/indices");
-    const Handle data = openDataset(file, "observation/matrix/data");
-    const Handle observationIds = openDataset(file, "observation/ids");
-    const hsize_t observations = lengthOf(observationIds.get(), "observation/ids");
-    const hsize_t nonzeros = lengthOf(data.get(), "observation/matrix/data");
-    if (lengthOf(indptr.get(), "observation/matrix/indptr") != observations + 1 ||
-        lengthOf(indices.get(), "observation/matrix/indices") != nonzeros) {
+  void tally(const Hdf5Library& h5, hid_t file, const std::vector<std::string>& sampleIds,
+             SpeciesTallies& tallies) {
+    const Handle indptr = openDataset(h5, file, "observation/matrix/indptr");
+    const Handle indices = openDataset(h5, file, "observation/matrix/indices");
+    const Handle data = openDataset(h5, file, "observation/matrix/data");
+    const Handle observationIds = openDataset(h5, file, "observation/ids");
+    const hsize_t observations = lengthOf(h5, observationIds.get(), "observation/ids");
+    const hsize_t nonzeros = lengthOf(h5, data.get(), "observation/matrix/data");
+    if (lengthOf(h5, indptr.get(), "observation/matrix/indptr") != observations + 1 ||
+        lengthOf(h5, indices.get(), "observation/matrix/indices") != nonzeros) {
       failFile("the BIOM file's \"observation/matrix\" does not fit its " +
                std::to_string(observations) + " observations and " + std::to_string(nonzeros) +
                " counts");
     }
     std::vector<std::int64_t> starts(static_cast<std::size_t>(observations + 1));
-    readElements(indptr.get(), "observation/matrix/indptr", H5T_NATIVE_INT64, 0, observations + 1,
-                 starts.data());
+    readElements(h5, indptr.get(), "observation/matrix/indptr", h5.H5T_NATIVE_INT64_g, 0,
+                 observations + 1, starts.data());
     for (std::size_t at = 0; at < starts.size(); ++at) {
       const bool fits = at == 0 ? starts[0] == 0 : starts[at] >= starts[at - 1];
       if (!fits || (at + 1 == starts.size() && starts[at] != static_cast<std::int64_t>(nonzeros))) {
@@ -361,9 +367,9 @@ class BiomHdf5Source::Reader {
     std::size_t observation = 0;
     for (hsize_t first = 0; first < nonzeros; first += kBlock) {
       const hsize_t count = std::min(kBlock, nonzeros - first);
-      readElements(indices.get(), "observation/matrix/indices", H5T_NATIVE_INT64, first, count,
-                   columns.data());
-      readElements(data.get(), "observation/matrix/data", H5T_NATIVE_DOUBLE, first, count,
+      readElements(h5, indices.get(), "observation/matrix/indices", h5.H5T_NATIVE_INT64_g, first,
+                   count, columns.data());
+      readElements(h5, data.get(), "observation/matrix/data", h5.H5T_NATIVE_DOUBLE_g, first, count,
                    counts.data());
       for (std::size_t at = 0; at < count; ++at) {
         const auto nonzero = static_cast<std::int64_t>(first + at);
@@ -378,7 +384,7 @@ class BiomHdf5Source::Reader {
         }
         const int amount = countOfValue(counts[at]);
         if (amount < 0)
-          badCount(observationIds.get(), observation, counts[at], sampleIds,
+          badCount(h5, observationIds.get(), observation, counts[at], sampleIds,
                    static_cast<std::size_t>(sample));
         if (amount > 0) tallies.add(static_cast<std::uint32_t>(sample), amount);
       }
@@ -386,12 +392,13 @@ class BiomHdf5Source::Reader {
     if (nonzeros > 0) tallies.endSpecies();
   }
 
-  [[noreturn]] static void badCount(hid_t observationIds, std::size_t observation, double value,
+  [[noreturn]] static void badCount(const Hdf5Library& h5, hid_t observationIds,
+                                    std::size_t observation, double value,
                                     const std::vector<std::string>& sampleIds, std::size_t sample) {
     std::string text;
     appendShortest(text, value);
     const std::vector<std::string> id =
-        readStrings(observationIds, "observation/ids", observation, 1);
+        readStrings(h5, observationIds, "observation/ids", observation, 1);
     throw FatalDiagnostic("TB-01", "count " + quoteForDiagnostic(text) + " of observation " +
                                        quoteForDiagnostic(id[0]) + " in sample " +
                                        quoteForDiagnostic(sampleIds[sample]) +

@@ -1,11 +1,12 @@
-// Data sets from a BIOM 2.1 file (HDF5, read through libhdf5): the
-// observations (the species) by samples, whose counts the file holds twice,
-// as compressed sparse rows ("observation/matrix": data, indices, indptr)
-// and columns ("sample/matrix"), with the ids ("observation/ids",
-// "sample/ids") and the samples' metadata ("sample/metadata/FIELD", one
-// value per sample). The rows are read a block of nonzeros at a time, so
-// that memory grows with the samples, the data sets' histograms and one
-// block (a few MB), never with the nonzeros or with samples x species.
+// Data sets from a BIOM 2.1 file (HDF5, read through libhdf5, which the
+// first next() loads: input/hdf5_library.h): the observations (the species)
+// by samples, whose counts the file holds twice, as compressed sparse rows
+// ("observation/matrix": data, indices, indptr) and columns
+// ("sample/matrix"), with the ids ("observation/ids", "sample/ids") and the
+// samples' metadata ("sample/metadata/FIELD", one value per sample). The
+// rows are read a block of nonzeros at a time, so that memory grows with
+// the samples, the data sets' histograms and one block (a few MB), never
+// with the nonzeros or with samples x species.
 //
 // Abundance gives one data set per sample, titled with its id, in the
 // file's order; incidence the whole table, titled with the input's name,
@@ -21,10 +22,11 @@
 // Failures throw FatalDiagnostic: "TB-01" a count that is not a whole number
 // of at least 0, naming its observation and sample; "TB-02" a group field
 // that the samples' metadata does not hold (a hint lists those it holds), or
-// that holds lists; "TB-03" a file that libhdf5 cannot open or read (damaged
-// or cut short), or that holds no BIOM table (a dataset missing, indices
-// that do not fit the shape). A failure of the source throws its
-// InputError; memory that runs out, std::bad_alloc.
+// that holds lists; "TB-03" a libhdf5 that cannot be loaded (not installed),
+// a file that libhdf5 cannot open or read (damaged or cut short), or that
+// holds no BIOM table (a dataset missing, indices that do not fit the
+// shape). A failure of the source throws its InputError; memory that runs
+// out, std::bad_alloc.
 #pragma once
 
 #include <memory>

@@ -1,10 +1,7 @@
 #include "input/csv_lines.h"
 
-#include <csv.h>
-
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "console_io/fatal_diagnostic.h"
@@ -17,74 +14,47 @@ namespace {
 constexpr std::size_t kReadSize = std::size_t{1} << 18;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkLength = 3;
-// libcsv keeps a whole cell in memory: a quote never closed would have it take
-// in the rest of the input, hence CsvLines::kMaxCellLength. What it holds of a
-// quoted cell includes the closing quote, in its state "field might have
-// ended" (3 in every libcsv 3.x), until the cell ends.
-constexpr int kFieldMightHaveEnded = 3;
-constexpr std::size_t kCellBlockSize = std::size_t{1} << 16;
-
-// With tabs as delimiters only a space is a blank around a cell; libcsv's
-// default takes tabs too.
-int isSpace(unsigned char c) { return c == ' '; }
-
-std::size_t find(const char* buffer, std::size_t from, std::size_t to, char byte) {
-  const void* found = std::memchr(buffer + from, byte, to - from);
-  return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - buffer);
-}
-
-std::string libcsvError(int error) { return std::string(" (libcsv: ") + csv_strerror(error) + ")"; }
+// The sentences name libcsv, whose strict reading this is, as they always
+// have.
+constexpr const char* kStrictReading =
+    " (libcsv: error parsing data while strict checking enabled)";
 
 }  // namespace
 
 CsvLines::CsvLines(ByteSource& source, std::optional<char> delimiter)
-    : source_(source),
-      parser_(std::make_unique<csv_parser>()),
+    : source_(&source),
       buffer_(std::make_unique_for_overwrite<char[]>(kReadSize)),
       capacity_(kReadSize),
-      forcedDelimiter_(delimiter) {
-  if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
-  // libcsv grows its cell buffer by this much at a time: by its default, 128
-  // bytes, a long cell would cost thousands of reallocations.
-  csv_set_blk_size(parser_.get(), kCellBlockSize);
+      bytes_(buffer_.get()),
+      forcedDelimiter_(delimiter) {}
+
+CsvLines::CsvLines(char delimiter) : chunk_(true), forcedDelimiter_(delimiter), started_(true) {
+  chooseDelimiter(0, 0);
 }
 
-CsvLines::~CsvLines() { csv_free(parser_.get()); }
-
 bool CsvLines::refill() {
+  if (pendingFailure_) std::rethrow_exception(pendingFailure_);
   if (sourceEnded_) return false;
-  const std::size_t count = source_.read({buffer_.get(), capacity_});
+  const std::size_t count = source_->read({buffer_.get(), capacity_});
+  bytes_ = buffer_.get();
   position_ = 0;
   end_ = count;
+  maskCount_ = 0;
   sourceEnded_ = count == 0;
-  findLineEnds();
   return count != 0;
 }
 
-void CsvLines::grow() {
-  auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity_);
+void CsvLines::grow(std::size_t capacity) {
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
   std::copy_n(buffer_.get(), end_, larger.get());
   buffer_ = std::move(larger);
-  capacity_ *= 2;
-}
-
-void CsvLines::findLineEnds() {
-  nextLineFeed_ = find(buffer_.get(), position_, end_, '\n');
-  nextCarriageReturn_ = find(buffer_.get(), position_, end_, '\r');
-}
-
-void CsvLines::findPassedLineEnds() {
-  // Each kind is searched for once per stretch of the buffer without it: a
-  // file without CR costs one search for CR per read.
-  if (nextLineFeed_ < position_) nextLineFeed_ = find(buffer_.get(), position_, end_, '\n');
-  if (nextCarriageReturn_ < position_) {
-    nextCarriageReturn_ = find(buffer_.get(), position_, end_, '\r');
-  }
+  bytes_ = buffer_.get();
+  capacity_ = capacity;
 }
 
 bool CsvLines::readMore() {
-  if (end_ == capacity_) grow();
-  const std::size_t count = source_.read({buffer_.get() + end_, capacity_ - end_});
+  if (end_ == capacity_) grow(2 * capacity_);
+  const std::size_t count = source_->read({buffer_.get() + end_, capacity_ - end_});
   end_ += count;
   sourceEnded_ = count == 0;
   return count != 0;
@@ -105,8 +75,8 @@ void CsvLines::start() {
     position_ = kByteOrderMarkLength;
   }
   // The header's first physical line, or its first kDelimiterScan bytes, must
-  // be at hand to choose the delimiter. The empty lines before it, which
-  // libcsv would skip, are dropped here.
+  // be at hand to choose the delimiter. The empty lines before it, which the
+  // reading would skip, are dropped here.
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t headerStart = kNone;
   std::size_t headerEnd = kNone;
@@ -131,7 +101,6 @@ void CsvLines::start() {
   if (headerStart == kNone) headerStart = end_;
   if (headerEnd == kNone) headerEnd = end_;
   chooseDelimiter(headerStart, headerEnd);
-  findLineEnds();
 }
 
 void CsvLines::chooseDelimiter(std::size_t from, std::size_t to) {
@@ -154,69 +123,95 @@ void CsvLines::chooseDelimiter(std::size_t from, std::size_t to) {
     }
     delimiter_ = commas ? ',' : tabs ? '\t' : semicolons ? ';' : ',';
   }
-  csv_set_delim(parser_.get(), static_cast<unsigned char>(delimiter_));
-  if (delimiter_ == '\t') csv_set_space_func(parser_.get(), isSpace);
+  blankTab_ = delimiter_ == '\t' ? ' ' : '\t';
 }
 
-void CsvLines::parse(const char* bytes, std::size_t length, CellCallback cell, RowCallback row,
-                     void* context) {
-  lastByteLine_ = line_;
-  const std::size_t parsed = csv_parse(parser_.get(), bytes, length, cell, row, context);
-  if (parsed != length) failParse("quote out of place");
-  checkCellLength();
+void CsvLines::noteLastFed() {
+  if (position_ != 0) lastByteLine_ = line_ - (bytes_[position_ - 1] == '\n' ? 1 : 0);
 }
 
-void CsvLines::checkCellLength() const {
-  const std::size_t held = parser_->entry_pos;
-  if (held <= kMaxCellLength) return;
+void CsvLines::makeMasks(std::size_t block) {
+  const std::size_t from = block * kBlockBytes;
+  const std::size_t whole = std::min((end_ - from) / kBlockBytes, kMaskBlocks);
+  blockMasks(bytes_ + from, whole, delimiter_, blankTab_, masks_);
+  maskFirst_ = block;
+  maskCount_ = whole;
+  const std::size_t rest = end_ - from - whole * kBlockBytes;
+  if (whole < kMaskBlocks && rest != 0) {
+    masks_[maskCount_++] =
+        blockMasksOfTail(bytes_ + from + whole * kBlockBytes, rest, delimiter_, blankTab_);
+  }
+}
+
+std::string_view CsvLines::trimmed(const char* text, std::size_t size) const {
+  while (size != 0 && isBlank(*text)) {
+    ++text;
+    --size;
+  }
+  // What libcsv would hold of the cell by now: from its first byte that is
+  // no blank, blanks at its end included.
+  if (size > kMaxCellLength) failTooLong();
+  while (size != 0 && isBlank(text[size - 1])) --size;
+  return {text, size};
+}
+
+void CsvLines::checkHeldPastBound() const {
   // A quoted cell of kMaxCellLength bytes, and its closing quote: whole.
-  if (held == kMaxCellLength + 1 && parser_->quoted != 0 &&
-      parser_->pstate == kFieldMightHaveEnded && parser_->spaces == 0) {
+  if (cell_.size() == kMaxCellLength + 1 && quoted_ && state_ == State::kMightHaveEnded &&
+      spaces_ == 0) {
     return;
   }
+  failTooLong();
+}
+
+void CsvLines::failTooLong() const {
   throw FatalDiagnostic("TB-02", "cell longer than " + std::to_string(kMaxCellLength) +
                                      " bytes (is a quote not closed?)" + onInputLine(line_));
 }
 
-void CsvLines::failParse(const char* where) const {
-  const int error = csv_error(parser_.get());
-  if (error == CSV_ENOMEM) throw std::bad_alloc();
-  const std::string what = error == CSV_EPARSE ? where : "the table cannot be parsed";
-  throw FatalDiagnostic("TB-02", what + libcsvError(error) + onInputLine(line_));
+void CsvLines::failQuote() const {
+  throw FatalDiagnostic("TB-02",
+                        std::string("quote out of place") + kStrictReading + onInputLine(line_));
 }
 
-void CsvLines::finish(CellCallback cell, RowCallback row, void* context) {
-  finished_ = true;
-  line_ = lastByteLine_;
-  if (csv_fini(parser_.get(), cell, row, context) != 0) {
-    failParse("quoted cell not closed at the end of the input");
-  }
+void CsvLines::failUnclosedQuote() const {
+  throw FatalDiagnostic("TB-02", std::string("quoted cell not closed at the end of the input") +
+                                     kStrictReading + onInputLine(line_));
 }
 
-bool CsvLines::feed(CellCallback cell, RowCallback row, void* context) {
-  if (finished_) return false;
-  if (!started_) start();
-  for (;;) {
-    if (position_ == end_ && !refill()) {
-      finish(cell, row, context);
-      return false;
-    }
-    const std::size_t lineEnd = std::min(nextLineFeed_, nextCarriageReturn_);
-    const std::size_t pieceEnd = lineEnd == end_ ? end_ : lineEnd + 1;
-    // Each byte adds at most one to the cell libcsv holds: cut so, a piece can
-    // take a cell past kMaxCellLength only with its last byte, where parse()
-    // sees it, whatever the reads. A whole quoted cell of kMaxCellLength
-    // bytes holds one more, its closing quote: then one byte at a time.
-    const std::size_t held = parser_->entry_pos;
-    const std::size_t room = held > kMaxCellLength ? 1 : kMaxCellLength + 1 - held;
-    const std::size_t stop = std::min(pieceEnd, position_ + room);
-    parse(buffer_.get() + position_, stop - position_, cell, row, context);
-    position_ = stop;
-    if (stop != pieceEnd || lineEnd == end_) continue;
-    if (buffer_[lineEnd] == '\n') ++line_;
-    findPassedLineEnds();
-    return true;
+std::span<const char> CsvLines::takeBuffered() {
+  noteLastFed();
+  const std::span<const char> rest(bytes_ + position_, end_ - position_);
+  position_ = end_;
+  return rest;
+}
+
+void CsvLines::readChunk(std::span<const char> bytes) {
+  bytes_ = bytes.data();
+  position_ = 0;
+  end_ = bytes.size();
+  maskCount_ = 0;
+  chunk_ = true;
+}
+
+void CsvLines::passChunk(std::span<const char> bytes, std::int64_t lineFeeds) {
+  line_ += lineFeeds;
+  if (!bytes.empty()) lastByteLine_ = line_ - (bytes.back() == '\n' ? 1 : 0);
+}
+
+void CsvLines::resumeWith(std::span<const char> bytes, bool ended, std::exception_ptr failure) {
+  if (capacity_ < bytes.size()) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(bytes.size());
+    capacity_ = bytes.size();
   }
+  if (!bytes.empty()) std::memmove(buffer_.get(), bytes.data(), bytes.size());
+  bytes_ = buffer_.get();
+  position_ = 0;
+  end_ = bytes.size();
+  maskCount_ = 0;
+  chunk_ = false;
+  sourceEnded_ = ended;
+  pendingFailure_ = std::move(failure);
 }
 
 }  // namespace jkspecies

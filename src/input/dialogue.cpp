@@ -63,6 +63,8 @@ bool Dialogue::next(DataSet& dataSet) {
   }
   if (!lines_.readTitle(dataSet.title)) return false;
   noteTitleLength(dataSet, lines_.lastLine().text());
+  // The whole line, which the title may cut: a table's header is longer.
+  if (first_) [[unlikely]] firstLine_.assign(lines_.lastLine().text());
   titleRead_ = true;
   // The targets are the data set's S and t and its frequencies: made once for
   // each data set object, which the loop keeps from one data set to the next.
@@ -103,21 +105,21 @@ void Dialogue::readFirstCounts(const DataSet& dataSet) {
   try {
     readAnswer(countTargets_);
   } catch (const FatalDiagnostic&) {
-    hintOfTable(title, lines_.lastLine().text());
+    hintOfTable(firstLine_, lines_.lastLine().text());
     throw;
   }
-  hintOfTable(title, lines_.lastLine().text());
+  hintOfTable(firstLine_, lines_.lastLine().text());
 }
 
 // The first line splits into fields as a table's header does, and the next
 // as often: the input is likely a table.
-void Dialogue::hintOfTable(std::string_view title, std::string_view countsLine) {
-  const auto [delimiter, count] = tableDelimiter(title);
+void Dialogue::hintOfTable(std::string_view firstLine, std::string_view countsLine) {
+  const auto [delimiter, count] = tableDelimiter(firstLine);
   if (count == 0 || std::count(countsLine.begin(), countsLine.end(), delimiter) !=
                         static_cast<std::ptrdiff_t>(count)) {
     return;
   }
-  warnings_.hint("the first line " + quoteForDiagnostic(title) +
+  warnings_.hint("the first line " + quoteForDiagnostic(firstLine) +
                  " looks like the header of a table: to read a table give --input=incidence "
                  "(samples by species) or --input=abundance (sites by species)");
 }

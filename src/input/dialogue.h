@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "console_io/free_form_reader.h"
 #include "console_io/line_reader.h"
@@ -61,7 +62,7 @@ class Dialogue : public DataSetSource {
   [[noreturn, gnu::cold, gnu::noinline]] void rejectClassCount(double t) const;
   // S and t of the first data set, and the hints its lines call for.
   [[gnu::cold, gnu::noinline]] void readFirstCounts(const DataSet& dataSet);
-  void hintOfTable(std::string_view title, std::string_view countsLine);
+  void hintOfTable(std::string_view firstLine, std::string_view countsLine);
 
   LineReader& lines_;
   FreeFormReader numbers_;
@@ -73,6 +74,7 @@ class Dialogue : public DataSetSource {
   bool titleRead_ = false;
   bool skipTitlePrompt_;
   bool first_ = true;
+  std::string firstLine_;  // the first title's whole line, for hintOfTable
 };
 
 }  // namespace jkspecies

@@ -1,6 +1,6 @@
 // An array of plain values that grows by realloc: for the table reader's
 // buffers that grow with the columns (the header's names, the sparse
-// histograms), where std::vector would hold the old and the new copy at once
+// histograms) or with a cell, where std::vector would hold the old and the new copy at once
 // each time it grows. glibc moves a large block by remapping its pages, so
 // that the memory in use stays what the values take.
 #pragma once
@@ -58,6 +58,9 @@ class GrowingArray {
     if (size_ == capacity_) grow(size_ + 1);
     data_[size_++] = value;
   }
+
+  // Keeps the first `size` values, at most size() of them.
+  void shrinkTo(std::size_t size) { size_ = std::min(size, size_); }
 
   // Adds `count` values from `values` at the end.
   void append(const T* values, std::size_t count) {

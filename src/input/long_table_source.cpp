@@ -52,35 +52,8 @@ class LongTableSource::Reader {
   }
 
  private:
-  // libcsv calls back from C, and nothing may unwind through it: a failure
-  // is kept, the rest of the piece ignored, and thrown once the piece is
-  // parsed.
-  static void onCell(void* text, std::size_t length, void* context) {
-    auto& reader = *static_cast<Reader*>(context);
-    if (reader.callbackFailure_) return;
-    try {
-      reader.cell({static_cast<const char*>(text), length});
-    } catch (...) {
-      reader.callbackFailure_ = std::current_exception();
-    }
-  }
-
-  static void onRowEnd(int /*terminator*/, void* context) {
-    auto& reader = *static_cast<Reader*>(context);
-    if (reader.callbackFailure_) return;
-    try {
-      reader.rowEnd();
-    } catch (...) {
-      reader.callbackFailure_ = std::current_exception();
-    }
-  }
-
-  // Feeds the next piece of the input; false at its end.
-  bool feed() {
-    const bool more = lines_.feed(&Reader::onCell, &Reader::onRowEnd, this);
-    if (callbackFailure_) std::rethrow_exception(callbackFailure_);
-    return more;
-  }
+  // The reader takes the cells and row ends of the table.
+  friend class CsvLines;
 
   void read() {
     lines_.start();
@@ -89,8 +62,7 @@ class LongTableSource::Reader {
           "the input begins with a UTF-16 byte-order mark: save the table as UTF-8 "
           "(in a spreadsheet, as \"CSV UTF-8\")");
     }
-    while (!headerDone_ && feed()) {
-    }
+    lines_.feed(*this);  // up to the header's end
     if (!headerDone_) throw FatalDiagnostic("TB-02", "the input holds no header row");
     header_.names.shrinkToFit();
     sampleColumn_ = findColumn(header_, "--sample", columns_.sample, notices_);
@@ -99,8 +71,7 @@ class LongTableSource::Reader {
     if (options_.groupColumn) {
       groupColumn_ = findColumn(header_, "--group", *options_.groupColumn, notices_);
     }
-    while (feed()) {
-    }
+    lines_.feed(*this);
     if (rows_ == 0) notices_.warn(header_.line, "the header is followed by no data row");
     CommunityDataSets dataSets(options_.kind, options_.incidenceForm, owners());
     entries_.tallyInto(dataSets.tallies());
@@ -119,11 +90,12 @@ class LongTableSource::Reader {
     if (column == groupColumn_) group_.assign(text);
   }
 
-  void rowEnd() {
+  // Stops at the header's end, to find its columns; goes on after every row.
+  bool rowEnd() {
     if (!headerDone_) {
       header_.line = lines_.lineNumber();
       headerDone_ = true;
-      return;
+      return false;
     }
     const std::size_t width = header_.names.size();
     if (cells_ != width) {
@@ -150,9 +122,10 @@ class LongTableSource::Reader {
       lineOfSample_.push_back(lines_.lineNumber());
     }
     if (groupColumn_ != kNoColumn) placeInGroup(sample);
-    if (count == 0) return;
+    if (count == 0) return true;
     const std::size_t species = speciesNames_.indexOf(species_);
     entries_.add(static_cast<std::uint32_t>(species), static_cast<std::uint32_t>(sample), count);
+    return true;
   }
 
   // Every row of a sample names the group of its first.
@@ -221,7 +194,6 @@ class LongTableSource::Reader {
   std::vector<std::int64_t> lineOfSample_;    // the line that named it first
   bool emptyGroupSeen_ = false;
   CountEntries entries_;
-  std::exception_ptr callbackFailure_;
   std::exception_ptr failure_;
   std::optional<CommunityDataSets> dataSets_;
 };

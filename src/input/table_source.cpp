@@ -1,14 +1,17 @@
 #include "input/table_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,90 +23,37 @@
 #include "input/csv_lines.h"
 #include "input/data_set.h"
 #include "input/sparse_histograms.h"
+#include "input/table_chunks.h"
 #include "input/table_header.h"
+#include "input/worker_threads.h"
 #include "jkspecies/jkspecies.h"
 
 namespace jkspecies {
 
 namespace {
 
-// libcsv calls back from C, and nothing may unwind through it: a failure in a
-// callback is kept, the rest of the piece is ignored (but for the quick
-// counts, whose tallies are never handed out after a failure), and the
-// failure is thrown once the parse has returned.
-class RowReader {
- public:
-  bool failed() const { return failure_ != nullptr; }
-  void fail(std::exception_ptr failure) {
-    if (!failed()) failure_ = std::move(failure);
-  }
-  void throwIfFailed() const {
-    if (failed()) std::rethrow_exception(failure_);
-  }
-
- private:
-  std::exception_ptr failure_;
+// The reader's parts: the header and what each column holds, shared by the
+// rows read on the main thread and those read on the workers.
+struct TableShape {
+  Header header;
+  Columns columns;
 };
 
-// Out of line, so that the usual cell, which countQuickly() takes and which
-// cannot fail, needs no stack frame.
-template <class Rows>
-[[gnu::noinline]] void onOtherCell(Rows& rows, std::string_view text) {
-  if (rows.failed()) return;
-  try {
-    rows.cell(text);
-  } catch (...) {
-    rows.fail(std::current_exception());
-  }
-}
-
-template <class Rows>
-void onCell(void* text, std::size_t length, void* context) {
-  Rows& rows = *static_cast<Rows*>(context);
-  const std::string_view cell(static_cast<const char*>(text), length);
-  if (!rows.countQuickly(cell)) onOtherCell(rows, cell);
-}
-
-template <class Rows>
-void onRowEnd(int /*terminator*/, void* context) {
-  Rows& rows = *static_cast<Rows*>(context);
-  if (rows.failed()) return;
-  try {
-    rows.rowEnd();
-  } catch (...) {
-    rows.fail(std::current_exception());
-  }
-}
-
-// Feeds the next piece of input to `rows`; false at the end of the input and
-// after a failure, which `rows` keeps.
-template <class Rows>
-bool feedRows(CsvLines& lines, Rows& rows) {
-  if (rows.failed()) return false;
-  try {
-    return lines.feed(&onCell<Rows>, &onRowEnd<Rows>, &rows);
-  } catch (...) {
-    rows.fail(std::current_exception());
-    return false;
-  }
-}
-
-class HeaderReader final : public RowReader {
+class HeaderReader {
  public:
   explicit HeaderReader(CsvLines& lines) : lines_(lines) {}
 
-  bool countQuickly(std::string_view) { return false; }
   void cell(std::string_view text) { header_.names.add(text); }
-  void rowEnd() {
+  bool rowEnd() {
     header_.line = lines_.lineNumber();
     done_ = true;
+    return false;
   }
 
   static Header read(CsvLines& lines) {
     HeaderReader reader(lines);
-    while (!reader.done_ && feedRows(lines, reader)) {
+    while (!reader.done_ && lines.feed(reader)) {
     }
-    reader.throwIfFailed();
     if (!reader.done_) throw FatalDiagnostic("TB-02", "the input holds no header row");
     reader.header_.names.shrinkToFit();
     return std::move(reader.header_);
@@ -229,18 +179,32 @@ std::string delimiterName(char delimiter, bool plural = true) {
   return plural ? name + "s" : name;
 }
 
-// What every layout of the rows after the header shares.
-class TableRows : public RowReader {
+// What every layout of the rows after the header shares. The rows of a part
+// (read on a worker thread from a chunk of the table, their lines counted from
+// the chunk's start) have notices that go nowhere; what they would warn of is
+// kept for the rows they are added to.
+class TableRows {
  public:
-  TableRows(CsvLines& lines, Header header, Columns columns, const TableOptions& options,
+  TableRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
             const Notices& notices)
       : lines_(lines),
-        header_(std::move(header)),
-        columns_(std::move(columns)),
+        header_(shape.header),
+        columns_(shape.columns),
         width_(header_.names.size()),
         transposed_(options.transposed),
         incidenceForm_(options.incidenceForm),
-        notices_(notices) {}
+        notices_(notices) {
+    // The species columns, where nothing else lies between them, as most
+    // tables have them: every column after the id.
+    std::size_t first = 0;
+    while (first < width_ && columns_.roles[first] != Role::kData) ++first;
+    std::size_t last = first;
+    while (last < width_ && columns_.roles[last] == Role::kData) ++last;
+    if (last - first == columns_.data) {
+      dataFrom_ = first;
+      dataTo_ = last;
+    }
+  }
   virtual ~TableRows() = default;
   TableRows(const TableRows&) = delete;
   TableRows& operator=(const TableRows&) = delete;
@@ -249,11 +213,11 @@ class TableRows : public RowReader {
   virtual std::optional<std::int64_t> lastLine() const { return std::nullopt; }
 
  protected:
-  // The digit of a one-digit cell of a data column, the usual cell of a
-  // table and the one countQuickly() takes; kNotACount for any other.
-  int quickDigit(std::string_view text) const {
+  // The count of a short cell of a data column, the usual cell of a table;
+  // kNotACount for any other.
+  int quickCount(std::string_view text) const {
     if (cells_ >= width_ || columns_.roles[cells_] != Role::kData) return kNotACount;
-    return singleDigit(text);
+    return shortCount(text);
   }
 
   // The count of a data column's cell, or TB-01 with a hint.
@@ -334,33 +298,179 @@ class TableRows : public RowReader {
     if (rows_ == 0) notices_.warn(header_.line, "the header is followed by no data row");
   }
 
-  // Feeds the rest of the table to `rows`, throwing the first failure.
-  template <class Rows>
-  void readAll(Rows& rows) {
-    while (feedRows(lines_, rows)) {
-    }
-    throwIfFailed();
-    tableEnded();
-  }
-
   void warnOfEmptyGroup() {
     if (emptyGroupSeen_) return;
     emptyGroupSeen_ = true;
-    notices_.warn(lines_.lineNumber(),
-                  "the group is empty; the rows of empty groups make one data set, titled \"\"");
+    emptyGroupLine_ = lines_.lineNumber();
+    notices_.warn(emptyGroupLine_, kEmptyGroup);
   }
 
+  // What a part read from `firstLine` on warns of, in its place.
+  void absorbWarnings(const TableRows& part, std::int64_t firstLine) {
+    rows_ += part.rows_;
+    if (part.emptyGroupSeen_ && !emptyGroupSeen_) {
+      emptyGroupSeen_ = true;
+      emptyGroupLine_ = firstLine - 1 + part.emptyGroupLine_;
+      notices_.warn(emptyGroupLine_, kEmptyGroup);
+    }
+  }
+
+  static constexpr const char* kEmptyGroup =
+      "the group is empty; the rows of empty groups make one data set, titled \"\"";
+
   CsvLines& lines_;
-  const Header header_;
-  const Columns columns_;
+  const Header& header_;
+  const Columns& columns_;
   const std::size_t width_;  // the header's cells
   const bool transposed_;
   const CoefficientForm incidenceForm_;
   const Notices& notices_;
+  // The species columns dataFrom_ .. dataTo_ - 1, where they are all the
+  // species columns; else none.
+  std::size_t dataFrom_ = 0;
+  std::size_t dataTo_ = 0;
   std::size_t cells_ = 0;   // of the current row so far
   std::uint64_t rows_ = 0;  // rows read after the header
   bool emptyGroupSeen_ = false;
+  std::int64_t emptyGroupLine_ = 0;
 };
+
+// The rows after the header read in chunks of whole rows (table_chunks.h) on
+// worker threads, each chunk into a part of its own, a `Rows` with silent
+// notices, and handed back in the chunks' order. A chunk whose part met
+// anything but the usual (a failure above all) is read again in turn by the
+// main rows, which say what it holds exactly as they would have read it
+// alone: its warnings, hints and failure in their places, with their lines.
+// Where the chunks end (the input's end, or a chunk that cannot be read), the
+// main rows go on in turn.
+template <class Rows>
+class ChunkedRows {
+ public:
+  struct Task final : WorkerThreads::Task {
+    TableChunks::Chunk chunk;
+    ChunkedRows* owner = nullptr;
+    std::unique_ptr<CsvLines> lines;
+    std::unique_ptr<Rows> part;
+    bool clean = false;
+    std::int64_t lineFeeds = 0;  // in the chunk's rows
+
+    void run() noexcept override {
+      owner->chunks_.read(chunk);
+      clean = false;
+      if (chunk.ending == TableChunks::Ending::kStop) return;
+      try {
+        lines = std::make_unique<CsvLines>(owner->lines_.delimiter());
+        lines->readChunk(chunk.rows());
+        part = owner->makePart_(*lines);
+        while (lines->feed(*part)) {
+        }
+        clean = lines->atRowStart();
+        lineFeeds = lines->lineNumber() - 1;
+      } catch (...) {
+        clean = false;
+      }
+    }
+  };
+
+  using MakePart = std::function<std::unique_ptr<Rows>(CsvLines&)>;
+
+  // Takes over the rows after the header from `lines`, which has just read
+  // its row end, reading on `threads` threads at most.
+  ChunkedRows(CsvLines& lines, ByteSource& source, std::size_t threads, std::size_t chunkBytes,
+              MakePart makePart)
+      : lines_(lines),
+        makePart_(std::move(makePart)),
+        threads_(threads),
+        chunks_(source, lines.takeBuffered(), chunkBytes) {}
+
+  // The next chunk in order, once read; none where the chunks end. Once
+  // handled, it is given back with pop().
+  Task* next() {
+    if (ended_ || stopped_) return nullptr;
+    if (numbered_ == 0) {
+      // The first chunk is read here: a table of one chunk starts no thread.
+      underWay_.push_back(spareTask());
+      underWay_.back()->chunk.number = numbered_++;
+      underWay_.back()->run();
+    } else {
+      if (!workers_) workers_.emplace(threads_);
+      // A chunk or two under way beside each thread's, so that none waits
+      // for the main rows to take the one before.
+      while (underWay_.size() < workers_->size() + 2) {
+        underWay_.push_back(spareTask());
+        underWay_.back()->chunk.number = numbered_++;
+        workers_->submit(*underWay_.back());
+      }
+      workers_->wait(*underWay_.front());
+    }
+    Task* task = underWay_.front().get();
+    if (task->chunk.ending == TableChunks::Ending::kStop) {
+      stopped_ = true;
+      return nullptr;
+    }
+    return task;
+  }
+
+  void pop() {
+    std::unique_ptr<Task> task = std::move(underWay_.front());
+    underWay_.pop_front();
+    if (task->chunk.rowsEnd != 0) rowsEnd_ = task->chunk.rowsEnd;
+    if (task->chunk.ending == TableChunks::Ending::kLast) {
+      ended_ = true;
+      tail_.assign(task->chunk.tail().data(), task->chunk.tail().size());
+    }
+    task->part.reset();
+    task->lines.reset();
+    spare_.push_back(std::move(task));
+  }
+
+  std::unique_ptr<Task> spareTask() {
+    if (spare_.empty()) {
+      auto task = std::make_unique<Task>();
+      task->owner = this;
+      return task;
+    }
+    std::unique_ptr<Task> task = std::move(spare_.back());
+    spare_.pop_back();
+    return task;
+  }
+
+  // Once next() has given none: `lines` goes on in turn with what is left.
+  void resume() {
+    // The threads end before the source moves on.
+    workers_.reset();
+    if (ended_) {
+      lines_.resumeWith(tail_, true, nullptr);
+    } else {
+      chunks_.resume(lines_, rowsEnd_);
+    }
+  }
+
+ private:
+  CsvLines& lines_;
+  const MakePart makePart_;
+  const std::size_t threads_;
+  TableChunks chunks_;
+  std::uint64_t numbered_ = 0;
+  std::uint64_t rowsEnd_ = 0;  // of the chunks handed back
+  bool ended_ = false;
+  bool stopped_ = false;
+  std::string tail_;
+  std::deque<std::unique_ptr<Task>> underWay_;
+  std::vector<std::unique_ptr<Task>> spare_;
+  // Last, so that its threads end before the tasks go.
+  std::optional<WorkerThreads> workers_;
+};
+
+// Where the rows are read in chunks on threads: with more than one thread,
+// from a regular file, which holds every byte already.
+bool readsInChunks(const TableOptions& options, const ByteSource& source) {
+  return options.threads > 1 && source.isRegularFile();
+}
+
+// Bytes per chunk: enough for the threads' hand-overs to cost nothing, few
+// enough for the chunks under way to stay small beside the counts.
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 
 // A sample or site per row, grouped: each group keeps, per column, the
 // samples the species is present in (incidence) or its individuals added
@@ -369,27 +479,131 @@ class TableRows : public RowReader {
 template <bool kAmounts>
 class GroupedRows final : public TableRows {
  public:
-  GroupedRows(CsvLines& lines, Header header, Columns columns, const TableOptions& options,
-              const Notices& notices)
-      : TableRows(lines, std::move(header), std::move(columns), options, notices) {
+  GroupedRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
+              const Notices& notices, ByteSource* chunkedSource = nullptr)
+      : TableRows(lines, shape, options, notices) {
     if (columns_.group == kNoColumn) {
       addGroup(groups_.indexOf(options.inputName));
       rowCounts_ = counts_[0].data();
     }
-  }
-
-  bool countQuickly(std::string_view text) {
-    // Any column but the group's may be counted here, without looking up its
-    // role: only the species columns' counts are ever read.
-    if (cells_ >= width_ || cells_ == columns_.group || rowCounts_ == nullptr) return false;
-    const int digit = singleDigit(text);
-    if (digit == kNotACount) return false;
-    if (digit != 0) addCount<kAmounts>(rowCounts_[cells_], digit);
-    ++cells_;
-    return true;
+    if (chunkedSource != nullptr) {
+      chunked_.emplace(lines, *chunkedSource, options.threads,
+                       options.chunkBytes != 0 ? options.chunkBytes : kChunkBytes,
+                       [&shape, &options, this](CsvLines& partLines) {
+                         return std::make_unique<GroupedRows>(partLines, shape, options, silent_);
+                       });
+    }
   }
 
   void cell(std::string_view text) {
+    // Any column but the group's may be counted here, without looking up its
+    // role: only the species columns' counts are ever read.
+    if (cells_ < width_ && cells_ != columns_.group && rowCounts_ != nullptr) {
+      const int count = shortCount(text);
+      if (count != kNotACount) {
+        if (count != 0) addCount<kAmounts>(rowCounts_[cells_], count);
+        ++cells_;
+        return;
+      }
+    }
+    otherCell(text);
+  }
+
+  // Runs of cells that all fall in columns counted here (any but the
+  // group's) are counted in one loop; any other cell goes the usual way.
+  void plainCells(const char* text, std::span<const std::uint32_t> ends, bool digitsOnly) {
+    std::size_t column = cells_;
+    std::uint8_t* const counts = rowCounts_;
+    if (!countsRun(column, ends.size())) {
+      for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
+        cell(std::string_view(text + from, ends[i] - from));
+      }
+      return;
+    }
+    if (digitsOnly) {
+      for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
+        const int count = delimitedDigitsCount(text + from, ends[i] - from);
+        if (count != 0) addCount<kAmounts>(counts[column], count);
+      }
+      cells_ = column;
+      return;
+    }
+    for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
+      const std::string_view cell(text + from, ends[i] - from);
+      const int count = shortCount(cell);
+      if (count == kNotACount) {
+        cells_ = column;
+        otherCell(cell);
+      } else if (count != 0) {
+        addCount<kAmounts>(counts[column], count);
+      }
+    }
+    cells_ = column;
+  }
+
+  bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
+    if (!countsRun(cells_, count)) return false;
+    std::uint8_t* const counts = rowCounts_ + cells_;
+    for (const DigitCell& cell : others) {
+      const int amount = delimitedDigitsCount(text + cell.from, cell.to - cell.from);
+      if (amount != 0) addCount<kAmounts>(counts[cell.index], amount);
+    }
+    cells_ += count;
+    return true;
+  }
+
+  void digitCells(const char* digits, std::size_t count) {
+    if (!countsRun(cells_, count)) {
+      for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
+      return;
+    }
+    std::uint8_t* const counts = rowCounts_ + cells_;
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned digit = static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'};
+      const unsigned total = counts[i];
+      if constexpr (kAmounts) {
+        counts[i] = static_cast<std::uint8_t>(std::min(total + digit, unsigned{kMoreThanClasses}));
+      } else {
+        counts[i] = static_cast<std::uint8_t>(
+            total + (digit != 0 && total < unsigned{kMoreThanClasses} ? 1 : 0));
+      }
+    }
+    cells_ += count;
+  }
+
+  bool rowEnd() {
+    endRow();
+    ++samples_[group_];
+    if (columns_.group != kNoColumn) rowCounts_ = nullptr;
+    return true;
+  }
+
+  bool next(DataSet& dataSet) override {
+    if (!read_) {
+      readAll();
+      read_ = true;
+    }
+    if (taken_ == groups_.size()) return false;
+    const std::size_t group = taken_++;
+    ClassHistogram histogram{};
+    for (std::size_t column = 0; column < width_; ++column) {
+      if (columns_.roles[column] == Role::kData) ++histogram[counts_[group][column]];
+    }
+    if constexpr (kAmounts) {
+      fill(dataSet, groups_[group], abundanceFrequencies(histogram));
+    } else {
+      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_);
+    }
+    return true;
+  }
+
+ private:
+  // Whether `count` cells from `column` on all fall in the row's counts.
+  bool countsRun(std::size_t column, std::size_t count) const {
+    return rowCounts_ != nullptr && column + count <= width_ && columns_.group - column >= count;
+  }
+
+  [[gnu::noinline]] void otherCell(std::string_view text) {
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
     switch (columns_.roles[column]) {
@@ -412,32 +626,45 @@ class GroupedRows final : public TableRows {
     addCount<kAmounts>(rowCounts_[column], count);
   }
 
-  void rowEnd() {
-    endRow();
-    ++samples_[group_];
-    if (columns_.group != kNoColumn) rowCounts_ = nullptr;
+  void readAll() {
+    if (chunked_) {
+      while (auto* task = chunked_->next()) {
+        if (task->clean) {
+          absorb(*task->part, lines_.lineNumber());
+          lines_.passChunk(task->chunk.rows(), task->lineFeeds);
+        } else {
+          lines_.readChunk(task->chunk.rows());
+          while (lines_.feed(*this)) {
+          }
+        }
+        chunked_->pop();
+      }
+      chunked_->resume();
+      chunked_.reset();
+    }
+    while (lines_.feed(*this)) {
+    }
+    tableEnded();
   }
 
-  bool next(DataSet& dataSet) override {
-    if (!read_) {
-      readAll(*this);
-      read_ = true;
+  // Adds the groups of `part`, read from `firstLine` on, in their order.
+  void absorb(const GroupedRows& part, std::int64_t firstLine) {
+    for (std::size_t local = 0; local < part.groups_.size(); ++local) {
+      const std::size_t group = groups_.indexOf(part.groups_[local]);
+      addGroup(group);
+      std::uint8_t* to = counts_[group].data();
+      const std::uint8_t* from = part.counts_[local].data();
+      for (std::size_t column = 0; column < width_; ++column) {
+        // The sum of two counts capped at kMoreThanClasses, capped again, is
+        // the count of both parts' rows capped once.
+        const unsigned sum = unsigned{to[column]} + unsigned{from[column]};
+        to[column] = static_cast<std::uint8_t>(sum < kMoreThanClasses ? sum : kMoreThanClasses);
+      }
+      samples_[group] += part.samples_[local];
     }
-    if (taken_ == groups_.size()) return false;
-    const std::size_t group = taken_++;
-    ClassHistogram histogram{};
-    for (std::size_t column = 0; column < width_; ++column) {
-      if (columns_.roles[column] == Role::kData) ++histogram[counts_[group][column]];
-    }
-    if constexpr (kAmounts) {
-      fill(dataSet, groups_[group], abundanceFrequencies(histogram));
-    } else {
-      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_);
-    }
-    return true;
+    absorbWarnings(part, firstLine);
   }
 
- private:
   void addGroup(std::size_t group) {
     if (group < counts_.size()) return;
     counts_.emplace_back(width_, std::uint8_t{0});
@@ -461,52 +688,125 @@ class GroupedRows final : public TableRows {
   std::vector<std::pair<std::size_t, int>> pending_;  // counts before the group's column
   bool read_ = false;
   std::size_t taken_ = 0;
+  const Notices silent_{nullptr, ""};
+  std::optional<ChunkedRows<GroupedRows>> chunked_;
 };
 
 // Abundance, a site per row and no group: each row's data set is handed out
-// as soon as the row has been read.
+// as soon as the row has been read. A part keeps the data sets of its rows
+// instead, for the main rows to hand out in turn.
 class SiteRows final : public TableRows {
  public:
-  using TableRows::TableRows;
+  // The data set of a row that a part has read.
+  struct Site {
+    std::string title;  // cut as a title is
+    ClassHistogram histogram;
+    std::int64_t line;  // where the row ended, in the part's lines
+  };
 
-  bool countQuickly(std::string_view text) {
-    const int digit = quickDigit(text);
-    if (digit == kNotACount) return false;
-    ++histogram_[static_cast<std::size_t>(digit)];
-    ++cells_;
-    return true;
+  SiteRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
+           const Notices& notices, ByteSource* chunkedSource = nullptr, bool part = false)
+      : TableRows(lines, shape, options, notices), part_(part) {
+    if (chunkedSource != nullptr) {
+      // Chunks of a few hundred rows or less: a part holds some 500 bytes a
+      // row.
+      const std::size_t bytes =
+          std::clamp<std::size_t>(width_ * 64, std::size_t{1} << 14, kChunkBytes);
+      chunked_.emplace(lines, *chunkedSource, options.threads,
+                       options.chunkBytes != 0 ? options.chunkBytes : bytes,
+                       [&shape, &options, this](CsvLines& partLines) {
+                         return std::make_unique<SiteRows>(partLines, shape, options, silent_,
+                                                           nullptr, true);
+                       });
+    }
   }
 
   void cell(std::string_view text) {
-    const std::size_t column = cells_++;
-    if (column >= width_) return;  // the row end reports the row as too long
-    switch (columns_.roles[column]) {
-      case Role::kId:
-        if (width_ == 1) checkSingleColumn(text);
-        name_.assign(text);
-        return;
-      case Role::kGroup:
-      case Role::kLeftOut:
-        return;
-      case Role::kData:
-        break;
+    const int count = quickCount(text);
+    if (count != kNotACount) {
+      ++tallies_[static_cast<std::size_t>(count)];
+      ++cells_;
+      return;
     }
-    ++histogram_[static_cast<std::size_t>(countOf(text, column))];
+    otherCell(text);
   }
 
-  void rowEnd() {
+  void plainCells(const char* text, std::span<const std::uint32_t> ends, bool digitsOnly) {
+    const Role* const roles = columns_.roles.data();
+    const std::size_t width = width_;
+    std::size_t column = cells_;
+    if (digitsOnly && column >= dataFrom_ && column + ends.size() <= dataTo_) {
+      for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
+        ++tally(delimitedDigitsCount(text + from, ends[i] - from), i);
+      }
+      cells_ = column + ends.size();
+      return;
+    }
+    for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
+      const std::string_view cell(text + from, ends[i] - from);
+      const int count =
+          column < width && roles[column] == Role::kData ? shortCount(cell) : kNotACount;
+      if (count == kNotACount) {
+        cells_ = column;
+        otherCell(cell);
+      } else {
+        ++tallies_[static_cast<std::size_t>(count)];
+      }
+    }
+    cells_ = column;
+  }
+
+  bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
+    if (cells_ < dataFrom_ || cells_ + count > dataTo_) return false;
+    for (const DigitCell& cell : others) {
+      ++tallies_[static_cast<std::size_t>(
+          delimitedDigitsCount(text + cell.from, cell.to - cell.from))];
+    }
+    cells_ += count;
+    return true;
+  }
+
+  void digitCells(const char* digits, std::size_t count) {
+    const Role* const roles = columns_.roles.data();
+    const std::size_t width = width_;
+    std::size_t column = cells_;
+    if (column >= dataFrom_ && column + count <= dataTo_) {
+      for (std::size_t i = 0; i < count; ++i) {
+        ++tally(static_cast<unsigned char>(digits[2 * i]) - '0', i);
+      }
+      cells_ = column + count;
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i, ++column) {
+      if (column < width && roles[column] == Role::kData) {
+        ++tallies_[static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'}];
+      } else {
+        cells_ = column;
+        otherCell(std::string_view(digits + 2 * i, 1));
+      }
+    }
+    cells_ = column;
+  }
+
+  bool rowEnd() {
     endRow();
     rowLine_ = lines_.lineNumber();
+    if (part_) {
+      sites_.push_back({std::string(name_.substr(0, kTitleLength)), histogram(), rowLine_});
+      tallies_.fill(0);
+      return true;
+    }
     ready_ = true;
+    return false;
   }
 
   bool next(DataSet& dataSet) override {
     ready_ = false;
-    histogram_.fill(0);
-    while (!ready_ && feedRows(lines_, *this)) {
+    tallies_.fill(0);
+    if (chunked_ && nextOfChunks(dataSet)) return true;
+    while (!ready_ && lines_.feed(*this)) {
     }
     if (!ready_) {
-      throwIfFailed();
       if (!ended_) {
         ended_ = true;
         tableEnded();
@@ -520,7 +820,7 @@ class SiteRows final : public TableRows {
       }
       return false;
     }
-    fill(dataSet, name_, abundanceFrequencies(histogram_));
+    fill(dataSet, name_, abundanceFrequencies(histogram()));
     return true;
   }
 
@@ -530,11 +830,93 @@ class SiteRows final : public TableRows {
   }
 
  private:
+  // Where the `i`-th cell of a run, of `count` individuals, is tallied. The
+  // frequencies take no count of absent species: most cells are 0, and were
+  // they all tallied in one place, each tally would wait for the one before;
+  // they go to the spare places after the histogram's by turns, the place
+  // worked out without a branch, which would fail to foresee the cells.
+  std::uint64_t& tally(int count, std::size_t i) {
+    const auto place = static_cast<std::size_t>(count);
+    return tallies_[place + (place == 0 ? 1u : 0u) * (kBeyondClasses + 1 + i % kSpares)];
+  }
+
+  ClassHistogram histogram() const {
+    ClassHistogram histogram;
+    std::copy_n(tallies_.begin(), histogram.size(), histogram.begin());
+    return histogram;
+  }
+
+  [[gnu::noinline]] void otherCell(std::string_view text) {
+    const std::size_t column = cells_++;
+    if (column >= width_) return;  // the row end reports the row as too long
+    switch (columns_.roles[column]) {
+      case Role::kId:
+        if (width_ == 1) checkSingleColumn(text);
+        name_.assign(text);
+        return;
+      case Role::kGroup:
+      case Role::kLeftOut:
+        return;
+      case Role::kData:
+        break;
+    }
+    ++tallies_[static_cast<std::size_t>(countOf(text, column))];
+  }
+
+  // The next data set of the chunks read on the threads; false once they
+  // are all handed out, the rest of the table then read in turn.
+  bool nextOfChunks(DataSet& dataSet) {
+    for (;;) {
+      if (task_ != nullptr) {
+        if (task_->clean) {
+          if (taken_ < task_->part->sites_.size()) {
+            const Site& site = task_->part->sites_[taken_++];
+            rowLine_ = chunkLine_ - 1 + site.line;
+            fill(dataSet, site.title, abundanceFrequencies(site.histogram));
+            return true;
+          }
+        } else {
+          while (!ready_ && lines_.feed(*this)) {
+          }
+          if (ready_) {
+            fill(dataSet, name_, abundanceFrequencies(histogram()));
+            return true;
+          }
+        }
+        chunked_->pop();
+        task_ = nullptr;
+      }
+      task_ = chunked_->next();
+      if (task_ == nullptr) {
+        chunked_->resume();
+        chunked_.reset();
+        return false;
+      }
+      chunkLine_ = lines_.lineNumber();
+      taken_ = 0;
+      if (task_->clean) {
+        absorbWarnings(*task_->part, chunkLine_);
+        lines_.passChunk(task_->chunk.rows(), task_->lineFeeds);
+      } else {
+        lines_.readChunk(task_->chunk.rows());
+      }
+    }
+  }
+
+  const bool part_;
   std::string name_;
-  ClassHistogram histogram_{};
+  // The row's histogram, and spare places after it that are never read.
+  static constexpr std::size_t kSpares = 4;
+  std::array<std::uint64_t, kBeyondClasses + 1 + kSpares> tallies_{};
   bool ready_ = false;
   bool ended_ = false;
   std::int64_t rowLine_ = 0;
+  std::vector<Site> sites_;  // of a part
+  const Notices silent_{nullptr, ""};
+  std::optional<ChunkedRows<SiteRows>> chunked_;
+  ChunkedRows<SiteRows>::Task* task_ = nullptr;  // the chunk being handed out
+  std::int64_t chunkLine_ = 0;                   // where it begins
+  std::size_t taken_ = 0;                        // of its sites
 };
 
 // A species per row and a sample or site per column. Each data set keeps a
@@ -546,10 +928,9 @@ class SiteRows final : public TableRows {
 template <bool kAmounts>
 class ColumnGroups final : public TableRows {
  public:
-  ColumnGroups(CsvLines& lines, Header header, Columns columns, const TableOptions& options,
+  ColumnGroups(CsvLines& lines, const TableShape& shape, const TableOptions& options,
                const Notices& notices)
-      : TableRows(lines, std::move(header), std::move(columns), options, notices),
-        qiimeLayout_(options.qiimeLayout) {
+      : TableRows(lines, shape, options, notices), qiimeLayout_(options.qiimeLayout) {
     if (options.groupColumn) {
       groupRow_ = *options.groupColumn;
       awaitingGroupRow_ = true;
@@ -567,51 +948,37 @@ class ColumnGroups final : public TableRows {
     startSpecies();
   }
 
-  bool countQuickly(std::string_view text) {
-    const int digit = quickDigit(text);
-    if (digit == kNotACount || awaitingGroupRow_) return false;
-    count(cells_, digit);
-    ++cells_;
-    return true;
-  }
-
   void cell(std::string_view text) {
-    const std::size_t column = cells_++;
-    if (column >= width_) return;  // the row end reports the row as too long
-    switch (columns_.roles[column]) {
-      case Role::kId:
-        if (width_ == 1) checkSingleColumn(text);
-        if (awaitingGroupRow_) return checkGroupRowName(text);
-        if (text.empty()) warnOfUnnamedSpecies();
-        return;
-      case Role::kGroup:
-      case Role::kLeftOut:
-        return;
-      case Role::kData:
-        break;
+    const int quick = awaitingGroupRow_ ? kNotACount : quickCount(text);
+    if (quick != kNotACount) {
+      count(cells_, quick);
+      ++cells_;
+      return;
     }
-    if (awaitingGroupRow_) return groupRowCell(text, column);
-    count(column, countOf(text, column));
+    otherCell(text);
   }
 
-  void rowEnd() {
+  bool rowEnd() {
     endRow();
     if (awaitingGroupRow_) {
       awaitingGroupRow_ = false;
       startSpecies();
-      return;
+      return true;
     }
     ++species_;
-    if (perColumn_) return;
+    if (perColumn_) return true;
     for (std::size_t group = 0; group < rowCounts_.size(); ++group) {
       if (rowCounts_[group] != 0) histograms_->add(group, rowCounts_[group]);
       rowCounts_[group] = 0;
     }
+    return true;
   }
 
   bool next(DataSet& dataSet) override {
     if (!read_) {
-      readAll(*this);
+      while (lines_.feed(*this)) {
+      }
+      tableEnded();
       if (awaitingGroupRow_) {
         throw FatalDiagnostic("TB-02", "the table ends without a row " +
                                            quoteForDiagnostic(groupRow_) +
@@ -644,6 +1011,25 @@ class ColumnGroups final : public TableRows {
   }
 
  private:
+  [[gnu::noinline]] void otherCell(std::string_view text) {
+    const std::size_t column = cells_++;
+    if (column >= width_) return;  // the row end reports the row as too long
+    switch (columns_.roles[column]) {
+      case Role::kId:
+        if (width_ == 1) checkSingleColumn(text);
+        if (awaitingGroupRow_) return checkGroupRowName(text);
+        if (text.empty()) warnOfUnnamedSpecies();
+        return;
+      case Role::kGroup:
+      case Role::kLeftOut:
+        return;
+      case Role::kData:
+        break;
+    }
+    if (awaitingGroupRow_) return groupRowCell(text, column);
+    count(column, countOf(text, column));
+  }
+
   void count(std::size_t column, int amount) {
     if (amount == 0) return;
     if (perColumn_) {
@@ -695,28 +1081,22 @@ class ColumnGroups final : public TableRows {
   std::size_t taken_ = 0;
 };
 
-std::unique_ptr<TableRows> makeRows(CsvLines& lines, Header header, const TableOptions& options,
-                                    const Notices& notices) {
-  Columns columns = assignColumns(header, options, notices);
-  if (!options.transposed) checkSpeciesNames(header, columns, notices);
+std::unique_ptr<TableRows> makeRows(CsvLines& lines, const TableShape& shape,
+                                    const TableOptions& options, const Notices& notices,
+                                    ByteSource& source) {
   const bool amounts = options.kind == TableKind::kAbundance;
   if (options.transposed) {
-    if (amounts) {
-      return std::make_unique<ColumnGroups<true>>(lines, std::move(header), std::move(columns),
-                                                  options, notices);
-    }
-    return std::make_unique<ColumnGroups<false>>(lines, std::move(header), std::move(columns),
-                                                 options, notices);
+    if (amounts) return std::make_unique<ColumnGroups<true>>(lines, shape, options, notices);
+    return std::make_unique<ColumnGroups<false>>(lines, shape, options, notices);
   }
+  ByteSource* chunked = readsInChunks(options, source) ? &source : nullptr;
   if (!amounts) {
-    return std::make_unique<GroupedRows<false>>(lines, std::move(header), std::move(columns),
-                                                options, notices);
+    return std::make_unique<GroupedRows<false>>(lines, shape, options, notices, chunked);
   }
   if (options.groupColumn) {
-    return std::make_unique<GroupedRows<true>>(lines, std::move(header), std::move(columns),
-                                               options, notices);
+    return std::make_unique<GroupedRows<true>>(lines, shape, options, notices, chunked);
   }
-  return std::make_unique<SiteRows>(lines, std::move(header), std::move(columns), options, notices);
+  return std::make_unique<SiteRows>(lines, shape, options, notices, chunked);
 }
 
 }  // namespace
@@ -724,7 +1104,8 @@ std::unique_ptr<TableRows> makeRows(CsvLines& lines, Header header, const TableO
 class TableSource::Reader {
  public:
   Reader(ByteSource& input, TableOptions options)
-      : lines_(input, options.delimiter),
+      : input_(input),
+        lines_(input, options.delimiter),
         options_(std::move(options)),
         notices_(options_.warnings, options_.inputShown) {}
 
@@ -739,7 +1120,12 @@ class TableSource::Reader {
               "the input begins with a UTF-16 byte-order mark: save the table as UTF-8 "
               "(in a spreadsheet, as \"CSV UTF-8\")");
         }
-        rows_ = makeRows(lines_, HeaderReader::read(lines_), options_, notices_);
+        Header header = HeaderReader::read(lines_);
+        shape_ = std::make_unique<TableShape>();
+        shape_->columns = assignColumns(header, options_, notices_);
+        if (!options_.transposed) checkSpeciesNames(header, shape_->columns, notices_);
+        shape_->header = std::move(header);
+        rows_ = makeRows(lines_, *shape_, options_, notices_, input_);
       }
       return rows_->next(dataSet);
     } catch (const InputError& error) {
@@ -760,9 +1146,11 @@ class TableSource::Reader {
   std::optional<std::int64_t> lastLine() const { return rows_ ? rows_->lastLine() : std::nullopt; }
 
  private:
+  ByteSource& input_;
   CsvLines lines_;
   const TableOptions options_;
   const Notices notices_;
+  std::unique_ptr<TableShape> shape_;
   std::unique_ptr<TableRows> rows_;
   std::exception_ptr failure_;
 };

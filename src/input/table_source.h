@@ -30,9 +30,17 @@
 // column, titled with its header cell, or with a group row one per group, its
 // sites pooled. Titles are cut to 80 bytes.
 //
+// From a regular file, and with more than one of TableOptions::threads, the
+// rows of the layouts of a row per sample or site (all but the transposed)
+// are read on worker threads, each reading its own stretches of the file
+// (table_chunks.h), and their counts merged in order; a stretch that holds
+// anything but the usual (a failure, a hint) is read again in turn, so that
+// nothing read, warned of or reported depends on the threads.
+//
 // Memory grows with species x data sets, never with the number of rows: the
 // header costs its text and about 9 bytes a column, a transposed abundance
-// table one count per (site, class) that occurs. Failures throw
+// table one count per (site, class) that occurs, and each thread reading
+// rows a chunk or two of 2 MiB and their counts. Failures throw
 // FatalDiagnostic naming the physical input line (counted from 1, line ends
 // inside quoted cells too) that the offending cell or row ends on: "TB-01" a
 // cell that is not a whole number of at least 0, "TB-02" a table of the wrong
@@ -44,6 +52,7 @@
 // beside failures, go to the options' Warnings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -78,6 +87,13 @@ struct TableOptions {
   std::string inputName = "standard input";   // the title of an ungrouped incidence table
   std::string inputShown = "standard input";  // the input as messages name it
   Warnings* warnings = nullptr;               // table warnings and hints; none when null
+  // The threads that may read the rows of a table from a regular file, a
+  // chunk of rows each (incidence, and abundance by row); with 1 the rows
+  // are read in turn, on no thread but the caller's. Nothing read depends
+  // on them.
+  std::size_t threads = 1;
+  // The bytes of such a chunk, for tests; 0 for the reader's own choice.
+  std::size_t chunkBytes = 0;
 };
 
 class TableSource : public DataSetSource {

@@ -104,6 +104,10 @@ class OutputBeforeRead : public ByteSource {
   }
   bool mayWait() const override { return source_.mayWait(); }
   bool isRegularFile() const override { return source_.isRegularFile(); }
+  std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer) override {
+    return source_.readAhead(ahead, buffer);
+  }
+  void skip(std::uint64_t count) override { source_.skip(count); }
 
  private:
   ByteSource& source_;
@@ -147,6 +151,8 @@ CommunityTableOptions tableOptions(const RunOptions& options, const InputContext
   table.inputName = inputTitle(input.path);
   table.inputShown = input.shown;
   table.warnings = &warnings;
+  // Regular files are read on every CPU the process may use.
+  table.threads = availableCpus();
   if (options.sampleColumn) {
     community.longTable =
         LongTableColumns{*options.sampleColumn, *options.speciesColumn, options.countColumn};

@@ -12,7 +12,8 @@ csv module.
 
 Every data set must give the same row, byte for byte, in every layout and
 through standard input (redirected from the file, and through a pipe); the
-failures give their exact diagnostic and status.
+failures give their exact diagnostic and status. libhdf5 is loaded for a
+BIOM 2.1 file alone.
 
 Usage: biom_tables.py BINARY [python|r]; exits 77 where the writers are
 missing.
@@ -41,17 +42,21 @@ MODE = sys.argv[2] if len(sys.argv) > 2 else "python"
 failures = []
 
 
-def run(arguments, stdin=None, pipe=None):
+def run(arguments, stdin=None, pipe=None, env=None):
     """The program's (status, stdout, stderr) on `arguments`; standard input
-    the file `stdin`, or the bytes `pipe` through a pipe."""
+    the file `stdin`, or the bytes `pipe` through a pipe; `env` added to the
+    environment."""
+    environment = dict(os.environ, **(env or {}))
     if pipe is not None:
-        done = subprocess.run([BINARY] + arguments, input=pipe, capture_output=True)
+        done = subprocess.run([BINARY] + arguments, input=pipe, capture_output=True,
+                              env=environment)
     elif stdin is not None:
         with open(stdin, "rb") as source:
-            done = subprocess.run([BINARY] + arguments, stdin=source, capture_output=True)
+            done = subprocess.run([BINARY] + arguments, stdin=source, capture_output=True,
+                                  env=environment)
     else:
         done = subprocess.run([BINARY] + arguments, stdin=subprocess.DEVNULL,
-                              capture_output=True)
+                              capture_output=True, env=environment)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
 
 
@@ -194,6 +199,32 @@ def check_same_rows(paths, folder):
             check(f"{path} through a pipe", piped == expected, (piped, expected))
             redirected = run(["--input=abundance"] + output, stdin=path)
             check(f"{path} from standard input", redirected == expected, (redirected, expected))
+
+
+def check_library_loading(paths):
+    """libhdf5 is loaded when a BIOM 2.1 file is read, and not for any other
+    input: the dynamic loader tells (LD_DEBUG=files) which libraries it
+    loads, and who asked for each."""
+    loaded = re.compile(r"file=(libhdf5[^ ]*) \[0\];  (needed|dynamically loaded) by")
+    with open(paths["table.h5.biom"], "rb") as source:
+        whole = source.read()
+    dialogue = b"SAMPLE\n31 5\n20 5 3 2 1\n"
+    long_table = ["--sample=sample", "--species=asv", "--count=reads"]
+    # Each input: its arguments, its bytes through a pipe (or None), and
+    # whether it is a BIOM 2.1 file.
+    for arguments, pipe, hdf5 in [
+            ([], dialogue, False),
+            (["--input=abundance", "--drop=site,depth", paths["table.wide.csv"]], None, False),
+            (["--input=abundance", paths["table.json.biom"]], None, False),
+            (["--input=abundance", paths["table.tsv"]], None, False),
+            (["--input=abundance"] + long_table + [paths["table.long.csv"]], None, False),
+            (["--input=abundance", paths["table.h5.biom"]], None, True),
+            (["--input=abundance"], whole, True)]:
+        got = run(["--format=csv"] + arguments, pipe=pipe, env={"LD_DEBUG": "files"})
+        expected = ["dynamically loaded"] if hdf5 else []
+        check(f"libhdf5 loaded for {arguments} (pipe: {pipe is not None})",
+              got[0] == 0 and [how for _, how in loaded.findall(got[2])] == expected,
+              (loaded.findall(got[2]), got[0], got[2][-2000:]))
 
 
 def check_failures(paths, folder):
@@ -349,6 +380,7 @@ def main():
             rng = np.random.default_rng(20260102)
             paths = write_layouts(random_table(rng, 36, 240, 0.12), folder)
             check_same_rows(paths, folder)
+            check_library_loading(paths)
             check_failures(paths, folder)
     finally:
         shutil.rmtree(folder)

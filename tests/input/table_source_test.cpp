@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console_io/fatal_diagnostic.h"
+#include "input/warnings.h"
 #include "support/memory_streams.h"
 
 namespace jkspecies {
@@ -70,6 +73,24 @@ Outcome readTable(const std::string& input, const TableOptions& options, std::si
       EXPECT_EQ(std::string(dataSet.title.data(), dataSet.title.size()),
                 name + std::string(kTitleLength - name.size(), ' '));
     }
+  } catch (const FatalDiagnostic& failure) {
+    outcome.failure = Failure{failure.tag(), failure.sentence()};
+  }
+  return outcome;
+}
+
+// The same from a regular file, the rows read on `threads` threads in
+// chunks of `chunkBytes`.
+Outcome readTableOnThreads(const std::string& input, TableOptions options, std::size_t threads,
+                           std::size_t chunkBytes) {
+  options.threads = threads;
+  options.chunkBytes = chunkBytes;
+  MemorySource source(input, 4096, true);
+  TableSource table(source, options);
+  Outcome outcome;
+  DataSet dataSet;
+  try {
+    while (table.next(dataSet)) outcome.dataSets.push_back(seen(dataSet));
   } catch (const FatalDiagnostic& failure) {
     outcome.failure = Failure{failure.tag(), failure.sentence()};
   }
@@ -171,6 +192,19 @@ TEST_P(TableSourceTest, YieldsTheDataSetsWhateverTheReadSize) {
     const Outcome outcome = readTable(c.input, c.options, chunk);
     EXPECT_EQ(outcome.dataSets, c.dataSets) << "reads of " << chunk << " bytes";
     EXPECT_EQ(outcome.failure, c.failure) << "reads of " << chunk << " bytes";
+  }
+}
+
+// Chunks of a few rows, of one, and of none whole (the rest then read in
+// turn), on two threads and on three.
+TEST_P(TableSourceTest, YieldsTheSameDataSetsReadInChunksOnThreads) {
+  const TableCase& c = GetParam();
+  for (const std::size_t threads : {std::size_t{2}, std::size_t{3}}) {
+    for (const std::size_t chunk : {std::size_t{5}, std::size_t{16}, std::size_t{64}}) {
+      const Outcome outcome = readTableOnThreads(c.input, c.options, threads, chunk);
+      EXPECT_EQ(outcome.dataSets, c.dataSets) << threads << " threads, chunks of " << chunk;
+      EXPECT_EQ(outcome.failure, c.failure) << threads << " threads, chunks of " << chunk;
+    }
   }
 }
 
@@ -639,6 +673,143 @@ TEST(TableFormTest, TheFiniteFormOfEachGroupsSamples) {
   ASSERT_TRUE(sites.next(dataSet));
   EXPECT_EQ(dataSet.form, CoefficientForm::kLimit);
   EXPECT_EQ(dataSet.samples, std::nullopt);
+}
+
+}  // namespace
+}  // namespace jkspecies
+
+namespace jkspecies {
+namespace {
+
+// Everything a table gives, warnings and hints included, and the line of
+// each data set.
+struct FullOutcome {
+  std::vector<std::string> dataSets;  // title, S, t, f, samples, line
+  std::string failure;
+  std::string messages;
+
+  bool operator==(const FullOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const FullOutcome& o) {
+  for (const std::string& d : o.dataSets) out << d << "\n";
+  return out << o.failure << "\n" << o.messages;
+}
+
+FullOutcome readFully(const std::string& input, TableOptions options, std::size_t threads,
+                      std::size_t chunkBytes) {
+  MemorySink errors;
+  Warnings warnings(&errors, &errors);
+  options.warnings = &warnings;
+  options.threads = threads;
+  options.chunkBytes = chunkBytes;
+  MemorySource source(input, 4096, true);
+  FullOutcome outcome;
+  {
+    TableSource table(source, options);
+    DataSet dataSet;
+    try {
+      while (table.next(dataSet)) {
+        const Expected e = seen(dataSet);
+        std::ostringstream text;
+        text << e << " samples " << dataSet.samples.value_or(0) << " line "
+             << table.lastLine().value_or(0);
+        outcome.dataSets.push_back(text.str());
+      }
+    } catch (const FatalDiagnostic& failure) {
+      outcome.failure = failure.tag() + " " + failure.sentence();
+    }
+  }
+  warnings.flush();
+  outcome.messages = errors.bytes();
+  return outcome;
+}
+
+// Tables of samples or sites by species with a group column, ids with
+// blanks, quoted cells (line ends inside), empty groups, CR LF, blank lines,
+// and now and then a bad cell, a short row or a quote out of place.
+class RandomSampleTables {
+ public:
+  explicit RandomSampleTables(std::uint32_t seed) : random_(seed) {}
+
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  bool chance(int oneIn) { return pick(1, oneIn) == 1; }
+
+  std::string table(int species, int rows) {
+    std::string text = "id,g";
+    for (int j = 0; j < species; ++j) {
+      text += ",sp";
+      text += std::to_string(j);
+    }
+    text += "\n";
+    static const char* const kCells[] = {"0",   "1", "0",   "1",     "2",   "12",
+                                         "3.0", "",  " 1 ", "\"1\"", "255", "0"};
+    static const char* const kGroups[] = {"n", "s", "\"n\"", "", "\"a,\nb\""};
+    for (int r = 0; r < rows; ++r) {
+      if (chance(20)) text += "\n";
+      const bool quoted = chance(3);
+      text += quoted ? "\"site " : "s";
+      text += std::to_string(r);
+      text += quoted ? "\"," : ",";
+      text += kGroups[pick(0, chance(6) ? 4 : 2)];
+      const int cells = chance(150) ? pick(0, species + 1) : species;
+      for (int j = 0; j < cells; ++j) {
+        text += ",";
+        if (chance(400)) {
+          text += chance(2) ? "NA" : "x\"";
+        } else {
+          text += kCells[pick(0, 11)];
+        }
+      }
+      text += chance(4) ? "\r\n" : "\n";
+    }
+    return text;
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(TableSourceThreadsTest, ReadOnThreadsAsInTurnWarningsAndFailuresIncluded) {
+  RandomSampleTables tables(5150);
+  for (int i = 0; i < 400; ++i) {
+    const std::string table = tables.table(tables.pick(1, 40), tables.pick(0, 60));
+    TableOptions options;
+    options.kind = tables.chance(2) ? TableKind::kIncidence : TableKind::kAbundance;
+    if (tables.chance(3) || options.kind == TableKind::kIncidence) {
+      if (!tables.chance(3)) options.groupColumn = "g";
+    }
+    if (!options.groupColumn) options.dropColumns = {"g"};
+    options.incidenceForm = tables.chance(2) ? CoefficientForm::kFinite : CoefficientForm::kLimit;
+    const FullOutcome expected = readFully(table, options, 1, 0);
+    const std::size_t threads = static_cast<std::size_t>(tables.pick(2, 4));
+    const std::size_t chunk = static_cast<std::size_t>(tables.pick(8, 400));
+    EXPECT_EQ(readFully(table, options, threads, chunk), expected)
+        << "table " << i << " on " << threads << " threads, chunks of " << chunk << ":\n"
+        << table;
+  }
+}
+
+// Hundreds of chunks, on few threads and on more than the chunks under way
+// can use; the empty group's warning names the first row that has one.
+TEST(TableSourceThreadsTest, ManyChunksOfARegularFileGiveWhatOneThreadGives) {
+  std::string table = "sample,site,a,b,c\n";
+  for (int i = 0; i < 3000; ++i) {
+    table += 's';
+    table += std::to_string(i);
+    table += i % 7 == 0 ? ",," : i % 2 ? ",north," : ",south,";
+    table += std::to_string(i % 3);
+    table += i % 5 == 0 ? ",1,0\n" : ",0,0\n";
+  }
+  TableOptions options;
+  options.groupColumn = "site";
+  const FullOutcome expected = readFully(table, options, 1, 0);
+  ASSERT_EQ(expected.dataSets.size(), 3u);
+  EXPECT_NE(expected.messages.find("input line 2: the group is empty"), std::string::npos)
+      << expected.messages;
+  for (const std::size_t threads : {std::size_t{2}, std::size_t{8}}) {
+    EXPECT_EQ(readFully(table, options, threads, 256), expected) << threads << " threads";
+  }
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ std::vector<Change> changesOfEveryField() {
   return {
       // DataSetResult
       {"number", [](Subject& s) { s.number = 8; }},
-      {"title", [](Subject& s) { s.title.assign(1, 'U'); }},
+      {"title",
+       [](Subject& s) { s.title.assign(1, 'U'); }},  // not = "U": GCC 12's false -Wrestrict
       {"S", [](Subject& s) { s.S = 36; }},
       {"t", [](Subject& s) { s.t = 2.5; }},
       {"frequencies",

@@ -11,12 +11,17 @@
 namespace jkspecies {
 
 // Serves a fixed string, at most `chunkSize` bytes per read, so that tests can
-// exercise lines that straddle reads.
+// exercise lines that straddle reads; as a regular file's bytes where
+// `regularFile`.
 class MemorySource : public ByteSource {
  public:
-  explicit MemorySource(std::string_view bytes, std::size_t chunkSize = 4096)
-      : bytes_(bytes), chunkSize_(chunkSize) {}
+  explicit MemorySource(std::string_view bytes, std::size_t chunkSize = 4096,
+                        bool regularFile = false)
+      : bytes_(bytes), chunkSize_(chunkSize), regularFile_(regularFile) {}
   std::size_t read(std::span<char> buffer) override;
+  bool isRegularFile() const override { return regularFile_; }
+  std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer) override;
+  void skip(std::uint64_t count) override;
 
   // Number of read calls made so far.
   std::size_t readCount() const { return readCount_; }
@@ -25,6 +30,7 @@ class MemorySource : public ByteSource {
   std::string bytes_;
   std::size_t position_ = 0;
   std::size_t chunkSize_;
+  bool regularFile_;
   std::size_t readCount_ = 0;
 };
 
