@@ -182,6 +182,7 @@ class _Table(NamedTuple):
     sample_index: Any  # pandas Index of the samples' labels
     keys: Any  # None, or one key per sample (array-like), from the group column or vector
     key_name: Any  # the name of the keys, or None
+    labelled: bool = True  # whether the samples have labels of their own (not positions)
 
 
 def _find_label(labels: Sequence[Hashable], group: Hashable) -> Optional[int]:
@@ -259,7 +260,7 @@ def _array_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Ta
     sample_index = pd.RangeIndex(count)
     if group is None or _is_key_vector(pd, group):
         source = _array_source(array, samples_axis, list(sample_index), labels)
-        return _Table(source, sample_index, None, None)
+        return _Table(source, sample_index, None, None, labelled=False)
     kind = "column" if samples_are_rows else "row"
     at = _find_label(labels, group)
     if at is None or isinstance(group, bool):
@@ -268,7 +269,7 @@ def _array_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Ta
     species = [label for label in labels if label != at]
     lines = [array[:, j] if samples_are_rows else array[j, :] for j in species]
     source = _lines_source(pd, lines, count, False, list(sample_index), species, samples_are_rows)
-    return _Table(source, sample_index, keys, group)
+    return _Table(source, sample_index, keys, group, labelled=False)
 
 
 def _sparse_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Table:
@@ -281,7 +282,7 @@ def _sparse_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _T
     sample_index = pd.RangeIndex(count)
     species = range(table.shape[1 - samples_axis])
     return _Table(_sparse_source(table, samples_axis, sample_index, species), sample_index,
-                  None, None)
+                  None, None, labelled=False)
 
 
 def _biom_title(value: Any) -> str:
@@ -357,9 +358,11 @@ def _groups(pd: Any, table: _Table, group: Any, one_per_sample: bool,
     keys, name = table.keys, table.key_name
     if keys is None and group is not None:
         # One key per sample, given as a vector; a Series matched to the
-        # samples by its index, as pandas aligns it.
+        # samples' labels by its index, as pandas aligns it (to an array's
+        # or a sparse table's samples, which have none, by position).
         keys = group
-        if isinstance(group, pd.Series) and not group.index.equals(table.sample_index):
+        if isinstance(group, pd.Series) and table.labelled and not group.index.equals(
+                table.sample_index):
             lacking = np.flatnonzero(~table.sample_index.isin(group.index))
             if lacking.size:
                 raise ValueError(
@@ -510,7 +513,7 @@ def incidence(
       each sample's key, then no species;
     - or the keys themselves, one per sample: a list, a numpy array, a
       pandas Index or a Series (a Series is matched to a DataFrame's samples
-      by its index).
+      by its index, to an array's or a sparse table's by position).
     Keys come in order of first appearance (a categorical's in the order of
     its categories, a GroupBy's in its own order), each data set titled with
     its key's text. Without a group the whole table is one data set, titled

@@ -142,3 +142,10 @@ def test_a_sparse_table_takes_its_groups_as_keys():
         jkspecies.incidence(sparse.csr_matrix(counts), "site")
     same_frames(jkspecies.incidence(sparse.csr_matrix(counts), pd.Series(groups, name="site")),
                 jkspecies.incidence(counts, pd.Series(groups, name="site")))
+    # A Series of a DataFrame's column, by position: an array's samples have
+    # no labels to match.
+    frame = pd.DataFrame(counts, index=[f"trap {i}" for i in range(len(counts))])
+    keys = pd.Series(groups, index=frame.index, name="site")
+    same_frames(jkspecies.incidence(sparse.csr_matrix(counts), keys),
+                jkspecies.incidence(frame, keys).reset_index(drop=True).set_index(
+                    pd.Index(pd.unique(groups), name="site")))
