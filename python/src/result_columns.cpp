@@ -2,6 +2,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,8 +32,11 @@ py::object textObject(const std::string& text) {
 
 }  // namespace
 
-ColumnWriter ColumnWriter::newArrays(std::span<const Column> columns, std::size_t rows) {
+ColumnWriter ColumnWriter::newArrays(std::span<const Column> columns, std::size_t rows,
+                                     unsigned writers) {
   ColumnWriter writer;
+  writers = std::clamp(writers, 1U, 255U);
+  if (writers > 1) writer.writerOf_.resize(rows);
   const auto count = static_cast<py::ssize_t>(rows);
   for (const Column& column : columns) {
     Target target;
@@ -52,7 +56,8 @@ ColumnWriter ColumnWriter::newArrays(std::span<const Column> columns, std::size_
       case CellKind::kText:
         // numpy starts an array of objects all NULL, which it reads as None.
         target.values = py::array(py::dtype("O"), std::vector<py::ssize_t>{count});
-        target.texts.ids.resize(rows);
+        target.ids.resize(rows);
+        target.texts.resize(writers);
         break;
     }
     target.data = static_cast<std::byte*>(target.values.mutable_data());
@@ -86,7 +91,10 @@ ColumnWriter ColumnWriter::recordFields(std::span<const Column> columns, py::arr
       target.written = true;
       target.data = base + field[1].cast<py::ssize_t>();
       target.stride = records.strides(0);
-      if (column.kind == CellKind::kText) target.texts.ids.resize(rows);
+      if (column.kind == CellKind::kText) {
+        target.ids.resize(rows);
+        target.texts.resize(1);
+      }
     }
     writer.targets_.push_back(std::move(target));
   }
@@ -108,7 +116,8 @@ std::uint32_t ColumnWriter::textId(Texts& texts, std::string_view text) {
   return texts.last;
 }
 
-void ColumnWriter::write(std::size_t row, std::span<const Cell> cells) {
+void ColumnWriter::write(std::size_t row, std::span<const Cell> cells, unsigned writer) {
+  if (!writerOf_.empty()) writerOf_[row] = static_cast<std::uint8_t>(writer);
   for (std::size_t i = 0; i < targets_.size(); ++i) {
     Target& target = targets_[i];
     if (!target.written) continue;
@@ -133,7 +142,8 @@ void ColumnWriter::write(std::size_t row, std::span<const Cell> cells) {
       case CellKind::kText: {
         // An empty text cell is the empty text, as Python's columns hold it.
         const auto* text = std::get_if<std::string_view>(&cell);
-        target.texts.ids[row] = textId(target.texts, text != nullptr ? *text : std::string_view());
+        target.ids[row] =
+            textId(target.texts[writer], text != nullptr ? *text : std::string_view());
         break;
       }
     }
@@ -143,12 +153,19 @@ void ColumnWriter::write(std::size_t row, std::span<const Cell> cells) {
 void ColumnWriter::finishTexts(std::size_t rows) {
   for (Target& target : targets_) {
     if (!target.written || target.column.kind != CellKind::kText) continue;
-    std::vector<py::object> objects;
-    objects.reserve(target.texts.distinct.size());
-    for (const std::string& text : target.texts.distinct) objects.push_back(textObject(text));
+    // Each writer's texts, one object for each; a text two writers met is two
+    // equal objects.
+    std::vector<std::vector<py::object>> objects(target.texts.size());
+    for (std::size_t writer = 0; writer < target.texts.size(); ++writer) {
+      objects[writer].reserve(target.texts[writer].distinct.size());
+      for (const std::string& text : target.texts[writer].distinct) {
+        objects[writer].push_back(textObject(text));
+      }
+    }
     for (std::size_t row = 0; row < rows; ++row) {
       std::byte* at = target.data + static_cast<std::ptrdiff_t>(row) * target.stride;
-      PyObject* object = objects[target.texts.ids[row]].ptr();
+      const std::size_t writer = writerOf_.empty() ? 0 : writerOf_[row];
+      PyObject* object = objects[writer][target.ids[row]].ptr();
       Py_INCREF(object);
       PyObject* old;
       std::memcpy(&old, at, sizeof old);
@@ -156,7 +173,8 @@ void ColumnWriter::finishTexts(std::size_t rows) {
       Py_XDECREF(old);
     }
     // The ids are spent.
-    target.texts = Texts{};
+    target.texts.clear();
+    target.ids = {};
   }
 }
 

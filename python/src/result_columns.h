@@ -31,16 +31,19 @@ inline constexpr std::int64_t kEmptyInteger = -1;
 class ColumnWriter {
  public:
   // One new array per column for `rows` rows, and a bool mask beside each of
-  // integers (true where the cell is empty). Requires the GIL.
-  static ColumnWriter newArrays(std::span<const Column> columns, std::size_t rows);
+  // integers (true where the cell is empty), written by up to `writers`
+  // threads at once (distinct rows). Requires the GIL.
+  static ColumnWriter newArrays(std::span<const Column> columns, std::size_t rows,
+                                unsigned writers = 1);
   // The fields of the structured array `records` named as the columns (the
   // columns without a field are left out), integers empty as kEmptyInteger,
   // texts in fields of objects. Requires the GIL.
   static ColumnWriter recordFields(std::span<const Column> columns, pybind11::array records);
 
   // Writes row `row`: one cell per column, of the column's kind or empty.
-  // Needs no GIL; one thread at a time.
-  void write(std::size_t row, std::span<const Cell> cells);
+  // Needs no GIL; `writer` (below the writers given) is the thread writing,
+  // each writing rows of its own.
+  void write(std::size_t row, std::span<const Cell> cells, unsigned writer = 0);
 
   // Puts the str objects of the texts of rows 0 .. rows - 1 in place, each
   // distinct text one object (UTF-8, any bytes that are not replaced by
@@ -52,8 +55,8 @@ class ColumnWriter {
   pybind11::list columns(std::size_t rows);
 
  private:
+  // The distinct texts a writer met, and the index of each.
   struct Texts {
-    std::vector<std::uint32_t> ids;  // by row
     std::vector<std::string> distinct;
     std::unordered_map<std::string, std::uint32_t> index;
     std::uint32_t last = 0;
@@ -65,7 +68,8 @@ class ColumnWriter {
     std::byte* data = nullptr;
     std::ptrdiff_t stride = 0;
     bool* mask = nullptr;
-    Texts texts;
+    std::vector<std::uint32_t> ids;  // by row, of its writer's texts
+    std::vector<Texts> texts;        // by writer
     pybind11::array values;
     pybind11::object maskArray = pybind11::none();
   };
@@ -73,6 +77,7 @@ class ColumnWriter {
   std::uint32_t textId(Texts& texts, std::string_view text);
 
   std::vector<Target> targets_;
+  std::vector<std::uint8_t> writerOf_;           // by row, where the texts have several writers
   pybind11::object records_ = pybind11::none();  // held while written
 };
 

@@ -50,14 +50,15 @@ py::list tallyEstimates(const TableTally& tally, Counting counting,
       rows += std::max<std::size_t>(static_cast<std::size_t>(frequenciesOf(set).t), 1);
     }
   }
-  ColumnWriter writer = orders ? ColumnWriter::newArrays(kOrderColumns, rows)
-                               : ColumnWriter::newArrays(kSummaryColumns, rows);
-
   const unsigned threads = threadsFor(sets, kDataSetsPerThread);
+  ColumnWriter writer = orders ? ColumnWriter::newArrays(kOrderColumns, rows, threads)
+                               : ColumnWriter::newArrays(kSummaryColumns, rows, threads);
   // One set of estimators a thread: a set is not to be shared.
   std::vector<EstimatorSet> estimators(threads, EstimatorSet(settings));
   std::vector<Frequencies> frequencies(std::min(kPiece, sets));
   std::vector<Estimate> estimates(frequencies.size());
+  // Where each data set's rows begin, within the rows written so far.
+  std::vector<std::size_t> firstRow(frequencies.size() + 1);
   std::size_t written = 0;
   inPieces(sets, kPiece, [&](std::size_t first, std::size_t end) {
     forEachTask(end - first, threads, [&](std::size_t i, unsigned thread) {
@@ -66,25 +67,36 @@ py::list tallyEstimates(const TableTally& tally, Counting counting,
       estimates[i] =
           estimators[thread](frequencies[i].S, frequencies[i].frequencies(), samplesOf(set), taken);
     });
-    for (std::size_t set = first; set < end; ++set) {
-      const Frequencies& f = frequencies[set - first];
+    const std::size_t count = end - first;
+    firstRow[0] = written;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t shown = !orders ? 1 : estimates[i].ok() ? estimates[i].orders().size() : 1;
+      firstRow[i + 1] = firstRow[i] + shown;
+    }
+    written = firstRow[count];
+    // Each data set's rows where they go, a few threads at once.
+    forEachTask(count, threads, [&](std::size_t i, unsigned thread) {
+      const std::size_t set = first + i;
+      const Frequencies& f = frequencies[i];
       const DataSetResult result{static_cast<std::int64_t>(set + 1),
                                  trimmedTitle(titles[set]),
                                  f.S,
                                  static_cast<double>(f.t),
                                  f.frequencies(),
-                                 estimates[set - first],
+                                 estimates[i],
                                  settings.alpha,
                                  settings.level,
                                  samplesOf(set),
                                  taken};
+      std::size_t row = firstRow[i];
       if (orders) {
-        forEachOrderRow(
-            result, [&](const OrderRow* row) { writer.write(written++, orderCells(result, row)); });
+        forEachOrderRow(result, [&](const OrderRow* order) {
+          writer.write(row++, orderCells(result, order), thread);
+        });
       } else {
-        writer.write(written++, summaryCells(result));
+        writer.write(row, summaryCells(result), thread);
       }
-    }
+    });
   });
   writer.finishTexts(written);
   return writer.columns(written);
