@@ -58,7 +58,7 @@ add_custom_command(OUTPUT ${JKSPECIES_R_TARBALL}
           ${PROJECT_SOURCE_DIR}/include/jkspecies/jkspecies.h
           ${PROJECT_SOURCE_DIR}/include/jkspecies/result_fields.h
           ${PROJECT_SOURCE_DIR}/examples/beetles.csv ${PROJECT_SOURCE_DIR}/examples/birds.csv
-          ${PROJECT_SOURCE_DIR}/LICENSE
+          ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
   COMMENT "Building the R source package ${JKSPECIES_R_TARBALL}"
   VERBATIM)
 # Sanitized builds leave the package out: R compiles it with its own

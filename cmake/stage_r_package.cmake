@@ -9,6 +9,53 @@ file(REMOVE_RECURSE "${STAGE}")
 file(COPY "${SOURCE_DIR}/r/" DESTINATION "${STAGE}"
   PATTERN "*.in" EXCLUDE)
 
+# The columns of a result, as the help pages list them: from the README's
+# table of the machine-readable columns, which a test holds to the table of
+# result fields, so that a column added there is documented here too. Each
+# row `| \`a\`, \`b\` | meaning |` becomes \item{\code{a}, \code{b}}{meaning},
+# markdown's code spans \code{}, its links their text.
+# The README is read as text, line by line, never as a CMake list, whose
+# semicolons and brackets its lines hold.
+file(READ "${SOURCE_DIR}/README.md" readme)
+string(FIND "${readme}" "\n## Results for R, Python and spreadsheets\n" section)
+set(column_items "")
+if(section GREATER -1)
+  string(SUBSTRING "${readme}" ${section} -1 rest)
+  string(FIND "${rest}" "\n| Column | Meaning |\n" table)
+endif()
+if(section GREATER -1 AND table GREATER -1)
+  math(EXPR table "${table} + 1")
+  string(SUBSTRING "${rest}" ${table} -1 rest)
+  string(FIND "${rest}" "\n" newline)
+  while(newline GREATER -1)
+    string(SUBSTRING "${rest}" 0 ${newline} line)
+    math(EXPR newline "${newline} + 1")
+    string(SUBSTRING "${rest}" ${newline} -1 rest)
+    if(NOT line MATCHES "^\\|")
+      break()
+    endif()
+    if(line MATCHES "^\\| *(`[^|]*`) *\\| *(.*[^ ]) *\\|$")
+      set(names "${CMAKE_MATCH_1}")
+      set(meaning "${CMAKE_MATCH_2}")
+      foreach(variable names meaning)
+        string(REPLACE "\\" "\\\\" ${variable} "${${variable}}")
+        string(REPLACE "%" "\\%" ${variable} "${${variable}}")
+        string(REPLACE "{" "\\{" ${variable} "${${variable}}")
+        string(REPLACE "}" "\\}" ${variable} "${${variable}}")
+        string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" ${variable} "${${variable}}")
+        string(REGEX REPLACE "`([^`]*)`" "\\\\code{\\1}" ${variable} "${${variable}}")
+      endforeach()
+      string(APPEND column_items "    \\item{${names}}{${meaning}}\n")
+    endif()
+    string(FIND "${rest}" "\n" newline)
+  endwhile()
+endif()
+if(column_items STREQUAL "")
+  message(FATAL_ERROR "README.md has no table of the columns under \"Results for R, Python and spreadsheets\"")
+endif()
+set(JKSPECIES_SUMMARY_COLUMNS_RD "${column_items}")
+configure_file("${SOURCE_DIR}/r/man/jackknife.Rd.in" "${STAGE}/man/jackknife.Rd" @ONLY)
+
 # The core: the public headers (the estimation and the result fields), and
 # the folders of src/ the core is made of.
 file(COPY "${SOURCE_DIR}/include/jkspecies/jkspecies.h" "${SOURCE_DIR}/include/jkspecies/result_fields.h"

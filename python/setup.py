@@ -1,43 +1,72 @@
-"""Builds jkspecies._core, the extension, from the C++ core of the source tree
-this folder belongs to: the public headers include/jkspecies/jkspecies.h and
-include/jkspecies/result_fields.h (the machine-readable columns), and the
-sources of the core, src/estimation/ (the computation) and src/base/, with the
-glue in python/src/.
+"""Builds jkspecies._core, the extension, from the C++ core: the public
+headers include/jkspecies/jkspecies.h and include/jkspecies/result_fields.h
+(the machine-readable columns), and the sources of the core, src/estimation/
+(the computation) and src/base/, with the glue in python/src/.
+
+In the source tree the core is read from the tree around this folder. A
+source distribution (``python3 -m build --sdist python``) carries its own
+copy under core/ (the headers, those sources, CMakeLists.txt for the version,
+cmake/compile_rules.cmake for the compile rules), so that it builds and
+installs anywhere, as the R package's tarball does; and LICENSE, which the
+wheel carries too, is the tree's, copied beside this file.
 
 The extension takes the core's floating-point rules from
 cmake/compile_rules.cmake, their one home, and puts them after every flag that
 Python or the environment (CFLAGS) gives, so that they hold whatever those say.
 With JKSPECIES_WARNINGS_AS_ERRORS=ON (as CI sets it) the project's warnings
 are errors here too.
-
-The build reads the tree around this folder, which no source distribution
-holds: build the wheel, or install, from the tree itself.
 """
 
 from __future__ import annotations
 
+import filecmp
 import os
 import re
+import shutil
 import sysconfig
 from pathlib import Path
 
 import pybind11
 from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
 from setuptools import setup
+from setuptools.command.sdist import sdist
 
 HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent
+TREE = HERE.parent
+BUNDLED = HERE / "core"
+# The core as a source distribution carries it, or the tree's.
+ROOT = BUNDLED if (BUNDLED / "include" / "jkspecies" / "jkspecies.h").is_file() else TREE
+
+# What the build takes from the core, as globs relative to it.
+CORE_FILES = [
+    "CMakeLists.txt",
+    "cmake/compile_rules.cmake",
+    "include/jkspecies/*.h",
+    "src/base/*.h",
+    "src/base/*.cpp",
+    "src/estimation/*.h",
+    "src/estimation/*.cpp",
+]
 
 
 def _source_file(relative: str) -> Path:
-    """A file of the source tree, or a clear stop where the tree is not there."""
+    """A file of the core, or a clear stop where it is not there."""
     path = ROOT / relative
     if not path.is_file():
         raise SystemExit(
             f"jkspecies: {path} is missing: the package builds from the jkspecies source "
-            "tree, with python/ inside it"
+            "tree, with python/ inside it, or from its source distribution"
         )
     return path
+
+
+def _licence() -> None:
+    """The tree's LICENSE beside this file, for the source distribution and
+    the wheel to carry (a source distribution has its copy already)."""
+    tree = TREE / "LICENSE"
+    here = HERE / "LICENSE"
+    if ROOT is TREE and tree.is_file() and not (here.is_file() and filecmp.cmp(tree, here, False)):
+        shutil.copyfile(tree, here)
 
 
 def _version() -> str:
@@ -61,6 +90,23 @@ def _cmake_list(name: str) -> list[str]:
 def _relative(path: Path) -> str:
     """The path from this folder, as setuptools takes sources."""
     return os.path.relpath(path, HERE)
+
+
+class _CoreSdist(sdist):
+    """A source distribution that carries the core under core/, and none of
+    the paths outside this folder that the extension's sources name."""
+
+    def make_release_tree(self, base_dir: str, files: list[str]) -> None:
+        inside = [name for name in files if not os.path.normpath(name).startswith("..")]
+        super().make_release_tree(base_dir, inside)
+        for pattern in CORE_FILES:
+            matches = sorted(ROOT.glob(pattern))
+            if not matches:
+                raise SystemExit(f"jkspecies: nothing in {ROOT} matches {pattern}")
+            for path in matches:
+                target = Path(base_dir) / "core" / path.relative_to(ROOT)
+                self.mkpath(str(target.parent))
+                self.copy_file(str(path), str(target))
 
 
 def _sources() -> list[str]:
@@ -102,11 +148,12 @@ extension = Pybind11Extension(
 )
 
 ParallelCompile("JKSPECIES_BUILD_JOBS").install()
+_licence()
 
 setup(
     version=_version(),
     packages=["jkspecies"],
     package_data={"jkspecies": ["py.typed", "*.pyi"]},
     ext_modules=[extension],
-    cmdclass={"build_ext": build_ext},
+    cmdclass={"build_ext": build_ext, "sdist": _CoreSdist},
 )

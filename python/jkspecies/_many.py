@@ -9,7 +9,7 @@ import numpy as np
 from . import _core
 from ._columns import Column
 from ._results import RESULT_COLUMNS
-from ._settings import samples_of, settings, warn_failed
+from ._settings import real_array, samples_of, settings, warn_failed
 
 _DTYPES = {"integer": np.int64, "number": np.float64, "text": object}
 
@@ -19,17 +19,6 @@ MANY_COLUMNS: Tuple[Column, ...] = RESULT_COLUMNS
 MANY_DTYPE: np.dtype = np.dtype([(column.name, _DTYPES[column.kind]) for column in MANY_COLUMNS])
 #: What stands in an integer field where the program's CSV cell is empty.
 EMPTY_INTEGER: int = _core.EMPTY_INTEGER
-
-
-def _array(values: Union[Sequence[float], np.ndarray], name: str, ndim: int) -> np.ndarray:
-    """The values as an array of doubles of `ndim` dimensions, or a ValueError."""
-    try:
-        array = np.asarray(values, dtype=np.float64)
-    except (TypeError, ValueError) as error:
-        raise ValueError(f"{name} must hold numbers: {error}") from None
-    if array.ndim != ndim:
-        raise ValueError(f"{name} must have {ndim} dimension(s), not the shape {array.shape}")
-    return array
 
 
 def jackknife_many(
@@ -55,23 +44,28 @@ def jackknife_many(
     the program's CSV leaves a cell empty a number field holds NaN and an
     integer field EMPTY_INTEGER (-1). Each data set whose computation fails
     keeps its record, with its status and message, and gives one
-    EstimationWarning naming its row of F. Raises ValueError for S or F of
-    the wrong shape, an alpha or level not strictly between 0 and 1, or
-    samples that is no whole number from 1.
+    EstimationWarning naming its row of F. The computation runs without the
+    GIL, so that calls on several threads overlap, and stops at Ctrl-C
+    (KeyboardInterrupt) within a few milliseconds. Raises TypeError for S or
+    F that hold no numbers, ValueError for S or F of the wrong shape, and
+    for the settings as jackknife() does.
+
+    >>> many = jackknife_many([31, 30], [[20, 5, 3, 2, 1], [10, 6, 4, 3, 2]])
+    >>> many["selected_order"].tolist(), many["estimate"].tolist()
+    ([3, 1], [66.97507139314861, 40.0])
+    >>> many["status"].tolist(), many["theta"].tolist()[1]
+    (['ok', 'ok'], nan)
     """
-    species = _array(S, "S", 1)
-    frequencies = _array(F, "F", 2)
+    species = real_array(S, "S", 1)
+    frequencies = real_array(F, "F", 2)
     if species.shape[0] != frequencies.shape[0]:
         raise ValueError(
             f"S has {species.shape[0]} data sets and F {frequencies.shape[0]} rows: "
             "one S per row of F"
         )
-    columns = dict(
-        _core.estimate_many(species, frequencies, *settings(alpha, level), samples_of(samples))
-    )
+    chosen = settings(alpha, level)
     records = _core.empty_records(MANY_DTYPE, species.shape[0])
-    for column in MANY_COLUMNS:
-        records[column.name] = columns[column.name]
+    _core.fill_many(records, species, frequencies, *chosen, samples_of(samples))
     statuses = records[_core.STATUS]
     for row in np.flatnonzero(statuses != _core.STATUS_OK):
         warn_failed(f"row {row} of F", statuses[row], records[_core.MESSAGE][row], stacklevel=2)

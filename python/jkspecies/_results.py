@@ -17,7 +17,7 @@ import numpy as np
 from . import _core
 from ._columns import IDENTITY, OF_DATA_SET, ORDER_COLUMNS, SUMMARY_COLUMNS, Column, describe
 from ._columns import python_type
-from ._settings import samples_of, settings, warn_failed
+from ._settings import number, real_array, samples_of, settings, warn_failed
 
 RESULT_COLUMNS: Tuple[Column, ...] = tuple(c for c in SUMMARY_COLUMNS if c.name not in IDENTITY)
 ORDER_ROW_COLUMNS: Tuple[Column, ...] = tuple(c for c in ORDER_COLUMNS if c.name not in OF_DATA_SET)
@@ -82,17 +82,6 @@ def result_of(summary: Sequence[Any], orders: Sequence[Sequence[Any]]) -> Result
     return Result(*_result_values(summary), rows)
 
 
-def frequencies_of(f: Union[Sequence[float], np.ndarray], name: str = "f") -> np.ndarray:
-    """f as a one-dimensional array of doubles; ValueError for anything else."""
-    try:
-        array = np.asarray(f, dtype=np.float64)
-    except (TypeError, ValueError) as error:
-        raise ValueError(f"{name} must hold numbers: {error}") from None
-    if array.ndim != 1:
-        raise ValueError(f"{name} must be one-dimensional, not of shape {array.shape}")
-    return array
-
-
 def jackknife(
     f: Union[Sequence[float], np.ndarray],
     S: Optional[float] = None,
@@ -118,12 +107,22 @@ def jackknife(
     Returns a Result with exactly the values ``jkspecies --format=csv`` (and
     ``--orders``) gives for the same S and f. A computation that fails gives
     a Result with the failure's status and message (and no values), and one
-    EstimationWarning. Raises ValueError for f that is not 1-D numbers, an
-    alpha or level not strictly between 0 and 1, or samples that is no whole
-    number from 1.
+    EstimationWarning; so does a value that is not finite (NaN, infinity),
+    whose Result says DS-02. Raises TypeError for an f, S, alpha or level that
+    holds no numbers (text, None), or samples that is no whole number;
+    ValueError for an f that is not 1-D, an alpha or level not strictly
+    between 0 and 1, or samples below 1.
+
+    >>> result = jackknife([20, 5, 3, 2, 1], S=31)
+    >>> result.selected_order, result.estimate, result.se
+    (3, 66.97507139314861, 11.345374872365259)
+    >>> result.orders[0]
+    OrderRow(order=1, estimate=51.0, se=6.324555320336759, statistic=3.5032452487268526, p=0.0004597141896914216)
+    >>> jackknife([18, 10, 6, 3, 2], S=108, samples=6).orders[0].estimate
+    123.0
     """
-    frequencies = frequencies_of(f)
-    species = math.fsum(frequencies.tolist()) if S is None else float(S)
+    frequencies = real_array(f, "f", 1)
+    species = math.fsum(frequencies.tolist()) if S is None else number(S, "S")
     summary, orders = _core.estimate(
         species, frequencies, *settings(alpha, level), samples_of(samples)
     )

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,7 +19,9 @@
 #include "jkspecies/result_fields.h"
 #include "many_estimates.h"
 #include "python_cells.h"
+#include "result_columns.h"
 #include "table_estimates.h"
+#include "table_tallies.h"
 
 namespace py = pybind11;
 
@@ -72,13 +75,27 @@ py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, doub
   return py::make_tuple(cellTuple(summaryCells(result)), orders);
 }
 
-py::list tableFunction(Counting counting, py::array_t<double> table,
-                       const py::array_t<std::int64_t>& codes,
-                       const std::vector<std::string>& titles, double alpha, double level,
-                       bool orders, CoefficientForm form) {
-  return tableEstimates(counting, std::move(table), codes, titles, settingsOf(alpha, level), orders,
-                        form);
+Grouping groupingOf(const py::array_t<std::int64_t>& codes, std::size_t dataSets) {
+  if (codes.ndim() != 1) throw py::value_error("the data set codes are one-dimensional");
+  Grouping grouping;
+  grouping.dataSets = dataSets;
+  const auto code = codes.unchecked<1>();
+  grouping.dataSetOf.resize(static_cast<std::size_t>(code.shape(0)));
+  for (py::ssize_t i = 0; i < code.shape(0); ++i)
+    grouping.dataSetOf[static_cast<std::size_t>(i)] = code(i);
+  return grouping;
 }
+
+Counting countingOf(bool incidence) {
+  return incidence ? Counting::kIncidence : Counting::kAbundance;
+}
+
+// A tally and how it was counted, for Python to hold between the reading and
+// the estimation (a cell that is no count is named in between).
+struct HeldTally {
+  TableTally tally;
+  Counting counting;
+};
 
 }  // namespace
 }  // namespace jkspecies::python
@@ -112,50 +129,96 @@ PYBIND11_MODULE(_core, m) {
         py::arg("samples"),
         "One data set: (summary cells, [order cells, ...]) in the columns' order; with samples "
         "K, in the finite form of K samples.");
-  m.def("first_invalid_cell", &firstInvalidCell, py::arg("table"),
-        "The (row, column) of the first cell that is not a whole count of at least 0, or None.");
+  py::class_<HeldTally>(m, "Tally", "A table read as the histograms of its data sets.")
+      .def_property_readonly(
+          "invalid",
+          [](const HeldTally& held) -> py::object {
+            if (!held.tally.invalid) return py::none();
+            return py::make_tuple(held.tally.invalid->first, held.tally.invalid->second);
+          },
+          "None, or the (row, column) of the first cell that is no count, row by row.")
+      .def_property_readonly("data_sets",
+                             [](const HeldTally& held) { return held.tally.histograms.size(); });
   m.def(
-      "incidence",
-      [](py::array_t<double> table, const py::array_t<std::int64_t>& codes,
-         const std::vector<std::string>& titles, double alpha, double level, bool orders,
-         bool finite) {
-        return tableFunction(Counting::kIncidence, std::move(table), codes, titles, alpha, level,
-                             orders, finite ? CoefficientForm::kFinite : CoefficientForm::kLimit);
+      "tally_array",
+      [](const py::array& table, int samplesAxis, const py::array_t<std::int64_t>& codes,
+         std::size_t dataSets, bool incidence) {
+        const DenseLines lines = arrayLines(table, samplesAxis);
+        return HeldTally{
+            tallyDense(lines, groupingOf(codes, dataSets), countingOf(incidence), samplesAxis == 0),
+            countingOf(incidence)};
       },
-      py::arg("table"), py::arg("codes"), py::arg("titles"), py::arg("alpha"), py::arg("level"),
-      py::arg("orders"), py::arg("finite"),
-      "Incidence data sets of a table (rows: samples), row r in data set codes[r], in the "
-      "finite form of each one's samples or in the limit form: the rows of the summary or of "
-      "the order table, as tuples of cells.");
+      py::arg("table"), py::arg("samples_axis"), py::arg("codes"), py::arg("data_sets"),
+      py::arg("incidence"),
+      "A 2-D array of counts, the samples along samples_axis, sample s in data set codes[s] "
+      "(-1: none).");
   m.def(
-      "abundance",
-      [](py::array_t<double> table, const py::array_t<std::int64_t>& codes,
-         const std::vector<std::string>& titles, double alpha, double level, bool orders) {
-        return tableFunction(Counting::kAbundance, std::move(table), codes, titles, alpha, level,
-                             orders, CoefficientForm::kLimit);
+      "tally_lines",
+      [](const py::list& arrays, std::size_t length, bool linesAreSamples,
+         const py::array_t<std::int64_t>& codes, std::size_t dataSets, bool incidence,
+         bool samplesAreRows) {
+        const DenseLines lines = columnLines(arrays, length, linesAreSamples);
+        return HeldTally{
+            tallyDense(lines, groupingOf(codes, dataSets), countingOf(incidence), samplesAreRows),
+            countingOf(incidence)};
       },
-      py::arg("table"), py::arg("codes"), py::arg("titles"), py::arg("alpha"), py::arg("level"),
-      py::arg("orders"),
-      "Abundance data sets of a table (rows: sites, pooled by data set), row r in data set "
-      "codes[r]: the rows of the summary or of the order table, as tuples of cells.");
+      py::arg("lines"), py::arg("length"), py::arg("lines_are_samples"), py::arg("codes"),
+      py::arg("data_sets"), py::arg("incidence"), py::arg("samples_are_rows"),
+      "1-D arrays of counts of one length, each a sample's or a species'.");
+  m.def(
+      "tally_sparse",
+      [](py::array indptr, py::array indices, py::array data, std::size_t lines, std::size_t length,
+         bool linesAreSamples, const py::array_t<std::int64_t>& codes, std::size_t dataSets,
+         bool incidence, bool samplesAreRows) {
+        const SparseLines table{
+            std::move(indptr), std::move(indices), std::move(data), lines, length, linesAreSamples};
+        return HeldTally{
+            tallySparse(table, groupingOf(codes, dataSets), countingOf(incidence), samplesAreRows),
+            countingOf(incidence)};
+      },
+      py::arg("indptr"), py::arg("indices"), py::arg("data"), py::arg("lines"), py::arg("length"),
+      py::arg("lines_are_samples"), py::arg("codes"), py::arg("data_sets"), py::arg("incidence"),
+      py::arg("samples_are_rows"),
+      "Compressed sparse lines of counts in scipy's canonical form, each a sample's or a "
+      "species'.");
+  m.def(
+      "estimate_tally",
+      [](const HeldTally& held, const std::vector<std::string>& titles, double alpha, double level,
+         bool orders, bool finite) {
+        return tallyEstimates(held.tally, held.counting, titles, settingsOf(alpha, level), orders,
+                              finite ? CoefficientForm::kFinite : CoefficientForm::kLimit);
+      },
+      py::arg("tally"), py::arg("titles"), py::arg("alpha"), py::arg("level"), py::arg("orders"),
+      py::arg("finite"),
+      "The data sets of a tally: [(name, kind, values, mask or None), ...] of the summary "
+      "columns, or of the order columns.");
   // numpy.empty fills each object field of a record array with None, one at
   // a time, which costs as much as the estimation; a new array of numpy's C
-  // interface starts them NULL, which numpy takes as None, and the caller
-  // assigns every field at once.
+  // interface starts them NULL, which numpy takes as None, and the estimates
+  // fill every field.
   m.def(
       "empty_records",
       [](const py::dtype& dtype, py::ssize_t count) {
         return py::array(dtype, std::vector<py::ssize_t>{count});
       },
       py::arg("dtype"), py::arg("count"),
-      "An array of count records of dtype whose fields the caller assigns whole.");
+      "An array of count records of dtype whose fields the estimates fill.");
   m.def(
-      "estimate_many",
-      [](py::array_t<double> S, py::array_t<double> F, double alpha, double level,
-         std::optional<std::uint64_t> samples) {
-        return manyEstimates(std::move(S), std::move(F), settingsOf(alpha, level, samples));
+      "fill_many",
+      [](const py::array& records, py::array_t<double> S, py::array_t<double> F, double alpha,
+         double level, std::optional<std::uint64_t> samples) {
+        fillManyEstimates(records, std::move(S), std::move(F), settingsOf(alpha, level, samples));
       },
-      py::arg("S"), py::arg("F"), py::arg("alpha"), py::arg("level"), py::arg("samples"),
-      "Many data sets, S[i] and row i of F, without the GIL, with samples K in the finite form "
-      "of K samples: [(column name, values), ...].");
+      py::arg("records"), py::arg("S"), py::arg("F"), py::arg("alpha"), py::arg("level"),
+      py::arg("samples"),
+      "Many data sets, S[i] and row i of F, into records[i], without the GIL; with samples K in "
+      "the finite form of K samples.");
+  m.def(
+      "shortest_text",
+      [](double value) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+      },
+      py::arg("value"),
+      "The shortest text that reads back as the same double, as the program writes it.");
 }

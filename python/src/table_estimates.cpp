@@ -1,83 +1,105 @@
 #include "table_estimates.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
-#include <utility>
+#include <vector>
 
-#include "double_arrays.h"
 #include "jkspecies/result_fields.h"
-#include "python_cells.h"
+#include "result_columns.h"
+#include "work_threads.h"
 
 namespace jkspecies::python {
 
 namespace py = pybind11;
 
-CountTable countTable(py::array_t<double>& array) {
-  if (array.ndim() != 2) throw py::value_error("a table of counts has two dimensions");
-  array = readableDoubles(std::move(array));
-  constexpr auto kDouble = static_cast<py::ssize_t>(sizeof(double));
-  return CountTable{array.data(), static_cast<std::size_t>(array.shape(0)),
-                    static_cast<std::size_t>(array.shape(1)), array.strides(0) / kDouble,
-                    array.strides(1) / kDouble};
-}
+namespace {
 
-std::optional<std::pair<std::size_t, std::size_t>> firstInvalidCell(py::array_t<double> table) {
-  const CountTable counts = countTable(table);
-  const std::optional<CellPosition> cell = firstInvalidCount(counts);
-  if (!cell) return std::nullopt;
-  return std::pair{cell->row, cell->column};
-}
+// Data sets estimated between two looks at the signals, and per thread at
+// least.
+constexpr std::size_t kPiece = 4096;
+constexpr std::size_t kDataSetsPerThread = 1024;
 
-py::list tableEstimates(Counting counting, py::array_t<double> table,
-                        const py::array_t<std::int64_t>& codes,
+}  // namespace
+
+py::list tallyEstimates(const TableTally& tally, Counting counting,
                         const std::vector<std::string>& titles, const Settings& settings,
                         bool orders, CoefficientForm form) {
-  const CountTable counts = countTable(table);
-  // The core's table rules take counts only; Python names the cell first.
-  if (firstInvalidCount(counts)) throw py::value_error("a cell of the table is no count");
-  if (codes.ndim() != 1 || static_cast<std::size_t>(codes.shape(0)) != counts.rows) {
-    throw py::value_error("one data set code per row of the table");
-  }
-  std::vector<std::vector<std::size_t>> rows(titles.size());
-  const auto code = codes.unchecked<1>();
-  for (py::ssize_t row = 0; row < code.shape(0); ++row) {
-    if (code(row) < 0 || static_cast<std::size_t>(code(row)) >= titles.size()) {
-      throw py::value_error("a data set code out of range");
-    }
-    rows[static_cast<std::size_t>(code(row))].push_back(static_cast<std::size_t>(row));
-  }
+  const std::size_t sets = tally.histograms.size();
+  if (titles.size() != sets) throw py::value_error("a title per data set");
   const bool incidence = counting == Counting::kIncidence;
   const CoefficientForm taken = incidence ? form : CoefficientForm::kLimit;
-  EstimatorSet estimators(settings);
-  py::list out;
-  for (std::size_t set = 0; set < rows.size(); ++set) {
-    const Frequencies frequencies = incidence ? incidenceFrequencies(counts, rows[set], taken)
-                                              : abundanceFrequencies(counts, rows[set]);
-    // An incidence data set's samples are its rows, also beyond the 50
-    // that t keeps.
-    const std::optional<std::uint64_t> samples =
-        incidence ? std::optional<std::uint64_t>(rows[set].size()) : std::nullopt;
-    const Estimate estimate = estimators(frequencies.S, frequencies.frequencies(), samples, taken);
-    const DataSetResult result{static_cast<std::int64_t>(set + 1),
-                               trimmedTitle(titles[set]),
-                               frequencies.S,
-                               static_cast<double>(frequencies.t),
-                               frequencies.frequencies(),
-                               estimate,
-                               settings.alpha,
-                               settings.level,
-                               samples,
-                               taken};
-    if (orders) {
-      forEachOrderRow(result,
-                      [&](const OrderRow* row) { out.append(cellTuple(orderCells(result, row))); });
-    } else {
-      out.append(cellTuple(summaryCells(result)));
+  const auto frequenciesOf = [&](std::size_t set) {
+    return incidence ? incidenceFrequencies(tally.histograms[set], tally.samples[set], taken)
+                     : abundanceFrequencies(tally.histograms[set]);
+  };
+  // An incidence data set's samples are its rows, also beyond the 50 that t
+  // keeps.
+  const auto samplesOf = [&](std::size_t set) {
+    return incidence ? std::optional<std::uint64_t>(tally.samples[set]) : std::nullopt;
+  };
+  // Room for every row: an order table has a row per order, or one for a
+  // data set that fails.
+  std::size_t rows = sets;
+  if (orders) {
+    rows = 0;
+    const py::gil_scoped_release released;
+    for (std::size_t set = 0; set < sets; ++set) {
+      rows += std::max<std::size_t>(static_cast<std::size_t>(frequenciesOf(set).t), 1);
     }
   }
-  return out;
+  const unsigned threads = threadsFor(sets, kDataSetsPerThread);
+  ColumnWriter writer = orders ? ColumnWriter::newArrays(kOrderColumns, rows, threads)
+                               : ColumnWriter::newArrays(kSummaryColumns, rows, threads);
+  // One set of estimators a thread: a set is not to be shared.
+  std::vector<EstimatorSet> estimators(threads, EstimatorSet(settings));
+  std::vector<Frequencies> frequencies(std::min(kPiece, sets));
+  std::vector<Estimate> estimates(frequencies.size());
+  // Where each data set's rows begin, within the rows written so far.
+  std::vector<std::size_t> firstRow(frequencies.size() + 1);
+  std::size_t written = 0;
+  inPieces(sets, kPiece, [&](std::size_t first, std::size_t end) {
+    forEachTask(end - first, threads, [&](std::size_t i, unsigned thread) {
+      const std::size_t set = first + i;
+      frequencies[i] = frequenciesOf(set);
+      estimates[i] =
+          estimators[thread](frequencies[i].S, frequencies[i].frequencies(), samplesOf(set), taken);
+    });
+    const std::size_t count = end - first;
+    firstRow[0] = written;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t shown = !orders ? 1 : estimates[i].ok() ? estimates[i].orders().size() : 1;
+      firstRow[i + 1] = firstRow[i] + shown;
+    }
+    written = firstRow[count];
+    // Each data set's rows where they go, a few threads at once.
+    forEachTask(count, threads, [&](std::size_t i, unsigned thread) {
+      const std::size_t set = first + i;
+      const Frequencies& f = frequencies[i];
+      const DataSetResult result{static_cast<std::int64_t>(set + 1),
+                                 trimmedTitle(titles[set]),
+                                 f.S,
+                                 static_cast<double>(f.t),
+                                 f.frequencies(),
+                                 estimates[i],
+                                 settings.alpha,
+                                 settings.level,
+                                 samplesOf(set),
+                                 taken};
+      std::size_t row = firstRow[i];
+      if (orders) {
+        forEachOrderRow(result, [&](const OrderRow* order) {
+          writer.write(row++, orderCells(result, order), thread);
+        });
+      } else {
+        writer.write(row, summaryCells(result), thread);
+      }
+    });
+  });
+  writer.finishTexts(written);
+  return writer.columns(written);
 }
 
 }  // namespace jkspecies::python

@@ -54,7 +54,7 @@ def test_text_in_a_column_of_counts():
     message = r"^row 'trap 2', column 'Nebria': 'many' is not a number$"
     with pytest.raises(ValueError, match=message):
         jkspecies.incidence(table, "plot")
-    with pytest.raises(ValueError, match="holds numbers"):
+    with pytest.raises(TypeError, match="holds numbers"):
         jkspecies.abundance(np.array([["1", "2"]]))
 
 
@@ -67,7 +67,7 @@ def test_a_missing_group_column_or_group():
         jkspecies.abundance(np.ones((2, 3)), 5)
     table = plots()
     table.loc["trap 2", "plot"] = None
-    with pytest.raises(ValueError, match=r"^the column 'plot' of row 'trap 2' is empty"):
+    with pytest.raises(ValueError, match=r"^the group of sample 'trap 2' is empty"):
         jkspecies.incidence(table, "plot")
 
 
@@ -79,18 +79,16 @@ def test_a_missing_group_column_or_group():
         (lambda: jkspecies.jackknife([1, 2], 5, alpha=0), "alpha = 0"),
         (lambda: jkspecies.jackknife([1, 2], 5, level=1.0), "level = 1.0"),
         (lambda: jkspecies.jackknife([1, 2], 5, level=math.nan), "level = nan"),
-        (lambda: jkspecies.jackknife([[1, 2]], 5), "one-dimensional"),
-        (lambda: jkspecies.jackknife(["a"], 5), "must hold numbers"),
+        (lambda: jkspecies.jackknife([[1, 2]], 5), r"f must have 1 dimension\(s\)"),
         (lambda: jkspecies.jackknife_many([1, 2], np.ones((3, 2))), "one S per row of F"),
         (lambda: jkspecies.jackknife_many([1, 2], np.ones(2)), "F must have 2 dimension"),
         (lambda: jkspecies.abundance(np.ones((2, 2)), alpha=1.5), "alpha = 1.5"),
         (lambda: jkspecies.incidence(np.ones((2, 2)), coefficients="exact"), "coefficients"),
         (lambda: jkspecies.jackknife([1, 2], 5, samples=0), "samples = 0"),
         (lambda: jkspecies.jackknife([1, 2], 5, samples=-3), "samples = -3"),
-        (lambda: jkspecies.jackknife([1, 2], 5, samples=6.0), "samples = 6.0"),
-        (lambda: jkspecies.jackknife([1, 2], 5, samples=True), "samples = True"),
         (lambda: jkspecies.jackknife([1, 2], 5, samples=2**64), "samples = 1844"),
-        (lambda: jkspecies.jackknife_many([5], [[1, 2]], samples="6"), "samples = '6'"),
+        (lambda: jkspecies.incidence(np.ones((2, 2)), group=[1, 2, 3]),
+         "group has 3 keys for 2 samples"),
     ],
 )
 def test_arguments_out_of_their_range(call, message):
@@ -177,10 +175,19 @@ def test_the_extension_checks_what_it_is_given():
     from jkspecies import _core
 
     codes = np.zeros(2, dtype=np.int64)
-    with pytest.raises(ValueError, match="no count"):
-        _core.abundance(np.array([[1.0, np.nan], [0.0, 1.0]]), codes, [""], 0.05, 0.95, False)
     with pytest.raises(ValueError, match="out of range"):
-        _core.incidence(np.ones((2, 2)), np.array([0, 1]), [""], 0.05, 0.95, False, True)
-    with pytest.raises(ValueError, match="one data set code per row"):
-        _core.incidence(np.ones((2, 2)), np.zeros(3, dtype=np.int64), [""], 0.05, 0.95, False,
-                        True)
+        _core.tally_array(np.ones((2, 2)), 0, np.array([0, 1]), 1, True)
+    with pytest.raises(ValueError, match="one data set code per sample"):
+        _core.tally_array(np.ones((2, 2)), 0, np.zeros(3, dtype=np.int64), 1, True)
+    with pytest.raises(TypeError, match="a table holds numbers"):
+        _core.tally_array(np.ones((2, 2), dtype=complex), 0, codes, 1, True)
+    with pytest.raises(ValueError, match="canonical"):
+        # Positions out of order.
+        _core.tally_sparse(np.array([0, 2]), np.array([1, 0]), np.array([1.0, 1.0]), 1, 2, True,
+                           np.zeros(1, dtype=np.int64), 1, True, True)
+    with pytest.raises(ValueError, match="do not fit"):
+        _core.tally_sparse(np.array([0, 3]), np.array([0, 1]), np.array([1.0, 1.0]), 1, 2, True,
+                           np.zeros(1, dtype=np.int64), 1, True, True)
+    tally = _core.tally_array(np.ones((2, 2)), 0, codes, 1, True)
+    with pytest.raises(ValueError, match="a title per data set"):
+        _core.estimate_tally(tally, ["a", "b"], 0.05, 0.95, False, True)

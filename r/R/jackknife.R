@@ -15,11 +15,13 @@ jackknife_incidence <- function(x, group = NULL, samples = c("rows", "columns"),
                                 alpha = NULL, level = 0.95,
                                 coefficients = c("finite", "limit")) {
   title <- deparse1(substitute(x))
+  samples_given <- !missing(samples)
   samples <- match.arg(samples)
   coefficients <- match.arg(coefficients)
   settings <- test_settings(alpha, level)
   settings$finite <- coefficients == "finite"
-  input <- count_table(x, group, by_rows = samples == "rows")
+  community <- community_table(x, group, samples, samples_given)
+  input <- count_table(community$x, community$group, by_rows = community$samples == "rows")
   sets <- if (is.null(input$group)) {
     # Without groups the whole table is one data set, named for what was given.
     n <- input$samples
@@ -30,27 +32,82 @@ jackknife_incidence <- function(x, group = NULL, samples = c("rows", "columns"),
   table_results(input, sets, abundance = FALSE, settings)
 }
 
-jackknife_abundance <- function(x, group = NULL, alpha = NULL, level = 0.95) {
+jackknife_abundance <- function(x, group = NULL, samples = c("rows", "columns"),
+                                alpha = NULL, level = 0.95) {
+  samples_given <- !missing(samples)
+  samples <- match.arg(samples)
   settings <- test_settings(alpha, level)
-  if (is.null(group)) {
+  community <- community_table(x, group, samples, samples_given)
+  by_rows <- community$samples == "rows"
+  if (is.null(community$group) && by_rows && !is_sparse(community$x)) {
     # A data set per site, titled with its row name; the counts are read as
     # they are, integers or doubles.
-    input <- count_table(x, NULL, by_rows = TRUE, doubles = FALSE)
+    input <- count_table(community$x, NULL, by_rows = TRUE, doubles = FALSE)
     out <- .Call(jk_sites, input$counts, as.character(input$sample_names), settings$alpha,
                  settings$level)
     return(checked_results(input, out))
   }
-  input <- count_table(x, group, by_rows = TRUE)
-  table_results(input, grouped(input$group), abundance = TRUE, settings)
+  input <- count_table(community$x, community$group, by_rows = by_rows)
+  sets <- if (is.null(input$group)) {
+    # A data set per site, each its own group.
+    n <- input$samples
+    list(rows = seq_len(n) - 1L, starts = 0:n, titles = as.character(input$sample_names))
+  } else {
+    grouped(input$group)
+  }
+  table_results(input, sets, abundance = TRUE, settings)
 }
 
-# f_1 .. f_t as doubles; NA is an error naming its element.
+# A community table as the table functions take it: a matrix, a data frame or
+# a sparse matrix, its samples the rows or the columns; a phyloseq object or
+# its otu_table give their own orientation (taxa_are_rows), and a phyloseq
+# object's sample_data the groups that `group` names.
+community_table <- function(x, group, samples, samples_given) {
+  if (methods::is(x, "phyloseq") || methods::is(x, "otu_table")) {
+    if (!requireNamespace("phyloseq", quietly = TRUE)) {
+      stop("x is a phyloseq object, and phyloseq is not installed", call. = FALSE)
+    }
+    otu <- phyloseq::otu_table(x)
+    by_taxa <- phyloseq::taxa_are_rows(otu)
+    if (samples_given && samples != (if (by_taxa) "columns" else "rows")) {
+      stop("samples: a phyloseq otu_table says itself where its samples are (taxa_are_rows); ",
+           "leave samples out", call. = FALSE)
+    }
+    counts <- methods::as(otu, "matrix")
+    if (is.character(group) && length(group) == 1L) {
+      if (!methods::is(x, "phyloseq") || is.null(phyloseq::access(x, "sam_data"))) {
+        stop(sprintf('group "%s" names a field of the sample data, which x does not have', group),
+             call. = FALSE)
+      }
+      data <- methods::as(phyloseq::sample_data(x), "data.frame")
+      if (!group %in% names(data)) {
+        stop(sprintf('the sample data has no field "%s" to take the groups from', group),
+             call. = FALSE)
+      }
+      names_in_order <- if (by_taxa) colnames(counts) else rownames(counts)
+      group <- data[[group]][match(names_in_order, rownames(data))]
+    }
+    return(list(x = counts, group = group, samples = if (by_taxa) "columns" else "rows"))
+  }
+  list(x = x, group = group, samples = samples)
+}
+
+is_sparse <- function(x) methods::is(x, "sparseMatrix")
+
+# f_1 .. f_t as doubles; NA (not NaN) is an error naming its element, and a
+# table is none.
 frequency_values <- function(f) {
+  if (is.matrix(f) || is.data.frame(f) || is_sparse(f) || methods::is(f, "phyloseq") ||
+      methods::is(f, "otu_table")) {
+    stop("f must be a vector of frequencies f_1 .. f_t, not a table: for a table of samples by ",
+         "species use jackknife_incidence(), for a community matrix of sites by species ",
+         "jackknife_abundance()", call. = FALSE)
+  }
+  if (inherits(f, "integer64")) f <- integer64_doubles(f)
   if (!is.numeric(f)) stop("f must be a numeric vector of frequencies f_1 .. f_t", call. = FALSE)
-  missing <- which(is.na(f))
+  missing <- which(is.na(f) & !is.nan(f))
   if (length(missing)) {
-    stop(sprintf("f[%d] is %s: each frequency must be a number", missing[1L],
-                 value_text(f[missing[1L]])), call. = FALSE)
+    stop(sprintf("f[%d] is NA: each frequency must be a number", missing[1L]), call. = FALSE)
   }
   as.vector(f, "double")
 }
@@ -59,6 +116,7 @@ frequency_values <- function(f) {
 # as a double: a whole number from 1, as the program's --samples takes it.
 sample_count <- function(samples) {
   if (is.null(samples)) return(NULL)
+  if (inherits(samples, "integer64")) samples <- integer64_doubles(samples)
   if (!is.numeric(samples) || length(samples) != 1L || is.na(samples) ||
       samples < 1 || samples != floor(samples) || samples >= 2^64) {
     stop("samples must be NULL or one whole number of at least 1, the samples behind the frequencies",
@@ -67,8 +125,10 @@ sample_count <- function(samples) {
   as.vector(samples, "double")
 }
 
+# S as a double; NaN, like an infinity, is a value the core reports (DS-02).
 species_count <- function(S) {
-  if (!is.numeric(S) || length(S) != 1L || is.na(S)) {
+  if (inherits(S, "integer64")) S <- integer64_doubles(S)
+  if (!is.numeric(S) || length(S) != 1L || (is.na(S) && !is.nan(S))) {
     stop("S must be one number, the species observed", call. = FALSE)
   }
   as.vector(S, "double")
@@ -88,11 +148,18 @@ test_settings <- function(alpha, level) {
   list(alpha = alpha, level = level)
 }
 
-# The counts of x as a double matrix in x's own orientation, without the
-# group column (or row), and what the messages need to name x's cells.
+# bit64's integer64 values as doubles (whole numbers, NA for NA), and as text.
+integer64_doubles <- function(x) .Call(jk_integer64_doubles, x)
+integer64_text <- function(x) .Call(jk_integer64_text, x)
+
+# The counts of x in x's own orientation, without the group column (or row),
+# and what the messages need to name x's cells: a double matrix (with
+# `doubles` FALSE, a matrix of doubles, integers or logical values as they
+# come), or for a sparse matrix its slots.
 count_table <- function(x, group, by_rows, doubles = TRUE) {
-  if (!is.matrix(x) && !is.data.frame(x)) {
-    stop("x must be a matrix or a data frame of counts", call. = FALSE)
+  sparse <- is_sparse(x)
+  if (!is.matrix(x) && !is.data.frame(x) && !sparse) {
+    stop("x must be a matrix, a data frame or a sparse matrix (Matrix) of counts", call. = FALSE)
   }
   row_names <- rownames(x)
   col_names <- colnames(x)
@@ -104,6 +171,10 @@ count_table <- function(x, group, by_rows, doubles = TRUE) {
     species_names <- if (by_rows) col_names else row_names
     if (is.character(group) && length(group) == 1L &&
         (samples != 1L || group %in% species_names)) {
+      if (sparse) {
+        stop("a sparse matrix holds no group column: give group as a vector of one value per ",
+             "sample", call. = FALSE)
+      }
       at <- match(group, species_names)
       if (is.na(at)) {
         stop(sprintf('x has no %s "%s" to take the groups from', if (by_rows) "column" else "row",
@@ -118,9 +189,23 @@ count_table <- function(x, group, by_rows, doubles = TRUE) {
     }
     group <- group_values(group, samples, by_rows, sample_names)
   }
-  list(counts = count_matrix(x, species, by_rows, col_names, doubles), transposed = !by_rows,
-       group = group, samples = samples, sample_names = sample_names, species = species,
-       row_names = row_names, col_names = col_names)
+  counts <- if (sparse) sparse_slots(x) else count_matrix(x, species, by_rows, col_names, doubles)
+  list(counts = counts, sparse = sparse, transposed = !by_rows, group = group, samples = samples,
+       sample_names = sample_names, species = species, row_names = row_names,
+       col_names = col_names)
+}
+
+# A sparse matrix as the slots of a dgCMatrix: its columns' pointers, its
+# cells' rows and values. Other layouts (dgTMatrix, whose repeated cells are
+# added, logical and pattern matrices) are made one by the Matrix package.
+sparse_slots <- function(x) {
+  if (!methods::is(x, "dgCMatrix")) {
+    if (!requireNamespace("Matrix", quietly = TRUE)) {
+      stop("x is a sparse matrix, and the Matrix package is not installed", call. = FALSE)
+    }
+    x <- methods::as(methods::as(methods::as(x, "CsparseMatrix"), "generalMatrix"), "dMatrix")
+  }
+  list(p = x@p, i = x@i, x = x@x, dim = x@Dim)
 }
 
 group_values <- function(group, samples, by_rows, sample_names) {
@@ -132,20 +217,29 @@ group_values <- function(group, samples, by_rows, sample_names) {
     stop(sprintf("group has %d values for %d %s", length(group), samples,
                  if (by_rows) "rows" else "columns"), call. = FALSE)
   }
-  group <- as.character(group)
-  missing <- which(is.na(group))
+  # A factor keeps the order of its levels (those that occur); any other
+  # vector gives its groups in order of first appearance.
+  if (is.factor(group)) {
+    keys <- factor(as.character(group), levels = intersect(levels(group), as.character(group)))
+  } else {
+    keys <- if (inherits(group, "integer64")) integer64_text(group) else as.character(group)
+  }
+  missing <- which(is.na(keys))
   if (length(missing)) {
     stop(sprintf('the group of %s %d ("%s") is NA', if (by_rows) "row" else "column",
                  missing[1L], sample_names[missing[1L]]), call. = FALSE)
   }
-  group
+  keys
 }
 
 # The counts of x as a matrix: of doubles, or with `doubles` FALSE of
-# doubles, integers or logical values as they come.
+# doubles, integers or logical values as they come. integer64 columns are
+# read as the whole numbers they hold.
 count_matrix <- function(x, species, by_rows, col_names, doubles) {
   if (is.data.frame(x)) {
     columns <- if (by_rows) species else seq_along(x)
+    wide <- vapply(x[columns], function(v) inherits(v, "integer64"), logical(1L))
+    if (any(wide)) x[columns[wide]] <- lapply(x[columns[wide]], integer64_doubles)
     counted <- vapply(x[columns], function(v) is.numeric(v) || is.logical(v), logical(1L))
     if (!all(counted)) {
       j <- columns[which(!counted)[1L]]
@@ -160,6 +254,7 @@ count_matrix <- function(x, species, by_rows, col_names, doubles) {
     if (!by_rows && length(species) != nrow(x)) m <- m[species, , drop = FALSE]
     return(m)
   }
+  if (inherits(x, "integer64")) x <- integer64_doubles(x)
   if (!is.numeric(x) && !is.logical(x)) {
     stop(sprintf("x holds %s values, not counts", typeof(x)), call. = FALSE)
   }
@@ -169,20 +264,29 @@ count_matrix <- function(x, species, by_rows, col_names, doubles) {
   x
 }
 
-# The data sets of the group values, in order of first appearance: the rows
-# (from 0) of each, one after the other, and where each begins.
+# The data sets of the group values, in order of first appearance (a
+# factor's in the order of its levels): the rows (from 0) of each, one after
+# the other, and where each begins.
 grouped <- function(group) {
-  titles <- unique(group)
-  code <- match(group, titles)
+  titles <- if (is.factor(group)) levels(group) else unique(group)
+  code <- match(as.character(group), titles)
   list(rows = order(code, method = "radix") - 1L,
-       starts = c(0L, cumsum(tabulate(code, length(titles)))), titles = titles)
+       starts = c(0L, cumsum(tabulate(code, length(titles)))), titles = titles, code = code)
 }
 
 table_results <- function(input, sets, abundance, settings) {
   finite <- !abundance && isTRUE(settings$finite)
-  out <- .Call(jk_table, input$counts, input$transposed, abundance, as.integer(sets$rows),
-               as.integer(sets$starts), as.character(sets$titles), settings$alpha,
-               settings$level, finite)
+  out <- if (input$sparse) {
+    codes <- integer(input$samples)
+    codes[sets$rows + 1L] <- rep.int(seq_along(sets$titles) - 1L, diff(sets$starts))
+    .Call(jk_sparse, input$counts$p, input$counts$i, input$counts$x, input$counts$dim,
+          !input$transposed, abundance, codes, as.character(sets$titles), settings$alpha,
+          settings$level, finite)
+  } else {
+    .Call(jk_table, input$counts, input$transposed, abundance, as.integer(sets$rows),
+          as.integer(sets$starts), as.character(sets$titles), settings$alpha,
+          settings$level, finite)
+  }
   checked_results(input, out)
 }
 
@@ -192,10 +296,17 @@ checked_results <- function(input, out) {
 }
 
 # The error for the cell of x at row `row` and column `column` (of the count
-# matrix, in x's orientation).
+# matrix, in x's orientation; of a sparse matrix, x's own).
 bad_count <- function(input, row, column) {
-  value <- input$counts[row, column]
-  if (input$transposed) row <- input$species[row] else column <- input$species[column]
+  value <- if (input$sparse) {
+    cells <- (input$counts$p[column] + 1L):input$counts$p[column + 1L]
+    input$counts$x[cells[input$counts$i[cells] == row - 1L]]
+  } else {
+    input$counts[row, column]
+  }
+  if (!input$sparse) {
+    if (input$transposed) row <- input$species[row] else column <- input$species[column]
+  }
   named <- function(i, names) if (is.null(names)) "" else sprintf(' ("%s")', names[i])
   stop(sprintf("row %d%s, column %d%s of x holds %s, not a count (a whole number of at least 0)",
                row, named(row, input$row_names), column, named(column, input$col_names),
@@ -206,10 +317,12 @@ value_text <- function(value) {
   if (is.na(value) && !is.nan(value)) "NA" else format(value, digits = 15)
 }
 
-# The result of the compiled core as a jkspecies data frame, with a warning
-# for each data set whose computation failed.
+# The result of the compiled core as a jkspecies data frame, its row names
+# the titles (made unique where two data sets share one), with a warning for
+# each data set whose computation failed.
 results <- function(out) {
   x <- data_frame(out$summary)
+  if (nrow(x)) attr(x, "row.names") <- make.unique(x$title)
   attr(x, "orders") <- data_frame(out$orders)
   class(x) <- c("jkspecies", "data.frame")
   for (i in out$failed) {

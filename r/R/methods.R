@@ -1,31 +1,105 @@
 # What a jkspecies result offers beyond its data frame: the order rows, a
 # compact print, a summary in the layout of the program's report, plots, and
-# subsets that keep the order rows of the data sets they keep.
+# subsets and bindings whose order rows stay those of their data sets.
+#
+# The order rows travel with the result as an attribute, each row keyed by its
+# data set's number and title; orders() takes, for each row of the result in
+# its order, the order rows of the same key. So `[`, rbind() of results and
+# dplyr's filter(), slice() and arrange() (which keep the attribute) give
+# exactly their data sets' orders; where a data set's key has no order rows
+# (its title or number changed, or it came from a plain data frame), or two
+# bound results hold one key with different orders, orders() says so.
+
+# The key of each data set: its number and title.
+order_key <- function(data_set, title) paste(data_set, title, sep = "\r")
 
 orders <- function(x) {
   if (!inherits(x, "jkspecies")) {
     stop("x must be a result of jackknife(), jackknife_incidence() or jackknife_abundance()",
          call. = FALSE)
   }
-  attr(x, "orders")
+  rows <- attr(x, "orders")
+  if (is.null(rows) || !all(c("data_set", "title") %in% names(x))) {
+    stop("x holds no order rows, or no data_set and title to find them by", call. = FALSE)
+  }
+  wanted <- order_key(x$data_set, x$title)
+  have <- order_key(rows$data_set, rows$title)
+  blocks <- split(seq_len(nrow(rows)), factor(have, levels = unique(have)))
+  # A data set without classes (n = 0) has no order rows to find.
+  none <- x$status == "ok" & !is.na(x$n) & x$n == 0L
+  lacking <- which(!wanted %in% names(blocks) & !none)
+  if (length(lacking)) {
+    i <- lacking[1L]
+    stop(sprintf(paste0('no order rows for data set %s "%s": its number or title has changed, ',
+                        "or it came from a table that did not hold them (rbind() of results ",
+                        "keeps the orders of each)"), x$data_set[i], x$title[i]), call. = FALSE)
+  }
+  clashes <- intersect(wanted, attr(x, "clashing_orders"))
+  if (length(clashes)) {
+    i <- match(clashes[1L], wanted)
+    stop(sprintf(paste0('two data sets numbered %s and titled "%s", with different orders, were ',
+                        "bound into x: orders() cannot tell them apart (give one of them ",
+                        "another title first)"), x$data_set[i], x$title[i]), call. = FALSE)
+  }
+  out <- rows[unlist(blocks[wanted[wanted %in% names(blocks)]], use.names = FALSE), , drop = FALSE]
+  row.names(out) <- NULL
+  out
 }
 
 as.data.frame.jkspecies <- function(x, ...) {
   attr(x, "orders") <- NULL
+  attr(x, "clashing_orders") <- NULL
   class(x) <- "data.frame"
   x
 }
 
 `[.jkspecies` <- function(x, ...) {
   rows <- attr(x, "orders")
+  clashing <- attr(x, "clashing_orders")
   out <- NextMethod()
   if (!is.data.frame(out)) return(out)
   if (!identical(names(out), names(x))) return(as.data.frame.jkspecies(out))
-  by_set <- split(seq_len(nrow(rows)), factor(rows$data_set, levels = unique(x$data_set)))
-  kept <- unlist(by_set[as.character(out$data_set)], use.names = FALSE)
+  # The order rows of the data sets kept, by their keys.
+  kept <- order_key(rows$data_set, rows$title) %in% order_key(out$data_set, out$title)
   kept_rows <- rows[kept, , drop = FALSE]
   row.names(kept_rows) <- NULL
   attr(out, "orders") <- kept_rows
+  attr(out, "clashing_orders") <- clashing
+  class(out) <- class(x)
+  out
+}
+
+rbind.jkspecies <- function(..., deparse.level = 1) {
+  parts <- Filter(Negate(is.null), list(...))
+  plain <- lapply(parts, function(p) if (inherits(p, "jkspecies")) as.data.frame.jkspecies(p) else p)
+  out <- do.call(rbind, c(plain, list(deparse.level = deparse.level)))
+  results <- Filter(function(p) inherits(p, "jkspecies"), parts)
+  if (!is.data.frame(out) || !length(results) || !identical(names(out), names(results[[1L]]))) {
+    return(out)
+  }
+  # Each result's order rows, once for each key: a key that two results
+  # hold with different rows is one that orders() cannot tell apart.
+  pieces <- lapply(results, orders)
+  rows <- do.call(rbind, pieces)
+  part <- rep.int(seq_along(pieces), vapply(pieces, nrow, integer(1L)))
+  key <- order_key(rows$data_set, rows$title)
+  first <- tapply(part, key, min)
+  keep <- part == first[key]
+  clashing <- unlist(lapply(results, attr, "clashing_orders"))
+  if (any(!keep)) {
+    cells <- do.call(paste, c(lapply(rows, function(v) {
+      if (is.double(v)) shortest_text(v) else as.character(v)
+    }), sep = "\t"))
+    blocks <- tapply(cells, paste(key, part, sep = "\n"), paste, collapse = "\n")
+    block_key <- key[match(names(blocks), paste(key, part, sep = "\n"))]
+    variants <- tapply(unname(blocks), block_key, function(b) length(unique(b)))
+    clashing <- c(clashing, names(variants)[variants > 1L])
+  }
+  rows <- rows[keep, , drop = FALSE]
+  row.names(rows) <- NULL
+  attr(out, "orders") <- rows
+  attr(out, "clashing_orders") <- if (length(clashing)) unique(clashing)
+  class(out) <- c("jkspecies", "data.frame")
   out
 }
 
@@ -59,7 +133,8 @@ print.summary.jkspecies <- function(x, digits = max(3L, getOption("digits") - 3L
   results <- x$results
   for (i in seq_len(nrow(results))) {
     r <- results[i, ]
-    o <- x$orders[x$orders$data_set == r$data_set & !is.na(x$orders$order), , drop = FALSE]
+    o <- x$orders[x$orders$data_set == r$data_set & x$orders$title == r$title &
+                    !is.na(x$orders$order), , drop = FALSE]
     cat(sprintf("data set %d: %s\n", r$data_set, r$title))
     cat(sprintf("  S = %s, t = %s, %d frequency classes\n", format(r$S), format(r$t), r$n))
     if (nrow(o)) {

@@ -13,16 +13,21 @@ jackknife_incidence(x, group = NULL, samples = c("rows", "columns"),
                     coefficients = c("finite", "limit"))
 }
 \arguments{
-  \item{x}{a matrix or data frame with one row per sample and one column per
-    species (or the reverse, with \code{samples = "columns"}). A species is
-    present in a sample where its cell is above 0: cells are logical, 0 and
-    1, or counts, whole numbers of at least 0. A data frame read with
-    \code{read.csv(file, row.names = 1)} has the samples' names as its row
-    names.}
+  \item{x}{a matrix, a data frame or a sparse matrix of the \pkg{Matrix}
+    package (a \code{dgCMatrix}, a \code{dgTMatrix}, or any that converts
+    to one) with one row per sample and one column per species (or the
+    reverse, with \code{samples = "columns"}). A species is present in a
+    sample where its cell is above 0: cells are logical, 0 and 1, or counts,
+    whole numbers of at least 0 (\pkg{bit64}'s \code{integer64} too). A
+    data frame read with \code{read.csv(file, row.names = 1)} has the
+    samples' names as its row names. A sparse matrix is read as its nonzero
+    cells, never laid out densely. A \pkg{phyloseq} object, or its
+    \code{otu_table}, is read as its \code{taxa_are_rows} says.}
   \item{group}{\code{NULL} for one data set of all the samples; or a vector
     with one value per sample; or the name of a column of \code{x} (a row,
     with \code{samples = "columns"}) that holds them, and is then no
-    species.}
+    species; of a \pkg{phyloseq} object, a field of its
+    \code{sample_data}.}
   \item{samples}{whether the samples are the rows of \code{x} or its columns.}
   \item{alpha, level}{the significance level of the tests between orders
     and the confidence level of the interval, as in \code{\link{jackknife}}.}
@@ -33,8 +38,9 @@ jackknife_incidence(x, group = NULL, samples = c("rows", "columns"),
     \option{--coefficients=limit}.}
 }
 \details{
-  One data set per group value, in order of first appearance, titled with the
-  value (as \code{as.character} gives it); without \code{group} the whole
+  One data set per group value, in order of first appearance (a factor's in
+  the order of its levels, those that occur), titled with the value (as
+  \code{as.character} gives it; an \code{integer64}'s digits); without \code{group} the whole
   table is one data set, titled with the expression given for \code{x}. S is
   the number of species present in at least one of a data set's samples
   (\eqn{K} of them, the \code{samples} column), \eqn{f_i} the number
@@ -45,9 +51,11 @@ jackknife_incidence(x, group = NULL, samples = c("rows", "columns"),
   in more samples, or in all \eqn{K} in the finite form, counts in S only,
   which changes nothing). The \code{coefficients} column says which form.
 
-  A cell that is \code{NA}, negative, fractional or infinite, a column of
-  \code{x} that holds no numbers or logical values, or a \code{group} column
-  that is not there, is an error naming the row and the column.
+  A cell that is \code{NA} or \code{NaN}, negative, fractional or
+  infinite, a column of \code{x} that holds no numbers or logical values,
+  or a \code{group} column that is not there, is an error naming the row
+  and the column (the first such cell row by row). A long call stops at an
+  interrupt (Ctrl-C, Esc) within some milliseconds.
 
   Titles are trimmed of the blanks that end them, as the program trims them,
   but kept whole: the program cuts a title to 80 bytes, the package does not,
@@ -55,7 +63,8 @@ jackknife_incidence(x, group = NULL, samples = c("rows", "columns"),
 }
 \value{
   A data frame of class \code{c("jkspecies", "data.frame")}, one row per data
-  set, in the columns of the program's \option{--format=csv} output (see
+  set, its row names the titles (made unique where two are the same), in the
+  columns of the program's \option{--format=csv} output (see
   \code{\link{jackknife}}); \code{\link{orders}} gives the estimate of every
   order.
 }

@@ -13,12 +13,13 @@ orders(x)
     or \code{\link{jackknife_abundance}}.}
 }
 \value{
-  A data frame with one row per order \eqn{k = 1, \dots, n} of each data set,
-  in the columns \code{data_set}, \code{title}, \code{order} (\eqn{k}),
+  A data frame with one row per order \eqn{k = 1, \dots, n} of each data set
+  of \code{x}, in the order of \code{x}'s rows (found by each data set's
+  number and title: see \code{\link{jkspecies-methods}}), in the columns \code{data_set}, \code{title}, \code{order} (\eqn{k}),
   \code{estimate} (\eqn{N_k}), \code{se} (its standard error),
   \code{statistic} (\eqn{T_k}, of the step to order \eqn{k + 1}; 0 for the
-  last order), \code{p} (\eqn{P_k}, at most 1), \code{status} and
-  \code{message}. A data set whose computation failed has one row, its order
+  last order), \code{p} (\eqn{P_k}, at most 1), \code{alpha} (the level
+  it is tested against), \code{status} and \code{message}. A data set whose computation failed has one row, its order
   and values \code{NA}.
 }
 \seealso{\code{\link{jackknife}}.}

@@ -1,6 +1,6 @@
 // The package's compiled entry points, called from R through .Call: every
 // value they return comes from the core (jkspecies/jkspecies.h) and the
-// program's columns (output/result_fields.h). The R functions check and
+// program's columns (jkspecies/result_fields.h). The R functions check and
 // shape their arguments; nothing here prints.
 #include <Rcpp.h>
 
@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -19,6 +21,7 @@
 #include "jkspecies/jkspecies.h"
 #include "jkspecies/result_fields.h"
 #include "result_tables.h"
+#include "sparse_counts.h"
 #include "threads.h"
 
 namespace jkspecies::r {
@@ -102,8 +105,10 @@ class FrequencyList {
 // Data sets estimated at a time, and per thread at least.
 constexpr std::size_t kBatch = 4096;
 constexpr std::size_t kDataSetsPerThread = 1024;
-// Cells of a community matrix read per thread at least.
+// Cells of a community matrix read per thread at least, and between two looks
+// at R's interrupts (a few milliseconds' work).
 constexpr std::size_t kCellsPerThread = std::size_t{1} << 20;
+constexpr std::size_t kCellsBetweenChecks = std::size_t{1} << 22;
 
 // The data sets of several lists, one after the other, as one.
 class DataSetList {
@@ -156,6 +161,8 @@ Rcpp::List estimateAll(std::span<const FrequencyList> parts, const Rcpp::Charact
   for (std::size_t set = 0; set < sets.size(); ++set) {
     const std::size_t batch = set % kBatch;
     if (batch == 0) {
+      // Between batches, with no thread running: Ctrl-C stops the call here.
+      Rcpp::checkUserInterrupt();
       const std::size_t count = std::min(kBatch, sets.size() - set);
       for (std::size_t i = 0; i < count; ++i) {
         estimators[i] = estimatorSet.estimatorFor(sets.samples(set + i), sets.form(set + i));
@@ -216,10 +223,16 @@ Rcpp::List grouped(const Rcpp::NumericMatrix& x, bool transposed, bool abundance
   }
 
   FrequencyList sets;
+  std::size_t sinceCheck = 0;
   for (std::size_t set = 0; set < dataSets; ++set) {
     const auto first = static_cast<std::size_t>(starts[static_cast<R_xlen_t>(set)]);
     const auto end = static_cast<std::size_t>(starts[static_cast<R_xlen_t>(set + 1)]);
     if (end < first) throw std::invalid_argument("the groups do not cover the rows");
+    sinceCheck += (end - first + 1) * (counts.columns + 1);
+    if (sinceCheck >= kCellsBetweenChecks) {
+      sinceCheck = 0;
+      Rcpp::checkUserInterrupt();
+    }
     const std::span<const std::size_t> group(indices.data() + first, end - first);
     if (abundance) {
       sets.add(abundanceFrequencies(counts, group));
@@ -255,6 +268,8 @@ class SiteBlocks {
       : x_(x), n_(n), m_(m), rows_(std::max<std::size_t>(1, m == 0 ? n : kBlockCells / m)) {}
 
   std::size_t count() const { return n_ == 0 ? 0 : (n_ - 1) / rows_ + 1; }
+  // The cells of a block.
+  std::size_t cells() const { return rows_ * m_; }
 
   // The frequencies of block `index`'s sites, or its first bad cell; `cells`
   // is room for one block. Calls nothing of R's: blocks may be read on
@@ -293,10 +308,18 @@ Rcpp::List sites(const Cell* x, std::size_t n, std::size_t m, const Rcpp::Charac
   const SiteBlocks<Cell> blocks(x, n, m);
   std::vector<FrequencyList> frequencies(blocks.count());
   std::vector<std::optional<CellPosition>> bad(blocks.count());
-  forEachTask(blocks.count(), threadsFor(n * m, kCellsPerThread), [&](std::size_t block) {
-    std::vector<double> cells;
-    blocks.read(block, cells, frequencies[block], bad[block]);
-  });
+  const unsigned threads = threadsFor(n * m, kCellsPerThread);
+  // A few blocks a thread at a time, R's interrupts looked at between them.
+  const std::size_t piece = std::max<std::size_t>(
+      threads * kCellsBetweenChecks / std::max<std::size_t>(blocks.cells(), 1), 1);
+  for (std::size_t first = 0; first < blocks.count(); first += piece) {
+    const std::size_t count = std::min(piece, blocks.count() - first);
+    forEachTask(count, threads, [&](std::size_t i) {
+      std::vector<double> cells;
+      blocks.read(first + i, cells, frequencies[first + i], bad[first + i]);
+    });
+    Rcpp::checkUserInterrupt();
+  }
   for (std::size_t block = 0; block < blocks.count(); ++block) {
     if (bad[block]) return invalidCell(bad[block]->row, bad[block]->column);
   }
@@ -319,6 +342,40 @@ Rcpp::List sites(SEXP x, const Rcpp::CharacterVector& titles, double alpha, doub
       throw std::invalid_argument("x holds no numbers");
   }
 }
+
+// The data sets of a dgCMatrix's slots: data set codes[s] (from 0; -1 none)
+// for sample s, its rows or its columns.
+Rcpp::List sparse(const Rcpp::IntegerVector& pointers, const Rcpp::IntegerVector& rows,
+                  const Rcpp::NumericVector& values, const Rcpp::IntegerVector& dimensions,
+                  bool samplesAreRows, bool abundance, const Rcpp::IntegerVector& codes,
+                  const Rcpp::CharacterVector& titles, double alpha, double level,
+                  CoefficientForm form) {
+  if (dimensions.size() != 2) throw std::invalid_argument("a matrix has two dimensions");
+  const CompressedColumns table{{pointers.begin(), static_cast<std::size_t>(pointers.size())},
+                                {rows.begin(), static_cast<std::size_t>(rows.size())},
+                                {values.begin(), static_cast<std::size_t>(values.size())},
+                                static_cast<std::size_t>(dimensions[0]),
+                                static_cast<std::size_t>(dimensions[1])};
+  const auto dataSets = static_cast<std::size_t>(titles.size());
+  const SparseTally tally = tallyCompressedColumns(
+      table, samplesAreRows, {codes.begin(), static_cast<std::size_t>(codes.size())}, dataSets,
+      !abundance);
+  if (tally.invalid) return invalidCell(tally.invalid->row, tally.invalid->column);
+  FrequencyList sets;
+  for (std::size_t set = 0; set < dataSets; ++set) {
+    if (abundance) {
+      sets.add(abundanceFrequencies(tally.histograms[set]));
+    } else {
+      sets.add(incidenceFrequencies(tally.histograms[set], tally.samples[set], form),
+               tally.samples[set], form);
+    }
+  }
+  return estimateAll({&sets, 1}, titles, alpha, level);
+}
+
+// bit64's integer64: doubles whose bits are those of an int64_t, its NA the
+// smallest one.
+constexpr std::int64_t kInteger64Na = std::numeric_limits<std::int64_t>::min();
 
 }  // namespace
 
@@ -356,6 +413,61 @@ SEXP jk_table(SEXP x, SEXP transposed, SEXP abundance, SEXP rows, SEXP starts, S
                                Rcpp::as<double>(alpha), Rcpp::as<double>(level),
                                Rcpp::as<bool>(finite) ? jkspecies::CoefficientForm::kFinite
                                                       : jkspecies::CoefficientForm::kLimit);
+  END_RCPP
+}
+
+SEXP jk_sparse(SEXP pointers, SEXP rows, SEXP values, SEXP dimensions, SEXP samplesAreRows,
+               SEXP abundance, SEXP codes, SEXP titles, SEXP alpha, SEXP level, SEXP finite) {
+  BEGIN_RCPP
+  return jkspecies::r::sparse(Rcpp::IntegerVector(pointers), Rcpp::IntegerVector(rows),
+                              Rcpp::NumericVector(values), Rcpp::IntegerVector(dimensions),
+                              Rcpp::as<bool>(samplesAreRows), Rcpp::as<bool>(abundance),
+                              Rcpp::IntegerVector(codes), Rcpp::CharacterVector(titles),
+                              Rcpp::as<double>(alpha), Rcpp::as<double>(level),
+                              Rcpp::as<bool>(finite) ? jkspecies::CoefficientForm::kFinite
+                                                     : jkspecies::CoefficientForm::kLimit);
+  END_RCPP
+}
+
+// The whole numbers of an integer64 vector as doubles (NA for its NA), the
+// attributes but its class kept: the values a count is checked by.
+SEXP jk_integer64_doubles(SEXP x) {
+  BEGIN_RCPP
+  if (TYPEOF(x) != REALSXP) throw std::invalid_argument("an integer64 vector holds doubles");
+  const R_xlen_t n = XLENGTH(x);
+  Rcpp::NumericVector out(n);
+  const double* in = REAL(x);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    std::int64_t value;
+    std::memcpy(&value, in + i, sizeof value);
+    out[i] = value == jkspecies::r::kInteger64Na ? NA_REAL : static_cast<double>(value);
+  }
+  SEXP dimensions = Rf_getAttrib(x, R_DimSymbol);
+  if (!Rf_isNull(dimensions)) out.attr("dim") = dimensions;
+  SEXP names = Rf_getAttrib(x, R_DimNamesSymbol);
+  if (!Rf_isNull(names)) out.attr("dimnames") = names;
+  return out;
+  END_RCPP
+}
+
+// The digits of an integer64 vector's values (NA for its NA), as group keys.
+SEXP jk_integer64_text(SEXP x) {
+  BEGIN_RCPP
+  if (TYPEOF(x) != REALSXP) throw std::invalid_argument("an integer64 vector holds doubles");
+  const R_xlen_t n = XLENGTH(x);
+  Rcpp::CharacterVector out(n);
+  const double* in = REAL(x);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    std::int64_t value;
+    std::memcpy(&value, in + i, sizeof value);
+    if (value == jkspecies::r::kInteger64Na) {
+      out[i] = NA_STRING;
+    } else {
+      char text[24];
+      out[i] = std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
+  }
+  return out;
   END_RCPP
 }
 

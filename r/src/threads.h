@@ -14,9 +14,10 @@
 namespace jkspecies::r {
 
 // The threads for `units` units of work (cells read, data sets estimated):
-// one for small calls, at most four.
+// one for small calls, at most eight (as the program has at most eight
+// workers), and never more than the CPUs the process may use.
 inline unsigned threadsFor(std::size_t units, std::size_t unitsPerThread) {
-  const std::size_t wanted = std::min<std::size_t>(units / unitsPerThread, 4);
+  const std::size_t wanted = std::min<std::size_t>(units / unitsPerThread, 8);
   return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, availableCpus()));
 }
 

@@ -67,3 +67,20 @@ write_table <- function(x, first = "name") {
   utils::write.csv(table, file, row.names = FALSE, quote = TRUE)
   file
 }
+
+# A data frame without its row names, for comparing values alone.
+unname_rows <- function(x) {
+  row.names(x) <- NULL
+  x
+}
+
+# A result's values and order rows, without its titles and row names: for
+# comparing results of tables given in different forms.
+values_of <- function(r) {
+  summary <- as.data.frame(r)
+  summary$title <- NULL
+  row.names(summary) <- NULL
+  rows <- orders(r)
+  rows$title <- NULL
+  list(summary = summary, orders = rows)
+}

@@ -50,7 +50,7 @@ test_that("a missing group column, or bad groups, are errors", {
   expect_error(jackknife_incidence(counts(), group = c("u", NA, "v")),
                'the group of row 2 \\("b"\\) is NA')
   expect_error(jackknife_incidence(x), 'column 4 \\("site"\\) of x holds character, not counts')
-  expect_error(jackknife_incidence(letters), "x must be a matrix or a data frame")
+  expect_error(jackknife_incidence(letters), "x must be a matrix, a data frame or a sparse matrix")
   expect_error(jackknife_abundance(matrix("1", 1, 1)), "x holds character values, not counts")
 })
 

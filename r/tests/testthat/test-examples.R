@@ -31,7 +31,7 @@ test_that("frequencies of K samples give the program's rows for --samples=K", {
   beetles <- read_example("beetles.csv")
   oak <- jackknife_incidence(beetles[beetles$site == "Oak wood", ], group = "site")
   f <- jackknife(c(4, 3, 6, 3, 1, 0, 0, 0, 0), S = 19, samples = 10)
-  expect_identical(as.data.frame(f)[-(1:2)], as.data.frame(oak)[-(1:2)])
+  expect_identical(unname_rows(as.data.frame(f)[-(1:2)]), unname_rows(as.data.frame(oak)[-(1:2)]))
   args <- c("--format=csv", "--samples=10")
   typed <- c("OAK", "19 9", "4 3 6 3 1 0 0 0 0")
   expect_program_table(f, run_program(args, input = typed), ignore = "title")

@@ -50,12 +50,12 @@ test_that("titles are trimmed as the program trims them, and kept whole", {
   x <- matrix(c(1, 2, 0, 1), 2, dimnames = list(c("plot 1  ", strrep("long name ", 10)), NULL))
   r <- jackknife_abundance(x)
   expect_identical(r$title, c("plot 1", trimws(strrep("long name ", 10), "right")))
-  # Group values that are numbers or factors are titles as R prints them, in
-  # order of first appearance.
+  # Group values that are numbers are titles as R prints them, in order of
+  # first appearance; a factor's in the order of its levels, those that occur.
   # (Such small tables fail: only their titles count here.)
   r <- suppressWarnings(jackknife_incidence(matrix(1, 3, 2),
-                                            group = factor(c("b", "a", "b"), levels = c("a", "b"))))
-  expect_identical(r$title, c("b", "a"))
+                                            group = factor(c("b", "a", "b"), levels = c("c", "a", "b"))))
+  expect_identical(r$title, c("a", "b"))
   r <- suppressWarnings(jackknife_incidence(matrix(1, 3, 2), group = c(2.5, 2.5, 10)))
   expect_identical(r$title, c("2.5", "10"))
 })
@@ -78,4 +78,22 @@ test_that("print, summary and plot run for one data set, several, and failures",
   }
   grDevices::dev.off()
   expect_gt(file.size(file), 0)
+})
+
+test_that("?jackknife lists every column of a result, and ?orders every order column", {
+  db <- tools::Rd_db("jkspecies", lib.loc = dirname(system.file(package = "jkspecies")))
+  section <- function(page, tag) {
+    rd <- db[[page]]
+    tags <- vapply(rd, function(part) attr(part, "Rd_tag"), character(1L))
+    paste(unlist(rd[tags == tag]), collapse = " ")
+  }
+  value <- section("jackknife.Rd", "\\value")
+  named <- function(text, name) grepl(paste0("(^|[^A-Za-z0-9_])", name, "([^A-Za-z0-9_]|$)"), text)
+  for (name in names(jackknife(c(20, 5, 3, 2, 1), S = 31))) {
+    expect_true(named(value, name), label = paste("?jackknife names", name))
+  }
+  value <- section("orders.Rd", "\\value")
+  for (name in names(orders(jackknife(c(20, 5, 3, 2, 1), S = 31)))) {
+    expect_true(named(value, name), label = paste("?orders names", name))
+  }
 })
