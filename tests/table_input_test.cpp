@@ -12,8 +12,10 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/file_text.h"
@@ -134,6 +136,95 @@ struct TableCase {
   std::vector<std::string> dialogueOptions = {};  // --samples=K for the finite form
 };
 
+// Whether a warning is one of Chao's estimate or ACE/ICE.
+bool isRichnessWarning(std::string_view text) {
+  for (const std::string_view name : {"Chao1", "Chao2", "ACE ", "ACE:", "ICE ", "ICE:"}) {
+    if (text.starts_with(name)) return true;
+  }
+  return false;
+}
+
+// A cell's text without the warnings of Chao's estimate and ACE/ICE among
+// the "; "-joined texts.
+std::string withoutRichnessWarnings(std::string_view warnings) {
+  std::string kept;
+  while (!warnings.empty()) {
+    const std::size_t stop = warnings.find("; ");
+    const std::string_view text = warnings.substr(0, stop);
+    if (!isRichnessWarning(text)) kept += (kept.empty() ? "" : "; ") + std::string(text);
+    warnings = stop == std::string_view::npos ? std::string_view() : warnings.substr(stop + 2);
+  }
+  return kept;
+}
+
+// A CSV cell as csvCellsOf leaves it (its quotes kept), from its text, and
+// back.
+std::string csvCell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted.push_back(c);
+    if (c == '"') quoted.push_back('"');
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+std::string csvText(const std::string& cell) {
+  if (!cell.starts_with('"')) return cell;
+  std::string text;
+  for (std::size_t i = 1; i + 1 < cell.size(); ++i) {
+    text.push_back(cell[i]);
+    if (cell[i] == '"') ++i;
+  }
+  return text;
+}
+
+std::vector<std::string> csvCellsOf(const std::string& line);
+
+// An output of `format` without Chao's estimate and ACE/ICE (the cells chao
+// .. ace_upper, the JSON objects "chao" and "ace") and their warnings: what
+// the rows of tables show of the jackknife and of the data, which these
+// cases are about (richness_tables_test checks the others on every kind of
+// table, where the table knows more than typed counts tell). An output
+// without them as it is.
+std::string withoutRichness(const std::string& output, const std::string& format = "--format=csv") {
+  if (format == "--format=json") {
+    static const std::regex objects(R"("chao":\{[^}]*\},"ace":\{[^}]*\},)");
+    static const std::regex warning(R"("(Chao[12]|ACE|ICE)[ :][^"]*",?)");
+    std::string out = std::regex_replace(std::regex_replace(output, objects, ""), warning, "");
+    return std::regex_replace(out, std::regex(R"(,\]\})"), "]}");
+  }
+  const char delimiter = format == "--format=tsv" ? '\t' : ',';
+  if (!output.starts_with(std::string("data_set") + delimiter + "title")) return output;
+  std::string lines;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    const std::size_t end = output.find('\n', at);
+    const std::string line = output.substr(at, end - at);
+    std::vector<std::string> cells;
+    if (delimiter == ',') {
+      cells = csvCellsOf(line);
+    } else {
+      std::istringstream split(line + "\t");
+      for (std::string cell; std::getline(split, cell, '\t');) cells.push_back(cell);
+    }
+    if (cells.size() > 23) {
+      cells.erase(cells.begin() + 15, cells.begin() + 23);
+      cells.back() = delimiter == ','
+                         ? csvCell(withoutRichnessWarnings(csvText(cells.back())))
+                         : withoutRichnessWarnings(cells.back());
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) joined += delimiter;
+      joined += cells[i];
+    }
+    lines += joined + "\n";
+    at = end == std::string::npos ? output.size() : end + 1;
+  }
+  return lines;
+}
+
 // The samples of each data set in a CSV or TSV summary or in JSON Lines, in
 // order, and the output with them left out, as the dialogue writes it (no
 // title here holds a delimiter or a quote).
@@ -241,8 +332,8 @@ TEST_P(TableFormatTest, EveryFormatGivesWhatTheDialogueGivesForTheSameCounts) {
     if (format == "--format=text") {
       EXPECT_EQ(table.output, withoutPrompts(dialogue.output));
     } else {
-      std::string shown = table.output;
-      std::string typed = dialogue.output;
+      std::string shown = withoutRichness(table.output, format);
+      std::string typed = withoutRichness(dialogue.output, format);
       EXPECT_EQ(takeSamples(shown, format), c.samples);
       // The dialogue knows the samples only from --samples.
       EXPECT_EQ(takeSamples(typed, format),
@@ -282,7 +373,8 @@ TEST_P(TableFailureTest, EndsTheRunWithOneDiagnostic) {
 
 const std::string kSummary =
     "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
-    "level,alpha,status,message,warnings\n";
+    "chao,chao_se,chao_lower,chao_upper,ace,ace_se,ace_lower,ace_upper,level,alpha,status,message,"
+    "warnings\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableFailureTest,
@@ -453,9 +545,10 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
     }
     const ProgramRun dialogue =
         runProgram(JKSPECIES_BINARY, replaceFiles(c.answers, directory), formats);
-    EXPECT_EQ(withoutSamples(run.output), withoutSamples(dialogue.output));
+    EXPECT_EQ(withoutSamples(withoutRichness(run.output)),
+              withoutSamples(withoutRichness(dialogue.output)));
   } else {
-    EXPECT_EQ(run.output, replaceFiles(c.output, directory));
+    EXPECT_EQ(withoutRichness(run.output), replaceFiles(c.output, directory));
   }
   EXPECT_EQ(run.errors, replaceFiles(c.errors, directory));
   EXPECT_EQ(run.status, c.status);

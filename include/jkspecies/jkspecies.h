@@ -445,6 +445,19 @@ RichnessEstimate chaoEstimate(double S, std::span<const double> frequencies,
 RichnessEstimate aceEstimate(double S, std::span<const double> frequencies,
                              const RichnessData& data, double z);
 
+// Both, of a data set beside its jackknife estimate, as the program and the
+// packages give them: undefined where the jackknife refused the data
+// themselves (a failure of Step::kData: a value that is not finite, more
+// frequencies than orders, a class above the samples), whose values no
+// estimator takes; each on its own otherwise, whatever became of the
+// jackknife's computation.
+struct RichnessEstimates {
+  RichnessEstimate chao;
+  RichnessEstimate ace;
+};
+RichnessEstimates richnessEstimates(double S, std::span<const double> frequencies,
+                                    const RichnessData& data, double z, const Estimate& jackknife);
+
 // Tables of samples or sites by species, as S, t and frequencies.
 //
 // A species' class is the number of samples it is present in (incidence), or

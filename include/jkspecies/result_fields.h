@@ -102,9 +102,13 @@ void appendValueWarnings(std::string& texts, double S, std::span<const double> f
 
 // The same for its estimate: the finite form's tests stopped before an order
 // whose variance came out negative, no estimate to give (one sample, t below
-// 1, no species), an estimate or an interval bound below S; Chao's or the
-// coverage estimate undefined, or without a standard error, and why.
+// 1, no species), an estimate or an interval bound below S.
 void appendEstimateWarnings(std::string& texts, const DataSetResult& result);
+
+// The same for Chao's estimate and ACE/ICE: undefined, or without a standard
+// error, and why (their reasons), named Chao1 and ACE for abundance data,
+// Chao2 and ICE where the data set has samples.
+void appendRichnessWarnings(std::string& texts, const DataSetResult& result);
 
 namespace result_fields {
 

@@ -185,6 +185,9 @@ void appendJackknifeWarnings(std::string& texts, const DataSetResult& result) {
 
 void appendEstimateWarnings(std::string& texts, const DataSetResult& result) {
   appendJackknifeWarnings(texts, result);
+}
+
+void appendRichnessWarnings(std::string& texts, const DataSetResult& result) {
   // Incidence data where the samples are known: Chao2 and ICE.
   const bool incidence = result.samples.has_value();
   appendRichnessWarning(texts, incidence ? "Chao2" : "Chao1", result.chao);

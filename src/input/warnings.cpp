@@ -113,15 +113,19 @@ void Warnings::checkValues(std::optional<std::int64_t> line) {
 }
 
 void Warnings::checkEstimate(std::optional<std::int64_t> line, const DataSetResult& result) {
-  if (!warningsOn_ && !hintsOn_) return;
   const std::size_t from = texts_.size();
   appendEstimateWarnings(texts_, result);
-  if (texts_.size() == from) return;
-  // Written where either stream is on: they are about the number itself.
-  const bool on = warningsOn_;
-  warningsOn_ = true;
-  writeTexts(line, from);
-  warningsOn_ = on;
+  if (texts_.size() != from && (warningsOn_ || hintsOn_)) {
+    // Written where either stream is on: they are about the number itself.
+    const bool on = warningsOn_;
+    warningsOn_ = true;
+    writeTexts(line, from);
+    warningsOn_ = on;
+  }
+  // Why Chao's or the coverage estimate has no value goes to the warnings
+  // field alone: it is no mistake in the data, and an empty cell is not
+  // misread.
+  appendRichnessWarnings(texts_, result);
 }
 
 void Warnings::warnOfInput(std::string_view input, std::optional<std::int64_t> line,

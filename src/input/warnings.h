@@ -50,7 +50,8 @@ class Warnings {
 
   // Checks its estimate (appendEstimateWarnings): these are written also
   // where the warnings of the data are off, as in the plain dialogue, since
-  // they are about the number it gives.
+  // they are about the number it gives. Those of Chao's estimate and ACE/ICE
+  // (appendRichnessWarnings) are kept, not written.
   void checkEstimate(std::optional<std::int64_t> line, const DataSetResult& result);
 
   // The texts of the data set's warnings so far, each ended by a line feed,

@@ -141,8 +141,10 @@ bool BatchEstimator::estimateOne(DataSetBatch& batch, const DataSetBatch::Entry&
     const RichnessData data = dataSet.richness
                                   ? *dataSet.richness
                                   : countsRichnessData(dataSet.S, frequencies, dataSet.samples);
-    result.chao = chaoEstimate(dataSet.S, frequencies, data, quantile_);
-    result.ace = aceEstimate(dataSet.S, frequencies, data, quantile_);
+    const RichnessEstimates richness =
+        richnessEstimates(dataSet.S, frequencies, data, quantile_, estimate);
+    result.chao = richness.chao;
+    result.ace = richness.ace;
   }
   warnings_.checkEstimate(entry.lastLine, result);
   result.warnings = warnings_.texts();

@@ -30,33 +30,52 @@ std::string written(Delimiter delimiter, RowsPer rows, const ResultOf& result) {
 
 const std::string kSummaryHeader =
     "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
+    "chao,chao_se,chao_lower,chao_upper,ace,ace_se,ace_lower,ace_upper,"
     "level,alpha,status,message,warnings\n";
 const std::string kOrdersHeader =
     "data_set,title,order,estimate,se,statistic,p,alpha,status,message,warnings\n";
 
 TEST(DelimitedWriterTest, SummaryRowOfAComputedDataSet) {
-  EXPECT_EQ(
-      written(Delimiter::kComma, RowsPer::kDataSet, {"PAIR", 35, 2.5, interpolated()}),
-      kSummaryHeader + "7,PAIR,35,2.5,2,,limit,3,1,2,0.25,66.5,8.125,54.5,86.25,0.9,0.05,ok,,\n");
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, {"PAIR", 35, 2.5, interpolated()}),
+            kSummaryHeader +
+                "7,PAIR,35,2.5,2,,limit,3,1,2,0.25,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n");
+}
+
+// Chao's estimate and ACE beside the jackknife's, each empty where undefined;
+// the rows of orders show neither.
+TEST(DelimitedWriterTest, ChaoAndAceAfterTheInterval) {
+  ResultOf result{"PAIR", 35, 2, interpolated()};
+  result.chao = {true, 36.5, 1.25, 35.25, 41.5, {}};
+  result.ace = {false, 0, 0, 0, 0, "every rare species is a singleton"};
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, result),
+            kSummaryHeader +
+                "7,PAIR,35,2,2,,limit,3,1,2,0.25,66.5,8.125,54.5,86.25,36.5,1.25,35.25,41.5,,,,,"
+                "0.9,0.05,ok,,\n");
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kOrder, result),
+            kOrdersHeader +
+                "7,PAIR,1,65,7.75,5.5,0,0.05,ok,,\n"
+                "7,PAIR,2,90,13.5,0,1,0.05,ok,,\n");
 }
 
 TEST(DelimitedWriterTest, ThetaOnlyAboveTheFirstOrderAndNoOrderLeavesItsCellEmpty) {
   ResultOf first{"A", 35, 2, interpolated()};
   first.estimate.selectedOrder = 1;
-  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, first),
-            kSummaryHeader + "7,A,35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,,\n");
+  EXPECT_EQ(
+      written(Delimiter::kComma, RowsPer::kDataSet, first),
+      kSummaryHeader + "7,A,35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n");
   ResultOf none{"A", 35, 2, interpolated()};
   none.estimate.selectedOrder = 0;
   none.estimate.interval = {};
   EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, none),
-            kSummaryHeader + "7,A,35,2,2,,limit,3,1,,,66.5,8.125,,,0.9,0.05,ok,,\n");
+            kSummaryHeader + "7,A,35,2,2,,limit,3,1,,,66.5,8.125,,,,,,,,,,,0.9,0.05,ok,,\n");
 }
 
 TEST(DelimitedWriterTest, FailureLeavesTheResultsEmpty) {
-  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, {"F", 5, 2, failed(kFailure)}),
-            kSummaryHeader +
-                "7,F,5,2,2,,limit,3,1,,,,,,,0.9,0.05,LI-03,\"square root of a negative number, "
-                "\"\"x\"\"\",\n");
+  EXPECT_EQ(
+      written(Delimiter::kComma, RowsPer::kDataSet, {"F", 5, 2, failed(kFailure)}),
+      kSummaryHeader +
+          "7,F,5,2,2,,limit,3,1,,,,,,,,,,,,,,,0.9,0.05,LI-03,\"square root of a negative number, "
+          "\"\"x\"\"\",\n");
   EXPECT_EQ(
       written(Delimiter::kComma, RowsPer::kOrder, {"F", 5, 2, failed(kFailure)}),
       kOrdersHeader + "7,F,,,,,,0.05,LI-03,\"square root of a negative number, \"\"x\"\"\",\n");
@@ -82,9 +101,9 @@ TEST(DelimitedWriterTest, SamplesAndTheFrequenciesThereAre) {
   ResultOf sampled{"SITE", 35, 2, interpolated()};
   sampled.samples = 73;
   sampled.coefficients = CoefficientForm::kFinite;
-  EXPECT_EQ(
-      written(Delimiter::kComma, RowsPer::kDataSet, sampled),
-      kSummaryHeader + "7,SITE,35,2,2,73,finite,3,1,2,0.25,66.5,8.125,54.5,86.25,0.9,0.05,ok,,\n");
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, sampled),
+            kSummaryHeader +
+                "7,SITE,35,2,2,73,finite,3,1,2,0.25,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n");
   ResultOf oneClass{"ONE", 35, 1, interpolated()};
   const DataSetResult one = oneClass.result();
   const DataSetResult none = oneClass.result();
@@ -121,10 +140,11 @@ TEST(DelimitedWriterTest, SamplesAndTheFrequenciesThereAre) {
                 {}},
                none.title);
   output.flush();
-  EXPECT_EQ(sink.bytes(), kSummaryHeader +
-                              "7,ONE,3,1,1,,limit,3,,2,0.25,66.5,8.125,54.5,86.25,0.9,0.25,ok,,\n"
-                              // No class: no estimate to give.
-                              "7,ONE,0,0,0,4,finite,,,,,,,,,0.9,0.25,ok,,\n");
+  EXPECT_EQ(sink.bytes(),
+            kSummaryHeader +
+                "7,ONE,3,1,1,,limit,3,,2,0.25,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.25,ok,,\n"
+                // No class: no estimate to give.
+                "7,ONE,0,0,0,4,finite,,,,,,,,,,,,,,,,,0.9,0.25,ok,,\n");
 }
 
 // A hostile title as each format writes it.
@@ -142,7 +162,7 @@ TEST_P(HostileTitleTest, KeepsTheRowOneRecord) {
   const TitleCase& c = GetParam();
   ResultOf result{c.title, 35, 2, interpolated()};
   result.estimate.selectedOrder = 1;
-  const std::string tail = ",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,,\n";
+  const std::string tail = ",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n";
   EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, result),
             kSummaryHeader + "7," + c.csv + tail);
   std::string tsvTail = tail;
@@ -172,7 +192,7 @@ TEST(DelimitedWriterTest, RowLongerThanTheBufferComesOutWhole) {
   ResultOf result{title, 35, 2, interpolated()};
   result.estimate.selectedOrder = 1;
   const std::string row =
-      "7,\"" + title + "\",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,,\n";
+      "7,\"" + title + "\",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n";
   MemorySink sink;
   RecordWriter output(sink);
   DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet);
@@ -216,7 +236,8 @@ TEST(DelimitedWriterTest, HeaderAloneWithoutDataSets) {
   EXPECT_EQ(sink.bytes(),
             "data_set\ttitle\tS\tt\tn\tsamples\tcoefficients\tf1\tf2\tselected_"
             "order\ttheta\testimate\tse\t"
-            "lower\tupper\tlevel\talpha\tstatus\tmessage\twarnings\n");
+            "lower\tupper\tchao\tchao_se\tchao_lower\tchao_upper\tace\tace_se\tace_lower\tace_"
+            "upper\tlevel\talpha\tstatus\tmessage\twarnings\n");
 }
 
 }  // namespace

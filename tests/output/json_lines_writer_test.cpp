@@ -49,6 +49,8 @@ TEST(JsonLinesWriterTest, ObjectOfAComputedDataSet) {
             "{\"order\":2,\"estimate\":90,\"se\":13.5,\"statistic\":0,\"p\":1}],"
             "\"selected_order\":2,\"theta\":0.25,\"estimate\":71.25,\"se\":8.5,"
             "\"ci\":{\"level\":0.95,\"method\":\"log-normal\",\"lower\":57.5,\"upper\":92},"
+            "\"chao\":{\"estimate\":null,\"se\":null,\"lower\":null,\"upper\":null},"
+            "\"ace\":{\"estimate\":null,\"se\":null,\"lower\":null,\"upper\":null},"
             "\"alpha\":0.05,\"status\":\"ok\",\"message\":null,\"warnings\":[]}\n");
 }
 
@@ -59,6 +61,8 @@ TEST(JsonLinesWriterTest, NullsWhereAFailedDataSetHasNoValues) {
             "\"frequencies\":[3,1],\"orders\":null,"
             "\"selected_order\":null,\"theta\":null,\"estimate\":null,\"se\":null,"
             "\"ci\":{\"level\":0.95,\"method\":null,\"lower\":null,\"upper\":null},"
+            "\"chao\":{\"estimate\":null,\"se\":null,\"lower\":null,\"upper\":null},"
+            "\"ace\":{\"estimate\":null,\"se\":null,\"lower\":null,\"upper\":null},"
             "\"alpha\":0.05,\"status\":\"KO-01\",\"message\":\"division by zero in \\\"T\\\"\","
             "\"warnings\":[]}\n");
 }
