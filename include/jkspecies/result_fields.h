@@ -86,11 +86,34 @@ struct DataSetResult {
   RichnessEstimate ace;
 };
 
+// What a data set lacks to give an estimate, if anything.
+enum class MissingForAnEstimate : std::uint8_t {
+  kNothing,
+  kSamples,  // only 1 sample
+  kClasses,  // t below 1
+  kSpecies   // S = 0 and every frequency 0
+};
+
+// Inline, as it is asked for each cell of the estimate.
+inline MissingForAnEstimate missingForAnEstimate(const DataSetResult& result) {
+  if (result.samples == 1u) return MissingForAnEstimate::kSamples;
+  if (result.frequencies.empty()) return MissingForAnEstimate::kClasses;
+  if (result.S == 0.0) {
+    for (const double f : result.frequencies) {
+      if (f != 0.0) return MissingForAnEstimate::kNothing;
+    }
+    return MissingForAnEstimate::kSpecies;
+  }
+  return MissingForAnEstimate::kNothing;
+}
+
 // Whether the data set gives an estimate: its computation succeeded, and it
 // has the samples, classes and species one needs (not one sample, t below 1,
 // or S = 0 with every frequency 0). The tables leave the estimate's cells
 // empty otherwise.
-bool givesAnEstimate(const DataSetResult& result);
+inline bool givesAnEstimate(const DataSetResult& result) {
+  return result.estimate.ok() && missingForAnEstimate(result) == MissingForAnEstimate::kNothing;
+}
 
 // The warnings of a data set's values, each a sentence and a line feed,
 // appended to `texts`: a negative or fractional frequency (class by class), S

@@ -30,27 +30,21 @@ void appendFrequencyWarning(std::string& texts, std::size_t i, double f, std::st
   texts += '\n';
 }
 
-bool allZero(std::span<const double> frequencies) {
-  for (const double f : frequencies) {
-    if (f != 0.0) return false;
-  }
-  return true;
-}
-
 // Why a data set gives no estimate, where it gives none: a sentence.
 std::string_view noEstimateReason(const DataSetResult& result) {
-  if (result.samples == 1u) {
-    return result.coefficients == CoefficientForm::kFinite
-               ? "only 1 sample: the jackknife needs 2 or more, and the coefficients of 1 sample "
-                 "have no order; there is no estimate to give"
-               : "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is "
-                 "tested; there is no estimate to give";
-  }
-  if (result.frequencies.empty()) {
-    return "t is below 1: with no frequency class there is no estimate to give";
-  }
-  if (result.S == 0.0 && allZero(result.frequencies)) {
-    return "S = 0 and every frequency is 0: with no species there is no estimate to give";
+  switch (missingForAnEstimate(result)) {
+    case MissingForAnEstimate::kSamples:
+      return result.coefficients == CoefficientForm::kFinite
+                 ? "only 1 sample: the jackknife needs 2 or more, and the coefficients of 1 "
+                   "sample have no order; there is no estimate to give"
+                 : "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is "
+                   "tested; there is no estimate to give";
+    case MissingForAnEstimate::kClasses:
+      return "t is below 1: with no frequency class there is no estimate to give";
+    case MissingForAnEstimate::kSpecies:
+      return "S = 0 and every frequency is 0: with no species there is no estimate to give";
+    case MissingForAnEstimate::kNothing:
+      break;
   }
   return {};
 }
@@ -74,10 +68,6 @@ constexpr std::string_view kOverCorrects =
     ": the jackknife over-corrects where f_1 is small against f_2";
 
 }  // namespace
-
-bool givesAnEstimate(const DataSetResult& result) {
-  return result.estimate.ok() && noEstimateReason(result).empty();
-}
 
 void appendValueWarnings(std::string& texts, double S, std::span<const double> frequencies,
                          std::optional<std::uint64_t> samples, CoefficientForm coefficients) {

@@ -1,5 +1,6 @@
 #include "output/delimited_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,11 @@ bool needsQuotes(std::string_view text) {
     if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
   }
   return false;
+}
+
+// Whether `text` holds `c`: memchr, many bytes at a step.
+bool holds(std::string_view text, char c) {
+  return !text.empty() && std::memchr(text.data(), c, text.size()) != nullptr;
 }
 
 // The most bytes a cell can take, its delimiter not counted.
@@ -91,24 +97,44 @@ char* writeCell(char* out, std::string_view text, RepeatedNumber&) {
   }
 }
 
-// The texts joined by "; ", as one cell: quoted as a text is, a line feed
-// between two texts written as "; ".
+// A text as writeCell writes the texts' (a text of them, without its line
+// feed), the quotes doubled where `quoted`.
 template <char kDelimiter>
-char* writeCell(char* out, result_fields::TextList list, RepeatedNumber&) {
-  std::string_view texts = list.texts;
-  if (!texts.empty() && texts.back() == '\n') texts.remove_suffix(1);
-  const bool quoted = kDelimiter == ',' && texts.find_first_of(",\"\r") != std::string_view::npos;
-  if (quoted) *out++ = '"';
-  for (const char c : texts) {
-    if (c == '\n') {
-      *out++ = ';';
-      *out++ = ' ';
-    } else if constexpr (kDelimiter == '\t') {
+char* writeText(char* out, std::string_view text, bool quoted) {
+  const bool changes =
+      kDelimiter == '\t' ? holds(text, '\t') || holds(text, '\r') : quoted && holds(text, '"');
+  if (!changes) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  for (const char c : text) {
+    if constexpr (kDelimiter == '\t') {
       *out++ = (c == '\t' || c == '\r') ? ' ' : c;
     } else {
       if (c == '"') *out++ = '"';
       *out++ = c;
     }
+  }
+  return out;
+}
+
+// The texts joined by "; ", as one cell: quoted as a text is, a line feed
+// between two texts written as "; ". Each text is found and copied whole:
+// warnings are long, and most rows of some inputs have them.
+template <char kDelimiter>
+char* writeCell(char* out, result_fields::TextList list, RepeatedNumber&) {
+  std::string_view texts = list.texts;
+  if (!texts.empty() && texts.back() == '\n') texts.remove_suffix(1);
+  const bool quoted =
+      kDelimiter == ',' && (holds(texts, ',') || holds(texts, '"') || holds(texts, '\r'));
+  if (quoted) *out++ = '"';
+  for (std::size_t at = 0; at < texts.size();) {
+    const std::size_t end = std::min(texts.find('\n', at), texts.size());
+    out = writeText<kDelimiter>(out, texts.substr(at, end - at), quoted);
+    if (end == texts.size()) break;
+    *out++ = ';';
+    *out++ = ' ';
+    at = end + 1;
   }
   if (quoted) *out++ = '"';
   return out;
