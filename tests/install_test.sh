@@ -7,7 +7,7 @@
 # program prints what `jkspecies --format=csv` does for the same data set.
 # "debian": `cpack -G DEB` makes a package that holds the program's files
 # under /usr, with the section, a maintainer, the dependencies
-# dpkg-shlibdeps computes (libhwy1 among them, and no libcsv3) and libhdf5's
+# dpkg-shlibdeps computes (neither libhwy1 nor libcsv3) and libhdf5's
 # package, the README and examples the man page's EXAMPLES use, and a
 # development package with the library's.
 # "lintian": lintian finds no error and no warning in those packages.
@@ -88,7 +88,8 @@ check_tree() {
 }
 
 # check_copyright FILE: the machine-readable copyright file that carries
-# LICENSE: its copyright line, and its terms as the text of License: Expat.
+# LICENSE: its copyright line, and its terms as the text of License: Expat;
+# then Highway's licence, for the code compiled from its headers.
 check_copyright() {
   local copyright=$1
   local holders terms expected
@@ -101,8 +102,12 @@ Files: *
 Copyright: $holders
 License: Expat
 $terms"
-  [ -n "$holders" ] && [ "$(cat "$copyright")" = "$expected" ] ||
+  [ -n "$holders" ] && [ "$(head -n "$(echo "$expected" | wc -l)" "$copyright")" = "$expected" ] ||
     fail "$copyright does not carry LICENSE: $(diff <(echo "$expected") "$copyright")"
+  grep -q '^License: Expat and Apache-2.0$' "$copyright" &&
+    grep -q 'Google LLC' "$copyright" &&
+    grep -q '/usr/share/common-licenses/Apache-2.0' "$copyright" ||
+    fail "$copyright does not name Highway's licence"
 }
 
 # check_binary FILE: no .comment section, libhdf5 not among the libraries
@@ -212,9 +217,9 @@ case "$mode" in
     depends=$(field Depends)
     [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
-    # Highway's dispatch is Debian's shared library; libcsv serves the tests
-    # only, and the program does not link it.
-    [[ "$depends" =~ (^|, )libhwy1\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    # Highway is compiled in from its headers, not loaded (its library's
+    # start-up costs every run); libcsv serves the tests only.
+    [[ ! "$depends" =~ libhwy ]] || fail "Depends: '$depends'"
     [[ ! "$depends" =~ libcsv ]] || fail "Depends: '$depends'"
     # libhdf5 is loaded when a BIOM 2.1 file is read, which dpkg-shlibdeps
     # cannot see: the package depends on the one that holds the library that
