@@ -55,6 +55,7 @@ add_custom_command(OUTPUT ${JKSPECIES_R_TARBALL}
   COMMAND ${JKSPECIES_R_COMMAND} CMD build --no-manual --no-build-vignettes jkspecies
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/r
   DEPENDS ${r_package_inputs} ${PROJECT_SOURCE_DIR}/cmake/stage_r_package.cmake
+          ${PROJECT_SOURCE_DIR}/CITATION.cff
           ${PROJECT_SOURCE_DIR}/include/jkspecies/jkspecies.h
           ${PROJECT_SOURCE_DIR}/include/jkspecies/result_fields.h
           ${PROJECT_SOURCE_DIR}/examples/beetles.csv ${PROJECT_SOURCE_DIR}/examples/birds.csv

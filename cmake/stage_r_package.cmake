@@ -73,6 +73,13 @@ if(NOT copyright MATCHES "^Copyright \\(c\\) ([0-9]+) (.+)$")
 endif()
 file(WRITE "${STAGE}/LICENSE" "YEAR: ${CMAKE_MATCH_1}\nCOPYRIGHT HOLDER: ${CMAKE_MATCH_2}\n")
 
+# The release's date, as CITATION.cff gives it, for DESCRIPTION's Date.
+file(STRINGS "${SOURCE_DIR}/CITATION.cff" released REGEX "^date-released: ")
+if(NOT released MATCHES "^date-released: ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+  message(FATAL_ERROR "CITATION.cff has no line 'date-released: YYYY-MM-DD'")
+endif()
+set(JKSPECIES_RELEASE_DATE "${CMAKE_MATCH_1}")
+
 set(PROJECT_VERSION "${VERSION}")
 set(JKSPECIES_MAINTAINER_NAME "${MAINTAINER_NAME}")
 set(JKSPECIES_MAINTAINER_EMAIL "${MAINTAINER_EMAIL}")
