@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "input/cell_count.h"
 #include "input/csv_lines.h"
 #include "input/data_set.h"
+#include "input/richness_counts.h"
 #include "input/sparse_histograms.h"
 #include "input/table_chunks.h"
 #include "input/table_header.h"
@@ -101,23 +103,37 @@ void fill(DataSet& dataSet, std::string_view title, const Frequencies& frequenci
   setFrequencies(dataSet, frequencies);
 }
 
-// The data set of an incidence group of `samples` samples, its t the orders
-// of `form`.
+// The data set of an abundance site, column or group of `individuals`.
+void fillAbundance(DataSet& dataSet, std::string_view title, const ClassHistogram& histogram,
+                   std::uint64_t individuals) {
+  fill(dataSet, title, abundanceFrequencies(histogram));
+  dataSet.richness = abundanceRichness(individuals);
+}
+
+// The data set of an incidence group of `samples` samples, `rareSamples` of
+// which hold a rare species, its t the orders of `form`.
 void fillIncidence(DataSet& dataSet, std::string_view title, const ClassHistogram& histogram,
-                   std::uint64_t samples, CoefficientForm form) {
+                   std::uint64_t samples, CoefficientForm form, std::uint64_t rareSamples) {
   fill(dataSet, title, incidenceFrequencies(histogram, samples, form));
   dataSet.samples = samples;
   dataSet.form = form;
+  dataSet.richness = incidenceRichness(samples, rareSamples);
 }
 
-// A species' samples or individuals in a data set, held in a byte: past
+// A species' individuals held in a byte, `total`, and `amount` more: past
 // kMaxClasses it stays at kMoreThanClasses, the class of every larger count.
+constexpr int addCounts(unsigned total, std::uint64_t amount) {
+  return countOfAmount(std::uint64_t{total} + static_cast<std::uint64_t>(countOfAmount(amount)));
+}
+
+// A species' samples (a sample more where `amount` is not 0) or individuals
+// (`amount` more) in a data set, held in a byte.
 template <bool kAmounts>
-void addCount(std::uint8_t& total, int count) {
+void addCount(std::uint8_t& total, std::uint64_t amount) {
   if constexpr (kAmounts) {
-    total = static_cast<std::uint8_t>(std::min(total + count, kMoreThanClasses));
+    total = static_cast<std::uint8_t>(addCounts(total, amount));
   } else {
-    if (count != 0) total = static_cast<std::uint8_t>(total + (total < kMoreThanClasses ? 1 : 0));
+    if (amount != 0) total = static_cast<std::uint8_t>(total + (total < kMoreThanClasses ? 1 : 0));
   }
 }
 
@@ -213,19 +229,19 @@ class TableRows {
   virtual std::optional<std::int64_t> lastLine() const { return std::nullopt; }
 
  protected:
-  // The count of a short cell of a data column, the usual cell of a table;
-  // kNotACount for any other.
-  int quickCount(std::string_view text) const {
+  // The amount of a short cell of a data column, the usual cell of a table,
+  // exact up to 999; kNotACount for any other.
+  int quickAmount(std::string_view text) const {
     if (cells_ >= width_ || columns_.roles[cells_] != Role::kData) return kNotACount;
-    return shortCount(text);
+    return shortAmount(text);
   }
 
-  // The count of a data column's cell, or TB-01 with a hint.
-  int countOf(std::string_view text, std::size_t column) const {
+  // The amount of a data column's cell, or TB-01 with a hint.
+  std::uint64_t amountOf(std::string_view text, std::size_t column) const {
     if (width_ == 1) checkSingleColumn(text);
-    const int count = cellCount(text);
-    if (count == kNotACount) badCell(text, column);
-    return count;
+    const std::uint64_t amount = cellAmount(text);
+    if (amount == kNotAnAmount) badCell(text, column);
+    return amount;
   }
 
   [[noreturn, gnu::cold]] void badCell(std::string_view text, std::size_t column) const {
@@ -475,7 +491,10 @@ constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 // A sample or site per row, grouped: each group keeps, per column, the
 // samples the species is present in (incidence) or its individuals added
 // over the group's sites (abundance, kAmounts), each in a byte. Without a
-// group column the whole table is one group.
+// group column the whole table is one group. For Chao's estimator and ACE,
+// each group keeps too the individuals of all its rows (abundance), or notes
+// of its species' first presences, for its samples that hold a rare species
+// (incidence).
 template <bool kAmounts>
 class GroupedRows final : public TableRows {
  public:
@@ -499,9 +518,9 @@ class GroupedRows final : public TableRows {
     // Any column but the group's may be counted here, without looking up its
     // role: only the species columns' counts are ever read.
     if (cells_ < width_ && cells_ != columns_.group && rowCounts_ != nullptr) {
-      const int count = shortCount(text);
-      if (count != kNotACount) {
-        if (count != 0) addCount<kAmounts>(rowCounts_[cells_], count);
+      const int amount = shortAmount(text);
+      if (amount != kNotACount) {
+        if (amount != 0) present(cells_, static_cast<std::uint64_t>(amount));
         ++cells_;
         return;
       }
@@ -513,7 +532,6 @@ class GroupedRows final : public TableRows {
   // group's) are counted in one loop; any other cell goes the usual way.
   void plainCells(const char* text, std::span<const std::uint32_t> ends, bool digitsOnly) {
     std::size_t column = cells_;
-    std::uint8_t* const counts = rowCounts_;
     if (!countsRun(column, ends.size())) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
         cell(std::string_view(text + from, ends[i] - from));
@@ -522,20 +540,20 @@ class GroupedRows final : public TableRows {
     }
     if (digitsOnly) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
-        const int count = delimitedDigitsCount(text + from, ends[i] - from);
-        if (count != 0) addCount<kAmounts>(counts[column], count);
+        const std::uint64_t amount = delimitedDigitsAmount(text + from, ends[i] - from);
+        if (amount != 0) present(column, amount);
       }
       cells_ = column;
       return;
     }
     for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
       const std::string_view cell(text + from, ends[i] - from);
-      const int count = shortCount(cell);
-      if (count == kNotACount) {
+      const int amount = shortAmount(cell);
+      if (amount == kNotACount) {
         cells_ = column;
         otherCell(cell);
-      } else if (count != 0) {
-        addCount<kAmounts>(counts[column], count);
+      } else if (amount != 0) {
+        present(column, static_cast<std::uint64_t>(amount));
       }
     }
     cells_ = column;
@@ -543,36 +561,53 @@ class GroupedRows final : public TableRows {
 
   bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
     if (!countsRun(cells_, count)) return false;
-    std::uint8_t* const counts = rowCounts_ + cells_;
     for (const DigitCell& cell : others) {
-      const int amount = delimitedDigitsCount(text + cell.from, cell.to - cell.from);
-      if (amount != 0) addCount<kAmounts>(counts[cell.index], amount);
+      const std::uint64_t amount = delimitedDigitsAmount(text + cell.from, cell.to - cell.from);
+      if (amount != 0) present(cells_ + cell.index, amount);
     }
     cells_ += count;
     return true;
   }
 
-  void digitCells(const char* digits, std::size_t count) {
+  void digitCells(const char* digits, std::size_t count, std::uint64_t nonzero) {
     if (!countsRun(cells_, count)) {
       for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
       return;
     }
     std::uint8_t* const counts = rowCounts_ + cells_;
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned digit = static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'};
-      const unsigned total = counts[i];
-      if constexpr (kAmounts) {
-        counts[i] = static_cast<std::uint8_t>(std::min(total + digit, unsigned{kMoreThanClasses}));
-      } else {
+    if constexpr (kAmounts) {
+      const Role* const roles = columns_.roles.data() + cells_;
+      std::uint64_t individuals = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'};
+        counts[i] = static_cast<std::uint8_t>(
+            std::min(unsigned{counts[i]} + digit, unsigned{kMoreThanClasses}));
+        individuals += roles[i] == Role::kData ? digit : 0u;
+      }
+      rowIndividuals_ = addedIndividuals(rowIndividuals_, individuals);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'};
+        const unsigned total = counts[i];
         counts[i] = static_cast<std::uint8_t>(
             total + (digit != 0 && total < unsigned{kMoreThanClasses} ? 1 : 0));
       }
+      // The presences to note are those of the open columns, found at once
+      // among the cells not 0: nothing in the loop above.
+      const std::uint64_t noted = nonzero & openBits(cells_);
+      if (noted != 0) noteDigitCells(noted);
     }
     cells_ += count;
   }
 
   bool rowEnd() {
     endRow();
+    if constexpr (kAmounts) {
+      individuals_[group_] = addedIndividuals(individuals_[group_], rowIndividuals_);
+      rowIndividuals_ = 0;
+    } else {
+      rare_[group_].trim(isRareIn(group_));
+    }
     ++samples_[group_];
     if (columns_.group != kNoColumn) rowCounts_ = nullptr;
     return true;
@@ -590,9 +625,10 @@ class GroupedRows final : public TableRows {
       if (columns_.roles[column] == Role::kData) ++histogram[counts_[group][column]];
     }
     if constexpr (kAmounts) {
-      fill(dataSet, groups_[group], abundanceFrequencies(histogram));
+      fillAbundance(dataSet, groups_[group], histogram, individuals_[group]);
     } else {
-      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_);
+      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_,
+                    rare_[group].rareSamples(isRareIn(group)));
     }
     return true;
   }
@@ -601,6 +637,62 @@ class GroupedRows final : public TableRows {
   // Whether `count` cells from `column` on all fall in the row's counts.
   bool countsRun(std::size_t column, std::size_t count) const {
     return rowCounts_ != nullptr && column + count <= width_ && columns_.group - column >= count;
+  }
+
+  // A count above 0 in the row's group, of `column`: abundance adds it to
+  // the species' individuals and, in a species column, to the row's;
+  // incidence counts a sample more, and notes it where it is among the
+  // species' first few.
+  void present(std::size_t column, std::uint64_t amount) {
+    std::uint8_t& total = rowCounts_[column];
+    if constexpr (kAmounts) {
+      total = static_cast<std::uint8_t>(addCounts(total, amount));
+      if (columns_.roles[column] == Role::kData) {
+        rowIndividuals_ = addedIndividuals(rowIndividuals_, amount);
+      }
+    } else {
+      if (total < kMoreThanClasses) ++total;
+      if (RareSampleNotes::worthNoting(total)) noteRare(column, total);
+    }
+  }
+
+  // A presence in `column` of the row's group, now `total` samples, at most
+  // kRareClasses: noted, and the column closed once it reaches them.
+  void noteRare(std::size_t column, unsigned total) {
+    rare_[group_].note(samples_[group_], static_cast<std::uint32_t>(column));
+    if (total == static_cast<unsigned>(kRareClasses)) closeColumn(group_, column);
+  }
+
+  // The presences of open columns among the cells of one digit just counted
+  // from cells_ on, bit 2 i of `noted` for cell i.
+  [[gnu::noinline]] void noteDigitCells(std::uint64_t noted) {
+    for (; noted != 0; noted &= noted - 1) {
+      const std::size_t column = cells_ + static_cast<std::size_t>(std::countr_zero(noted)) / 2;
+      noteRare(column, rowCounts_[column]);
+    }
+  }
+
+  // The open columns of the row's group from `column` on, 32 of them: bit
+  // 2 i for column + i. The words hold one more than the columns take, so
+  // that the second word read is always there.
+  std::uint64_t openBits(std::size_t column) const {
+    const std::uint64_t* const words = open_[group_].data();
+    const std::size_t bit = 2 * column;
+    const std::size_t at = bit / 64;
+    const unsigned shift = bit % 64;
+    return (words[at] >> shift) | ((words[at + 1] << 1) << (63 - shift));
+  }
+
+  void closeColumn(std::size_t group, std::size_t column) {
+    open_[group][2 * column / 64] &= ~(std::uint64_t{1} << (2 * column % 64));
+  }
+
+  // Whether a column of `group` is a species present in at most
+  // kRareClasses of its samples so far.
+  auto isRareIn(std::size_t group) const {
+    return [this, counts = counts_[group].data()](std::uint32_t column) {
+      return columns_.roles[column] == Role::kData && RareSampleNotes::worthNoting(counts[column]);
+    };
   }
 
   [[gnu::noinline]] void otherCell(std::string_view text) {
@@ -616,14 +708,14 @@ class GroupedRows final : public TableRows {
       case Role::kData:
         break;
     }
-    const int count = countOf(text, column);
-    if (count == 0) return;
+    const std::uint64_t amount = amountOf(text, column);
+    if (amount == 0) return;
     if (rowCounts_ == nullptr) {
       // Before the group column: the row's group is not known yet.
-      pending_.emplace_back(column, count);
+      pending_.emplace_back(column, amount);
       return;
     }
-    addCount<kAmounts>(rowCounts_[column], count);
+    present(column, amount);
   }
 
   void readAll() {
@@ -660,6 +752,21 @@ class GroupedRows final : public TableRows {
         const unsigned sum = unsigned{to[column]} + unsigned{from[column]};
         to[column] = static_cast<std::uint8_t>(sum < kMoreThanClasses ? sum : kMoreThanClasses);
       }
+      if constexpr (!kAmounts) {
+        std::uint64_t* const words = open_[group].data();
+        for (std::size_t column = 0; column < width_; ++column) {
+          const auto closed = static_cast<std::uint64_t>(to[column] >= kRareClasses);
+          words[2 * column / 64] &= ~(closed << (2 * column % 64));
+        }
+      }
+      if constexpr (kAmounts) {
+        individuals_[group] = addedIndividuals(individuals_[group], part.individuals_[local]);
+      } else {
+        // Every presence of a species still rare over both parts is noted in
+        // one or the other: it is rare in each.
+        rare_[group].append(part.rare_[local], samples_[group]);
+        rare_[group].trim(isRareIn(group));
+      }
       samples_[group] += part.samples_[local];
     }
     absorbWarnings(part, firstLine);
@@ -669,6 +776,19 @@ class GroupedRows final : public TableRows {
     if (group < counts_.size()) return;
     counts_.emplace_back(width_, std::uint8_t{0});
     samples_.push_back(0);
+    if constexpr (kAmounts) {
+      individuals_.push_back(0);
+    } else {
+      rare_.emplace_back();
+      // Every species column open, the others closed.
+      GrowingArray<std::uint64_t> words((2 * width_ + 63) / 64 + 1, 0);
+      for (std::size_t column = 0; column < width_; ++column) {
+        if (columns_.roles[column] == Role::kData) {
+          words[2 * column / 64] |= std::uint64_t{1} << (2 * column % 64);
+        }
+      }
+      open_.push_back(std::move(words));
+    }
   }
 
   void selectGroup(std::string_view name) {
@@ -676,16 +796,24 @@ class GroupedRows final : public TableRows {
     group_ = groups_.indexOf(name);
     addGroup(group_);
     rowCounts_ = counts_[group_].data();
-    for (const auto& [column, count] : pending_) addCount<kAmounts>(rowCounts_[column], count);
+    for (const auto& [column, amount] : pending_) present(column, amount);
     pending_.clear();
   }
 
   GroupNames groups_;
-  std::vector<std::vector<std::uint8_t>> counts_;     // by group, by column
-  std::vector<std::uint64_t> samples_;                // rows by group
-  std::size_t group_ = 0;                             // of the current row
-  std::uint8_t* rowCounts_ = nullptr;                 // of the current row's group
-  std::vector<std::pair<std::size_t, int>> pending_;  // counts before the group's column
+  std::vector<std::vector<std::uint8_t>> counts_;  // by group, by column
+  std::vector<std::uint64_t> samples_;             // rows by group
+  std::vector<std::uint64_t> individuals_;         // by group (abundance)
+  std::vector<RareSampleNotes> rare_;              // by group (incidence)
+  // By group (incidence), 2 bits a column, bit 2 c set where column c is a
+  // species present in fewer than kRareClasses samples, whose next presence
+  // is noted: the runs of cells of one digit find those at once.
+  std::vector<GrowingArray<std::uint64_t>> open_;
+  std::size_t group_ = 0;              // of the current row
+  std::uint8_t* rowCounts_ = nullptr;  // of the current row's group
+  std::uint64_t rowIndividuals_ = 0;   // of the current row's species (abundance)
+  // Counts before the group's column.
+  std::vector<std::pair<std::size_t, std::uint64_t>> pending_;
   bool read_ = false;
   std::size_t taken_ = 0;
   const Notices silent_{nullptr, ""};
@@ -701,6 +829,7 @@ class SiteRows final : public TableRows {
   struct Site {
     std::string title;  // cut as a title is
     ClassHistogram histogram;
+    std::uint64_t individuals;
     std::int64_t line;  // where the row ended, in the part's lines
   };
 
@@ -722,9 +851,9 @@ class SiteRows final : public TableRows {
   }
 
   void cell(std::string_view text) {
-    const int count = quickCount(text);
-    if (count != kNotACount) {
-      ++tallies_[static_cast<std::size_t>(count)];
+    const int amount = quickAmount(text);
+    if (amount != kNotACount) {
+      tallyAmount(static_cast<std::uint64_t>(amount));
       ++cells_;
       return;
     }
@@ -737,20 +866,22 @@ class SiteRows final : public TableRows {
     std::size_t column = cells_;
     if (digitsOnly && column >= dataFrom_ && column + ends.size() <= dataTo_) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
-        ++tally(delimitedDigitsCount(text + from, ends[i] - from), i);
+        const std::uint64_t amount = delimitedDigitsAmount(text + from, ends[i] - from);
+        ++tally(countOfAmount(amount), i);
+        addBeyond(amount);
       }
       cells_ = column + ends.size();
       return;
     }
     for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
       const std::string_view cell(text + from, ends[i] - from);
-      const int count =
-          column < width && roles[column] == Role::kData ? shortCount(cell) : kNotACount;
-      if (count == kNotACount) {
+      const int amount =
+          column < width && roles[column] == Role::kData ? shortAmount(cell) : kNotACount;
+      if (amount == kNotACount) {
         cells_ = column;
         otherCell(cell);
       } else {
-        ++tallies_[static_cast<std::size_t>(count)];
+        tallyAmount(static_cast<std::uint64_t>(amount));
       }
     }
     cells_ = column;
@@ -759,14 +890,14 @@ class SiteRows final : public TableRows {
   bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
     if (cells_ < dataFrom_ || cells_ + count > dataTo_) return false;
     for (const DigitCell& cell : others) {
-      ++tallies_[static_cast<std::size_t>(
-          delimitedDigitsCount(text + cell.from, cell.to - cell.from))];
+      tallyAmount(delimitedDigitsAmount(text + cell.from, cell.to - cell.from));
     }
     cells_ += count;
     return true;
   }
 
-  void digitCells(const char* digits, std::size_t count) {
+  // Every cell is tallied, those of 0 too (in the spare places).
+  void digitCells(const char* digits, std::size_t count, std::uint64_t /*nonzero*/) {
     const Role* const roles = columns_.roles.data();
     const std::size_t width = width_;
     std::size_t column = cells_;
@@ -792,8 +923,10 @@ class SiteRows final : public TableRows {
     endRow();
     rowLine_ = lines_.lineNumber();
     if (part_) {
-      sites_.push_back({std::string(name_.substr(0, kTitleLength)), histogram(), rowLine_});
+      sites_.push_back(
+          {std::string(name_.substr(0, kTitleLength)), histogram(), individuals(), rowLine_});
       tallies_.fill(0);
+      beyond_ = 0;
       return true;
     }
     ready_ = true;
@@ -803,6 +936,7 @@ class SiteRows final : public TableRows {
   bool next(DataSet& dataSet) override {
     ready_ = false;
     tallies_.fill(0);
+    beyond_ = 0;
     if (chunked_ && nextOfChunks(dataSet)) return true;
     while (!ready_ && lines_.feed(*this)) {
     }
@@ -820,7 +954,7 @@ class SiteRows final : public TableRows {
       }
       return false;
     }
-    fill(dataSet, name_, abundanceFrequencies(histogram()));
+    fillAbundance(dataSet, name_, histogram(), individuals());
     return true;
   }
 
@@ -846,6 +980,20 @@ class SiteRows final : public TableRows {
     return histogram;
   }
 
+  // n of the row: its classes' individuals, and those of the counts beyond.
+  std::uint64_t individuals() const { return individualsOf(histogram(), beyond_); }
+
+  // The individuals of a count beyond the classes, which its class does not
+  // tell; a count of a class adds nothing (the choice made without a branch).
+  void addBeyond(std::uint64_t amount) {
+    beyond_ = addedIndividuals(beyond_, amount >= kMoreThanClasses ? amount : 0);
+  }
+
+  void tallyAmount(std::uint64_t amount) {
+    ++tallies_[static_cast<std::size_t>(countOfAmount(amount))];
+    addBeyond(amount);
+  }
+
   [[gnu::noinline]] void otherCell(std::string_view text) {
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
@@ -860,7 +1008,7 @@ class SiteRows final : public TableRows {
       case Role::kData:
         break;
     }
-    ++tallies_[static_cast<std::size_t>(countOf(text, column))];
+    tallyAmount(amountOf(text, column));
   }
 
   // The next data set of the chunks read on the threads; false once they
@@ -872,14 +1020,14 @@ class SiteRows final : public TableRows {
           if (taken_ < task_->part->sites_.size()) {
             const Site& site = task_->part->sites_[taken_++];
             rowLine_ = chunkLine_ - 1 + site.line;
-            fill(dataSet, site.title, abundanceFrequencies(site.histogram));
+            fillAbundance(dataSet, site.title, site.histogram, site.individuals);
             return true;
           }
         } else {
           while (!ready_ && lines_.feed(*this)) {
           }
           if (ready_) {
-            fill(dataSet, name_, abundanceFrequencies(histogram()));
+            fillAbundance(dataSet, name_, histogram(), individuals());
             return true;
           }
         }
@@ -908,6 +1056,7 @@ class SiteRows final : public TableRows {
   // The row's histogram, and spare places after it that are never read.
   static constexpr std::size_t kSpares = 4;
   std::array<std::uint64_t, kBeyondClasses + 1 + kSpares> tallies_{};
+  std::uint64_t beyond_ = 0;  // the row's individuals of counts beyond the classes
   bool ready_ = false;
   bool ended_ = false;
   std::int64_t rowLine_ = 0;
@@ -924,13 +1073,16 @@ class SiteRows final : public TableRows {
 // by their individuals (abundance, kAmounts), holding only the classes that
 // occur. The data sets are the whole table (incidence), each column
 // (abundance), or the groups of a group row, which comes first and gives
-// each column's group.
+// each column's group. Each data set keeps its individuals too
+// (abundance), and each column whether it holds a species rare in its data
+// set (incidence), for Chao's estimator and ACE.
 template <bool kAmounts>
 class ColumnGroups final : public TableRows {
  public:
   ColumnGroups(CsvLines& lines, const TableShape& shape, const TableOptions& options,
                const Notices& notices)
       : TableRows(lines, shape, options, notices), qiimeLayout_(options.qiimeLayout) {
+    if (!kAmounts) rare_.emplace(width_);
     if (options.groupColumn) {
       groupRow_ = *options.groupColumn;
       awaitingGroupRow_ = true;
@@ -940,6 +1092,7 @@ class ColumnGroups final : public TableRows {
     if (kAmounts) {
       perColumn_ = true;
       histograms_.emplace(width_);
+      individuals_.assign(width_, 0);
       return;
     }
     columnGroups_ = GrowingArray<std::uint32_t>(width_, 0);
@@ -949,9 +1102,9 @@ class ColumnGroups final : public TableRows {
   }
 
   void cell(std::string_view text) {
-    const int quick = awaitingGroupRow_ ? kNotACount : quickCount(text);
+    const int quick = awaitingGroupRow_ ? kNotACount : quickAmount(text);
     if (quick != kNotACount) {
-      count(cells_, quick);
+      count(cells_, static_cast<std::uint64_t>(quick));
       ++cells_;
       return;
     }
@@ -967,6 +1120,9 @@ class ColumnGroups final : public TableRows {
     }
     ++species_;
     if (perColumn_) return true;
+    if constexpr (!kAmounts) {
+      rare_->endSpecies([this](std::uint32_t group) { return unsigned{rowCounts_[group]}; });
+    }
     for (std::size_t group = 0; group < rowCounts_.size(); ++group) {
       if (rowCounts_[group] != 0) histograms_->add(group, rowCounts_[group]);
       rowCounts_[group] = 0;
@@ -991,21 +1147,26 @@ class ColumnGroups final : public TableRows {
                                         "--transpose");
       }
       read_ = true;
+      if constexpr (!kAmounts) {
+        rareSamples_ = rare_->byOwner({columnGroups_.data(), columnGroups_.size()}, groups_.size());
+      }
     }
     if (perColumn_) {
       while (taken_ < width_ && columns_.roles[taken_] != Role::kData) ++taken_;
       if (taken_ == width_) return false;
       const std::size_t column = taken_++;
-      fill(dataSet, header_.names[column], abundanceFrequencies(histograms_->histogram(column)));
+      fillAbundance(dataSet, header_.names[column], histograms_->histogram(column),
+                    individuals_[column]);
       return true;
     }
     if (taken_ == groups_.size()) return false;
     const std::size_t group = taken_++;
     const ClassHistogram histogram = histograms_->histogram(group);
     if constexpr (kAmounts) {
-      fill(dataSet, groups_[group], abundanceFrequencies(histogram));
+      fillAbundance(dataSet, groups_[group], histogram, individuals_[group]);
     } else {
-      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_);
+      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_,
+                    rareSamples_[group]);
     }
     return true;
   }
@@ -1027,15 +1188,22 @@ class ColumnGroups final : public TableRows {
         break;
     }
     if (awaitingGroupRow_) return groupRowCell(text, column);
-    count(column, countOf(text, column));
+    count(column, amountOf(text, column));
   }
 
-  void count(std::size_t column, int amount) {
+  void count(std::size_t column, std::uint64_t amount) {
     if (amount == 0) return;
     if (perColumn_) {
-      histograms_->add(column, static_cast<std::uint8_t>(amount));
+      histograms_->add(column, static_cast<std::uint8_t>(countOfAmount(amount)));
+      individuals_[column] = addedIndividuals(individuals_[column], amount);
+      return;
+    }
+    const std::uint32_t group = columnGroups_[column];
+    addCount<kAmounts>(rowCounts_[group], amount);
+    if constexpr (kAmounts) {
+      individuals_[group] = addedIndividuals(individuals_[group], amount);
     } else {
-      addCount<kAmounts>(rowCounts_[columnGroups_[column]], amount);
+      rare_->present(group, column, rowCounts_[group]);
     }
   }
 
@@ -1064,6 +1232,7 @@ class ColumnGroups final : public TableRows {
   void startSpecies() {
     rowCounts_.assign(groups_.size(), 0);
     histograms_.emplace(groups_.size());
+    if (kAmounts) individuals_.assign(groups_.size(), 0);
   }
 
   const bool qiimeLayout_;
@@ -1075,6 +1244,9 @@ class ColumnGroups final : public TableRows {
   std::vector<std::uint64_t> samples_;          // by group
   std::optional<SparseHistograms> histograms_;  // by group, or by column
   std::vector<std::uint8_t> rowCounts_;         // by group, for the current species
+  std::vector<std::uint64_t> individuals_;      // by group, or by column (abundance)
+  std::optional<RareSpeciesSamples> rare_;      // by column (incidence)
+  std::vector<std::uint64_t> rareSamples_;      // by group, once read (incidence)
   std::uint64_t species_ = 0;                   // rows after the group row
   bool unnamedSeen_ = false;
   bool read_ = false;
