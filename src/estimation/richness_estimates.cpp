@@ -8,8 +8,7 @@ namespace jkspecies {
 
 namespace {
 
-constexpr std::string_view kRefusedReason =
-    "the data are refused, as the status says";
+constexpr std::string_view kRefusedReason = "the data are refused, as the status says";
 
 }  // namespace
 
