@@ -30,12 +30,6 @@ RichnessData incidenceRichness(std::uint64_t samples, std::uint64_t rareSamples)
   return data;
 }
 
-void RareSampleNotes::append(const RareSampleNotes& part, std::uint64_t samplesBefore) {
-  forEach(part.notes_, [this, samplesBefore](std::uint64_t sample, std::uint32_t species) {
-    note(samplesBefore + sample, species);
-  });
-}
-
 std::vector<std::uint64_t> RareSpeciesSamples::byOwner(std::span<const std::uint32_t> ownerOfSample,
                                                        std::size_t owners) const {
   std::vector<std::uint64_t> rare(owners, 0);

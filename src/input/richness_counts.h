@@ -73,8 +73,17 @@ class RareSampleNotes {
   }
 
   // The notes of `part`, the samples that follow the `samplesBefore` of
-  // these, numbered from 0 there.
-  void append(const RareSampleNotes& part, std::uint64_t samplesBefore);
+  // these, numbered from 0 there, of the species that `isRare(species)`
+  // still counts with the part's samples added: a species past kRareClasses
+  // never counts again, and most of a large table's are, so that merging a
+  // part costs little more than its rare species' notes.
+  template <class IsRare>
+  void append(const RareSampleNotes& part, std::uint64_t samplesBefore, IsRare isRare) {
+    forEach(part.notes_,
+            [this, samplesBefore, &isRare](std::uint64_t sample, std::uint32_t species) {
+              if (isRare(species)) note(samplesBefore + sample, species);
+            });
+  }
 
   // Drops the notes of the species that `isRare(species)` no longer counts
   // once they have doubled since the last time; isRare must not count a

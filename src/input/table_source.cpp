@@ -500,7 +500,13 @@ class GroupedRows final : public TableRows {
  public:
   GroupedRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
               const Notices& notices, ByteSource* chunkedSource = nullptr)
-      : TableRows(lines, shape, options, notices) {
+      : GroupedRows(lines, shape, options, notices, chunkedSource, speciesBitsOf(shape)) {}
+
+  // A part of the main rows, which share their species' bits.
+  GroupedRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
+              const Notices& notices, ByteSource* chunkedSource,
+              std::shared_ptr<const GrowingArray<std::uint64_t>> speciesBits)
+      : TableRows(lines, shape, options, notices), speciesBits_(std::move(speciesBits)) {
     if (columns_.group == kNoColumn) {
       addGroup(groups_.indexOf(options.inputName));
       rowCounts_ = counts_[0].data();
@@ -509,7 +515,8 @@ class GroupedRows final : public TableRows {
       chunked_.emplace(lines, *chunkedSource, options.threads,
                        options.chunkBytes != 0 ? options.chunkBytes : kChunkBytes,
                        [&shape, &options, this](CsvLines& partLines) {
-                         return std::make_unique<GroupedRows>(partLines, shape, options, silent_);
+                         return std::make_unique<GroupedRows>(partLines, shape, options, silent_,
+                                                              nullptr, speciesBits_);
                        });
     }
   }
@@ -725,6 +732,7 @@ class GroupedRows final : public TableRows {
           absorb(*task->part, lines_.lineNumber());
           lines_.passChunk(task->chunk.rows(), task->lineFeeds);
         } else {
+          closeAbsorbedColumns();
           lines_.readChunk(task->chunk.rows());
           while (lines_.feed(*this)) {
           }
@@ -733,6 +741,7 @@ class GroupedRows final : public TableRows {
       }
       chunked_->resume();
       chunked_.reset();
+      closeAbsorbedColumns();
     }
     while (lines_.feed(*this)) {
     }
@@ -753,18 +762,18 @@ class GroupedRows final : public TableRows {
         to[column] = static_cast<std::uint8_t>(sum < kMoreThanClasses ? sum : kMoreThanClasses);
       }
       if constexpr (!kAmounts) {
-        std::uint64_t* const words = open_[group].data();
-        for (std::size_t column = 0; column < width_; ++column) {
-          const auto closed = static_cast<std::uint64_t>(to[column] >= kRareClasses);
-          words[2 * column / 64] &= ~(closed << (2 * column % 64));
+        // Its open columns only matter once rows are read here again.
+        if (!absorbed_[group]) {
+          absorbed_[group] = true;
+          absorbedGroups_.push_back(group);
         }
       }
       if constexpr (kAmounts) {
         individuals_[group] = addedIndividuals(individuals_[group], part.individuals_[local]);
       } else {
         // Every presence of a species still rare over both parts is noted in
-        // one or the other: it is rare in each.
-        rare_[group].append(part.rare_[local], samples_[group]);
+        // one or the other: it is rare in each. The counts are merged above.
+        rare_[group].append(part.rare_[local], samples_[group], isRareIn(group));
         rare_[group].trim(isRareIn(group));
       }
       samples_[group] += part.samples_[local];
@@ -781,14 +790,44 @@ class GroupedRows final : public TableRows {
     } else {
       rare_.emplace_back();
       // Every species column open, the others closed.
-      GrowingArray<std::uint64_t> words((2 * width_ + 63) / 64 + 1, 0);
-      for (std::size_t column = 0; column < width_; ++column) {
-        if (columns_.roles[column] == Role::kData) {
-          words[2 * column / 64] |= std::uint64_t{1} << (2 * column % 64);
+      GrowingArray<std::uint64_t> words;
+      words.append(speciesBits_->data(), speciesBits_->size());
+      open_.push_back(std::move(words));
+      absorbed_.push_back(false);
+    }
+  }
+
+  // Bit 2 c set where column c is a species, and one word more than the
+  // columns take (openBits reads it); none for abundance, which notes none.
+  static std::shared_ptr<const GrowingArray<std::uint64_t>> speciesBitsOf(const TableShape& shape) {
+    if constexpr (kAmounts) {
+      return nullptr;
+    } else {
+      const auto& roles = shape.columns.roles;
+      auto words = std::make_shared<GrowingArray<std::uint64_t>>((2 * roles.size() + 63) / 64 + 1,
+                                                                 std::uint64_t{0});
+      for (std::size_t column = 0; column < roles.size(); ++column) {
+        if (roles[column] == Role::kData) {
+          (*words)[2 * column / 64] |= std::uint64_t{1} << (2 * column % 64);
         }
       }
-      open_.push_back(std::move(words));
+      return words;
     }
+  }
+
+  // Closes the columns of the groups absorbed from parts since the last
+  // time that have reached kRareClasses samples, before rows are read here.
+  void closeAbsorbedColumns() {
+    for (const std::size_t group : absorbedGroups_) {
+      const std::uint8_t* const counts = counts_[group].data();
+      std::uint64_t* const words = open_[group].data();
+      for (std::size_t column = 0; column < width_; ++column) {
+        const auto closed = static_cast<std::uint64_t>(counts[column] >= kRareClasses);
+        words[2 * column / 64] &= ~(closed << (2 * column % 64));
+      }
+      absorbed_[group] = false;
+    }
+    absorbedGroups_.clear();
   }
 
   void selectGroup(std::string_view name) {
@@ -809,6 +848,11 @@ class GroupedRows final : public TableRows {
   // species present in fewer than kRareClasses samples, whose next presence
   // is noted: the runs of cells of one digit find those at once.
   std::vector<GrowingArray<std::uint64_t>> open_;
+  std::shared_ptr<const GrowingArray<std::uint64_t>> speciesBits_;  // each group's open_ at first
+  // By group (incidence): absorbed from a part since its columns were last
+  // closed, and the list of those groups.
+  std::vector<bool> absorbed_;
+  std::vector<std::size_t> absorbedGroups_;
   std::size_t group_ = 0;              // of the current row
   std::uint8_t* rowCounts_ = nullptr;  // of the current row's group
   std::uint64_t rowIndividuals_ = 0;   // of the current row's species (abundance)

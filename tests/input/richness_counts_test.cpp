@@ -147,10 +147,10 @@ TEST(RareSampleNotesTest, CountTheSamplesOfTheRareSpeciesReadWholeOrInParts) {
       RareSampleNotes part;
       std::vector<unsigned> partPresences(species, 0);
       noteSamples(part, partPresences, samples, from, to, trim);
-      merged.append(part, from);
       for (std::uint32_t s = 0; s < species; ++s) {
         presences[s] = std::min(presences[s] + partPresences[s], unsigned{kMoreThanClasses});
       }
+      merged.append(part, from, isRare);
       if (trim) merged.trim(isRare);
       from = to;
     }
@@ -172,7 +172,7 @@ TEST(RareSampleNotesTest, SamplesPastTwoToTheThirtyTwo) {
   part.note(0, 2);
   part.note(1, 2);
   part.note(k, 2);
-  notes.append(part, 3 * k + 7);  // 3k + 7, 3k + 8, 4k + 7
+  notes.append(part, 3 * k + 7, [](std::uint32_t) { return true; });  // 3k + 7, 3k + 8, 4k + 7
   const auto all = [](std::uint32_t) { return true; };
   const auto only = [](std::uint32_t kept) {
     return [kept](std::uint32_t species) { return species == kept; };
