@@ -210,9 +210,8 @@ std::string withoutRichness(const std::string& output, const std::string& format
     }
     if (cells.size() > 23) {
       cells.erase(cells.begin() + 15, cells.begin() + 23);
-      cells.back() = delimiter == ','
-                         ? csvCell(withoutRichnessWarnings(csvText(cells.back())))
-                         : withoutRichnessWarnings(cells.back());
+      cells.back() = delimiter == ',' ? csvCell(withoutRichnessWarnings(csvText(cells.back())))
+                                      : withoutRichnessWarnings(cells.back());
     }
     std::string joined;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -672,14 +671,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "*ERR* TB-02 the header splits into one column, but input line 2 holds 3 fields "
                  "separated by tabs: give --delimiter=tab\n",
                  1},
-        // pandas writes a float column so.
+        // pandas writes a float column so (and c's 3 among presences is
+        // warned of).
         UserCase{"WholeNumbersWithAPoint",
                  {},
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b,c\ns1,1.0,0.0,3.00\ns2,0.0,0.0,1.0\n",
                  "standard input\n2 1\n1\n",
                  "",
-                 "",
+                 kWarning + "standard input, input line 1: column \"c\" holds counts above 1 where "
+                            "the other species columns hold 0 and 1 alone: if it is not a species, "
+                            "--drop=c leaves it out\n",
                  0,
                  {"--samples=2"}},
         UserCase{"ExponentsStayRefused",
@@ -801,6 +803,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "the first-order estimate is S itself; 51 samples: t is capped at 50, "
                            "and species found in more than 50 of them count in S only\"\n",
                  kWarning +
+                     "standard input: the table has 51 samples (rows) and only 2 species "
+                     "(columns): if its rows are species, read it with --transpose\n" +
+                     kWarning +
                      "data set 1 \"standard input\": f_1 = 0: no species was seen only "
                      "once, so the first-order estimate is S itself\n" +
                      kWarning +
@@ -827,7 +832,8 @@ INSTANTIATE_TEST_SUITE_P(
                  samplesOfThreeSpecies(51),
                  "standard input\n3 50\n1 1 48*0\n",
                  "",
-                 "",
+                 kWarning + "standard input: the table has 51 samples (rows) and only 3 species "
+                            "(columns): if its rows are species, read it with --transpose\n",
                  0,
                  {"--samples=51"}},
         UserCase{"FiftyTwoSamplesInTheFiniteForm",
@@ -836,8 +842,12 @@ INSTANTIATE_TEST_SUITE_P(
                  samplesOfThreeSpecies(52),
                  "standard input\n3 50\n1 1 48*0\n",
                  "",
-                 kWarning + "data set 1 \"standard input\": 52 samples: t is capped at 50, and "
-                            "species found in more than 50 of them count in S only\n",
+                 kWarning +
+                     "standard input: the table has 52 samples (rows) and only 3 species "
+                     "(columns): if its rows are species, read it with --transpose\n" +
+                     kWarning +
+                     "data set 1 \"standard input\": 52 samples: t is capped at 50, and "
+                     "species found in more than 50 of them count in S only\n",
                  0,
                  {"--samples=52"}},
         UserCase{"EmptyAndRepeatedSpeciesNames",
@@ -961,7 +971,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         // Several files: one stream of data sets, numbered on.
         UserCase{"OneRowPerFile",
-                 {{"a.csv", "sample,x,y\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,x\ns1,1\n"}},
+                 {{"a.csv", "sample,p,q\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,p\ns1,1\n"}},
                  {"--input=incidence", "--coefficients=limit", "--format=csv", "@a.csv", "@b.csv"},
                  "",
                  "",

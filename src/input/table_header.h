@@ -74,7 +74,7 @@ enum class Role : std::uint8_t {
 
 struct Columns {
   GrowingArray<Role> roles;  // by column
-  std::size_t id = 0;
+  std::size_t id = 0;        // kNoColumn where --drop names it: the rows are numbered
   std::size_t group = kNoColumn;
   std::size_t data = 0;  // how many columns hold data
 };
