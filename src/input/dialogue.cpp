@@ -64,8 +64,7 @@ bool Dialogue::next(DataSet& dataSet) {
   if (!lines_.readTitle(dataSet.title)) return false;
   noteTitleLength(dataSet, lines_.lastLine().text());
   // The whole line, which the title may cut: a table's header is longer.
-  if (first_) [[unlikely]]
-    firstLine_.assign(lines_.lastLine().text());
+  if (first_) [[unlikely]] firstLine_.assign(lines_.lastLine().text());
   titleRead_ = true;
   // The targets are the data set's S and t and its frequencies: made once for
   // each data set object, which the loop keeps from one data set to the next.
