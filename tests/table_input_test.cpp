@@ -929,6 +929,225 @@ INSTANTIATE_TEST_SUITE_P(
                             "stop at order 1\n",
                  0,
                  {"--samples=3"}},
+        // Rows of empty cells alone below a table, as spreadsheets write
+        // them: no samples, no sites, one warning.
+        UserCase{"EmptyRowsSkipped",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample;a;b;c\ns1;1;0;1\ns2;1;1;0\n;;;\ns3;0;0;1\n;;;\n;;;\n",
+                 "standard input\n3 2\n1 2\n",
+                 "",
+                 kWarning + "standard input, input line 4: 3 rows of empty cells alone, the first "
+                            "here, are skipped: they are no samples or sites\n",
+                 0,
+                 {"--samples=3"}},
+        UserCase{"EmptyRowOfAGroupedTable",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,A,1,1\n\"\",\"\",\"\",\"\"\ns3,B,0,1\ns4,B,1,1\n",
+                 "A\n2 1\n1\nB\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input, input line 4: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0,
+                 {"--samples=2"}},
+        UserCase{"EmptyRowOfSites",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c\nA,1,2,3\n , , , \nB,2,1,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 3: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0},
+        UserCase{"EmptyRowOfSpecies",
+                 {},
+                 {"--input=abundance", "--transpose", "--format=csv"},
+                 "species,A,B\na,1,2\nb,2,1\n,,\nc,1,1\n",
+                 "A\n3 2\n2 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 4: a row of empty cells alone is skipped: "
+                            "it is no species\n",
+                 0},
+        // An empty group beside counts is a group all the same.
+        UserCase{"EmptyGroupWithCountsStaysAGroup",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,,1,1\ns3,A,0,1\ns4,,1,0\n",
+                 "A\n2 1\n2\n\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input, input line 3: the group is empty; the rows of empty "
+                            "groups make one data set, titled \"\"\n",
+                 0,
+                 {"--samples=2"}},
+        // The id dropped: the sites are numbered from 1.
+        UserCase{"IdDroppedRowsNumbered",
+                 {},
+                 {"--input=abundance", "--format=csv", "--drop=site"},
+                 "site,a,b,c\nA,1,2,3\n,,,\nB,2,1,1\n",
+                 "1\n3 3\n1 1 1\n2\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 3: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0},
+        UserCase{"IdDroppedOfAnIncidenceTable",
+                 {},
+                 {"--input=incidence", "--format=csv", "--drop=sample", "--group=site"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,A,1,1\n",
+                 "A\n2 1\n1\n",
+                 "",
+                 "",
+                 0,
+                 {"--samples=2"}},
+        UserCase{"IdOfSpeciesRowsStaysNeeded",
+                 {},
+                 {"--input=abundance", "--format=csv", "--transpose", "--drop=species"},
+                 "species,A,B\na,1,2\n",
+                 "",
+                 kHeader,
+                 "*ERR* TB-02 column \"species\" cannot be dropped: it is the id column on input "
+                 "line 1\n",
+                 1},
+        UserCase{"MetadataNamesOfColumns",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,Altitude_m,c\nA,1,2,0,3\nB,2,1,0,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 1: column \"Altitude_m\" is named as "
+                            "metadata, not as a species: if it is not one, --drop=Altitude_m "
+                            "leaves it out\n",
+                 0},
+        UserCase{"MetadataNameDroppedIsNoWarning",
+                 {},
+                 {"--input=abundance", "--format=csv", "--drop=Altitude_m"},
+                 "site,a,b,Altitude_m,c\nA,1,2,0,3\nB,2,1,0,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"ConstantColumn",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d\nA,1,2,7,3\nB,2,1,7,1\nC,1,3,7,2\n",
+                 "A\n4 7\n1 1 1 0 0 0 1\nB\n4 7\n2 1 0 0 0 0 1\nC\n4 7\n1 1 1 0 0 0 1\n",
+                 "",
+                 kWarning +
+                     "standard input, input line 1: column \"c\" holds the same count above 1 "
+                     "in every row: if it is not a species, --drop=c leaves it out\n",
+                 0},
+        UserCase{"CountsAmongPresences",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample,a,b,c,d\ns1,1,0,12,1\ns2,0,1,5,0\ns3,1,1,0,0\n",
+                 "standard input\n4 2\n1 3\n",
+                 "",
+                 kWarning + "standard input, input line 1: column \"c\" holds counts above 1 where "
+                            "the other species columns hold 0 and 1 alone: if it is not a species, "
+                            "--drop=c leaves it out\n",
+                 0,
+                 {"--samples=3"}},
+        UserCase{"TotalRowByName",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d,e\nA,1,2,3,0,1\nB,2,1,1,1,0\nTOTAL,3,3,4,1,1\n",
+                 "A\n4 3\n2 1 1\nB\n4 2\n3 1\nTOTAL\n5 4\n2 0 2 1\n",
+                 "",
+                 kWarning + "standard input, input line 4: the last row is named as a total: "
+                            "delete that row, which is no sample or site\n",
+                 0},
+        UserCase{"TotalRowBySum",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d\nA,1,0,2,0\nB,0,2,1,0\nC,1,0,0,2\nall,2,2,3,2\n,,,\n",
+                 "A\n2 2\n1 1\nB\n2 2\n1 1\nC\n2 2\n1 1\nall\n4 3\n0 3 1\n",
+                 "",
+                 kWarning +
+                     "data set 4 \"all\", input line 5: f_1 = 0: no species was seen only "
+                     "once, so the first-order estimate is S itself\n" +
+                     kWarning +
+                     "standard input, input line 6: a row of empty cells alone is "
+                     "skipped: it is no sample or site\n" +
+                     kWarning +
+                     "standard input, input line 5: the last row is the sum of the "
+                     "rows above it: delete that row, which is no sample or site\n",
+                 // The sum's own estimate fails (LI-03), as it does typed.
+                 1},
+        UserCase{"SpeciesAsRowsOfAnIncidenceTable",
+                 {},
+                 {"--input=incidence", "--format=csv", "--coefficients=limit"},
+                 "species,T1,T2,T3\nCarabus nemoralis,1,1,1\nCarabus violaceus,0,1,1\n"
+                 "Pterostichus niger,0,0,1\nAbax parallelepipedus,0,0,0\n",
+                 "standard input\n3 4\n1 1 1 0\n",
+                 "",
+                 kWarning + "standard input: the table has 4 samples (rows) and only 3 species "
+                            "(columns), whose names look like samples' names: if its rows are "
+                            "species, read it with --transpose\n",
+                 0},
+        UserCase{"ZipArchive",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 std::string("PK\x03\x04\x14\x00\x06\x00\"x\n", 12),
+                 "",
+                 kHeader,
+                 kHint + "the input is a ZIP archive, as a spreadsheet's own file (.xlsx, .ods) "
+                         "is: save the sheet as CSV\n"
+                         "*ERR* TB-02 quote out of place (libcsv: error parsing data while strict "
+                         "checking enabled) on input line 1\n",
+                 1},
+        UserCase{"Utf16WithoutAMark",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 std::string("s\0,\0a\0\n\0s\0,\0"
+                             "1\0\n\0",
+                             16),
+                 "",
+                 kHeader,
+                 kHint + "the input looks like UTF-16 text (every other byte 0): save the table as "
+                         "UTF-8 (in a spreadsheet, as \"CSV UTF-8\")\n"
+                         "*ERR* TB-01 cell \"\\x001\\x00\" in column \"\\x00a\\x00\" is not a "
+                         "whole number of at least 0 on input line 2\n",
+                 1},
+        UserCase{"NearNameOfAColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--group=stie"},
+                 "sample,site,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--group names no column of the header, whose columns are \"sample\", "
+                         "\"site\", \"a\"; \"site\" is one edit from \"stie\": --group=site\n"
+                         "*ERR* TB-02 no column \"stie\" in the header on input line 1\n",
+                 1},
+        UserCase{"NameTwoEditsFromAColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--drop=Plots"},
+                 "sample,plot,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--drop names no column of the header, whose columns are \"sample\", "
+                         "\"plot\", \"a\"; \"plot\" is one edit from \"Plots\": --drop=plot\n"
+                         "*ERR* TB-02 no column \"Plots\" in the header on input line 1\n",
+                 1},
+        UserCase{"NameFarFromEveryColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--id=trap"},
+                 "sample,plot,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--id names no column of the header, whose columns are \"sample\", "
+                         "\"plot\", \"a\" (names are matched exactly, case included)\n"
+                         "*ERR* TB-02 no column \"trap\" in the header on input line 1\n",
+                 1},
+        UserCase{"GroupValuesDifferingInBlanks",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1, A ,1,0\ns2,\"A \",1,1\ns3,\" B\",0,1\ns4,B,1,1\n",
+                 "A\n2 1\n1\nB\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input: the group values \"A\" and \"A \" differ only in "
+                            "blanks around them: they make one data set, \"A\"\n",
+                 0,
+                 {"--samples=2"}},
         // Counts typed as the dialogue reads them.
         UserCase{"TableWithoutInput",
                  {},

@@ -48,8 +48,9 @@ class ColumnChecks {
   // The columns (from 0) that hold the same value, from 2 up to below the
   // cap, in every row of three or more: a constant, not a species.
   std::vector<std::size_t> constantColumns() const;
-  // Of incidence tables: the columns with values above 1 where at least two
-  // species columns, and more than half of them, hold 0 and 1 alone.
+  // Of incidence tables: the columns with values above 1, where they are one
+  // or at most a tenth of the columns, and at least two species columns, and
+  // more than half of them, hold 0 and 1 alone.
   std::vector<std::size_t> columnsAboveOne() const;
   // Whether the last row is the sum of the two or more rows above it in
   // every column, with a value above 1 somewhere (so that a row of 0 and 1

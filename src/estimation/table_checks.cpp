@@ -111,7 +111,11 @@ std::vector<std::size_t> ColumnChecks::columnsAboveOne() const {
     if (last_[column].most > 1) found.push_back(column);
   }
   const std::size_t presences = last_.size() - found.size();
-  if (found.empty() || presences < 2 || presences * 2 <= last_.size()) return {};
+  // Counts in many columns are an incidence table of counts, which reads.
+  if (found.empty() || presences < 2 || presences * 2 <= last_.size() ||
+      found.size() > std::max<std::size_t>(1, last_.size() / 10)) {
+    return {};
+  }
   return found;
 }
 

@@ -44,7 +44,7 @@ bool namesLookLikeSamples(const Header& header, const Columns& columns);
 class RowPitfalls {
  public:
   // The most cells whose values are watched, in whole rows.
-  static constexpr std::uint64_t kWatchedCells = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kWatchedCells = std::uint64_t{1} << 16;
 
   // A part's rows (`watched` false) are watched by none.
   RowPitfalls(const Header& header, const Columns& columns, bool incidence, bool watched = true);
