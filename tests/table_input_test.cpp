@@ -1250,14 +1250,17 @@ struct LargeCase {
   std::string name;
   std::vector<std::string> arguments;
   std::string table;
+  std::vector<std::string> warnings = {};  // lines the errors must hold
 };
 
 void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.name; }
 
 // `rows` samples of 2000 species, in groups, a few with an empty group,
 // quoted ids now and then, and the cell `odd` in the row `oddRow` (none
-// where empty).
-std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
+// where empty). With `pitfalls`, rows of empty cells now and then, a group
+// quoted with a blank after it, and a last row named "Total".
+std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1,
+                       bool pitfalls = false) {
   std::string table = "sample,g";
   for (int j = 0; j < 2000; ++j) {
     table += ",sp";
@@ -1266,10 +1269,13 @@ std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
   table += "\r\n";
   std::uint32_t state = 12345;
   for (int r = 0; r < rows; ++r) {
-    table += r % 17 == 0 ? "\"s " : "s";
-    table += std::to_string(r);
-    table += r % 17 == 0 ? "\"," : ",";
-    table += r == 700 ? "" : r % 3 == 0 ? "north" : "south";
+    if (pitfalls && r % 97 == 50) table += std::string(2001, ',') + "\r\n";
+    table += r == rows - 1 && pitfalls ? "Total," : r % 17 == 0 ? "\"s " : "s";
+    if (!(r == rows - 1 && pitfalls)) {
+      table += std::to_string(r);
+      table += r % 17 == 0 ? "\"," : ",";
+    }
+    table += r == 700 ? "" : pitfalls && r == 1200 ? "\"north \"" : r % 3 == 0 ? "north" : "south";
     for (int j = 0; j < 2000; ++j) {
       state = state * 1103515245u + 12345u;
       table += ',';
@@ -1285,6 +1291,13 @@ std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
   return table;
 }
 
+const std::string kFifteenEmptyRows =
+    ", input line 52: 15 rows of empty cells alone, the first here, are skipped: they are no "
+    "samples or sites";
+const std::string kTotalRow =
+    ", input line 1516: the last row is named as a total: delete that row, which is no sample or "
+    "site";
+
 class LargeTableTest : public testing::TestWithParam<LargeCase> {};
 
 TEST_P(LargeTableTest, ReadOnThreadsFromAFileAsInTurnFromAPipe) {
@@ -1295,6 +1308,11 @@ TEST_P(LargeTableTest, ReadOnThreadsFromAFileAsInTurnFromAPipe) {
   EXPECT_EQ(file.output, piped.output);
   EXPECT_EQ(file.errors, piped.errors);
   EXPECT_FALSE(piped.output.empty());
+  for (const std::string& line : c.warnings) {
+    EXPECT_NE(piped.errors.find("jkspecies: warning: standard input" + line + "\n"),
+              std::string::npos)
+        << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1314,6 +1332,17 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeCase{"AQuoteNeverClosed",
                               {"--input=incidence", "--group=g", "--format=csv"},
                               largeTable(1500, "\"1", 900)},
+                    LargeCase{"EmptyRowsAndATotalRowOfIncidence",
+                              {"--input=incidence", "--group=g", "--format=csv"},
+                              largeTable(1500, "", -1, true),
+                              {kFifteenEmptyRows, kTotalRow,
+                               ": the group values \"north\" and \"north \" differ only in "
+                               "blanks around them: they make one data set, \"north\""}},
+                    LargeCase{"EmptyRowsAndATotalRowOfNumberedSites",
+                              {"--input=abundance", "--drop=sample,g", "--format=csv"},
+                              // The ids dropped, no row is named.
+                              largeTable(1500, "", -1, true),
+                              {kFifteenEmptyRows}},
                     LargeCase{"AQuoteOutOfPlace",
                               {"--input=incidence", "--format=csv", "--drop=g"},
                               largeTable(1500, "1\"", 1100)}));

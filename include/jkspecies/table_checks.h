@@ -46,7 +46,7 @@ class ColumnChecks {
   std::uint64_t rows() const { return rows_; }
 
   // The columns (from 0) that hold the same value, from 2 up to below the
-  // cap, in every row of three or more: a constant, not a species.
+  // cap, in every row of five or more: a constant, not a species.
   std::vector<std::size_t> constantColumns() const;
   // Of incidence tables: the columns with values above 1, where they are one
   // or at most a tenth of the columns, and at least two species columns, and

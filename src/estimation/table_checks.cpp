@@ -97,7 +97,7 @@ void ColumnChecks::endRow() {
 
 std::vector<std::size_t> ColumnChecks::constantColumns() const {
   std::vector<std::size_t> found;
-  if (rows_ < 3) return found;
+  if (rows_ < 5) return found;
   for (std::size_t column = 0; column < last_.size(); ++column) {
     const Column& c = last_[column];
     if (c.least == c.most && c.least >= 2 && c.least < cap_) found.push_back(column);

@@ -107,18 +107,26 @@ void warnOfMetadataNames(const Header& header, const Columns& columns, const Not
 
 bool namesLookLikeSamples(const Header& header, const Columns& columns) {
   std::string_view stem;
+  std::uint64_t number = 0;
   std::size_t named = 0;
   for (std::size_t column = 0; column < header.names.size(); ++column) {
     if (columns.roles[column] != Role::kData) continue;
     const std::string_view name = header.names[column];
     std::size_t digits = name.size();
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
-    if (digits == name.size()) return false;
+    // Numbers of up to 9 digits, each one more than the one before: samples
+    // numbered in order, not features named by numbers of their own.
+    if (digits == name.size() || name.size() - digits > 9) return false;
+    std::uint64_t next = 0;
+    for (std::size_t at = digits; at < name.size(); ++at) {
+      next = next * 10 + static_cast<std::uint64_t>(name[at] - '0');
+    }
     if (named++ == 0) {
       stem = name.substr(0, digits);
-    } else if (name.substr(0, digits) != stem) {
+    } else if (name.substr(0, digits) != stem || next != number + 1) {
       return false;
     }
+    number = next;
   }
   return named >= 2;
 }

@@ -36,8 +36,8 @@ std::string hintOfCell(std::string_view text, std::string_view column, bool tran
 void warnOfMetadataNames(const Header& header, const Columns& columns, const Notices& notices);
 
 // Whether the species columns' names look like samples' names (a common
-// stem before different numbers: "s1", "s2"; "trap 1", "trap 2"; "2019",
-// "2020"), as the header of a table of species by samples has them.
+// stem before numbers that count up by 1: "s1", "s2"; "trap 1", "trap 2";
+// "2019", "2020"), as the header of a table of species by samples has them.
 bool namesLookLikeSamples(const Header& header, const Columns& columns);
 
 // The rows of a table of a sample or site per row, as they are read.
