@@ -71,11 +71,26 @@ struct CountsCase {
 };
 
 const CountsCase kCountsCases[] = {
-    {"a year beside presences", {{1, 0, 2024}, {0, 1, 2024}, {1, 1, 2024}}, 65535, {2}, {2}, false},
-    {"two rows are too few for a constant", {{1, 0, 7}, {0, 1, 7}}, 65535, {}, {2}, false},
+    {"a year beside presences",
+     {{1, 0, 2024}, {0, 1, 2024}, {1, 1, 2024}, {0, 0, 2024}, {1, 0, 2024}},
+     65535,
+     {2},
+     {2},
+     false},
+    {"four rows are too few for a constant",
+     {{1, 0, 7}, {0, 1, 7}, {1, 1, 7}, {0, 1, 7}},
+     65535,
+     {},
+     {2},
+     false},
     {"a constant 1 is a species in every sample", {{1, 1}, {1, 0}, {1, 1}}, 65535, {}, {}, false},
-    {"a capped constant is no constant", {{3, 60}, {1, 70}, {2, 80}}, 51, {}, {}, false},
-    {"a constant below the cap", {{3, 9}, {1, 9}, {2, 9}}, 51, {1}, {}, false},
+    {"a capped constant is no constant",
+     {{3, 60}, {1, 70}, {2, 80}, {1, 90}, {2, 99}},
+     51,
+     {},
+     {},
+     false},
+    {"a constant below the cap", {{3, 9}, {1, 9}, {2, 9}, {1, 9}, {2, 9}}, 51, {1}, {}, false},
     {"counts in most columns are an abundance table",
      {{3, 2, 0}, {1, 0, 1}, {5, 4, 1}},
      65535,
@@ -129,7 +144,7 @@ TEST(ColumnChecksTest, FindsConstantsCountsAmongPresencesAndSumRows) {
 
 TEST(ColumnChecksTest, CellsOfARowAddUpAndColumnsNotGivenAreZero) {
   ColumnChecks checks(3);
-  for (int row = 0; row < 3; ++row) {
+  for (int row = 0; row < 5; ++row) {
     checks.addCell(1, 2);
     checks.addCell(1, 3);  // the same cell given twice adds up: 5
     checks.endRow();
@@ -140,7 +155,7 @@ TEST(ColumnChecksTest, CellsOfARowAddUpAndColumnsNotGivenAreZero) {
   checks.addCell(7, 1);  // past the columns: left aside
   checks.endRow();
   EXPECT_FALSE(checks.lastRowIsSum());
-  checks.addCell(1, 25);
+  checks.addCell(1, 35);
   checks.endRow();
   EXPECT_TRUE(checks.lastRowIsSum());
 }
