@@ -1029,9 +1029,10 @@ INSTANTIATE_TEST_SUITE_P(
         UserCase{"ConstantColumn",
                  {},
                  {"--input=abundance", "--format=csv"},
-                 "site,a,b,c,d\nA,1,2,7,3\nB,2,1,7,1\nC,1,3,7,2\nD,2,1,7,3\nE,1,0,7,2\n",
-                 "A\n4 7\n1 1 1 0 0 0 1\nB\n4 7\n2 1 0 0 0 0 1\nC\n4 7\n1 1 1 0 0 0 1\n"
-                 "D\n4 7\n1 1 1 0 0 0 1\nE\n3 7\n1 1 0 0 0 0 1\n",
+                 "site,a,b,c,d,e\nA,1,2,7,3,0\nB,2,1,7,1,1\nC,1,3,7,2,0\nD,2,1,7,3,0\n"
+                 "E,1,0,7,2,1\n",
+                 "A\n4 7\n1 1 1 0 0 0 1\nB\n5 7\n3 1 0 0 0 0 1\nC\n4 7\n1 1 1 0 0 0 1\n"
+                 "D\n4 7\n1 1 1 0 0 0 1\nE\n4 7\n2 1 0 0 0 0 1\n",
                  "",
                  kWarning +
                      "standard input, input line 1: column \"c\" holds the same count above 1 "
