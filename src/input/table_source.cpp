@@ -1180,6 +1180,7 @@ class ColumnGroups final : public TableRows {
     endRow();
     if (awaitingGroupRow_) {
       awaitingGroupRow_ = false;
+      rowHasText_ = false;
       startSpecies();
       return true;
     }
