@@ -975,10 +975,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "species,p1,p2,p3\nsite,north,north,south\n,,,\na,1,2,0\nb,0,0,1\nc,2,0,1\n",
                  "north\n2 3\n0 1 1\nsouth\n2 1\n2\n",
                  "",
-                 kWarning + "standard input, input line 3: a row of empty cells alone is skipped: "
-                            "it is no species\n" +
-                     kWarning + "data set 1 \"north\": f_1 = 0: no species was seen only once, "
-                                "so the first-order estimate is S itself\n",
+                 kWarning +
+                     "standard input, input line 3: a row of empty cells alone is skipped: "
+                     "it is no species\n" +
+                     kWarning +
+                     "data set 1 \"north\": f_1 = 0: no species was seen only once, "
+                     "so the first-order estimate is S itself\n",
                  0},
         // An empty group beside counts is a group all the same.
         UserCase{"EmptyGroupWithCountsStaysAGroup",
