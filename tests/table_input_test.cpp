@@ -555,6 +555,75 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
 }
 
 const std::string kHint = "jkspecies: hint: ";
+
+// A cell of a species column that is no count, and the hint that says what
+// it is, before the diagnostic; none for text that says nothing.
+struct CellCase {
+  std::string column;
+  std::string cell;        // as written in the CSV
+  std::string hint;        // empty: none
+  std::string shown = "";  // the cell as the diagnostic shows it, where not `cell`
+};
+
+const CellCase kCellCases[] = {
+    {"b", "x",
+     "\"x\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "X",
+     "\"X\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "+",
+     "\"+\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "Yes",
+     "\"Yes\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for "
+     "absence"},
+    {"b", "present",
+     "\"present\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for "
+     "absence"},
+    {"b", "?",
+     "\"?\" in column \"b\" marks an uncertain record: write a whole number, 0 where the species "
+     "was not found"},
+    {"b", "3?",
+     "\"3?\" in column \"b\" marks an uncertain record: write a whole number, 0 where the species "
+     "was not found"},
+    {"Sampled", "2024-05-01",
+     "column \"Sampled\" holds dates: if it is not a species, --drop=Sampled leaves it out"},
+    {"b", "1/5/2024", "column \"b\" holds dates: if it is not a species, --drop=b leaves it out"},
+    {"b", "01.05.2024", "column \"b\" holds dates: if it is not a species, --drop=b leaves it out"},
+    {"b", "12:30",
+     "column \"b\" holds times of day: if it is not a species, --drop=b leaves it out"},
+    {"b", "2.5",
+     "\"2.5\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators"},
+    {"b", "\"2,5\"",
+     "\"2,5\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators",
+     "2,5"},
+    {"b", "\"1,234\"",
+     "\"1,234\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators",
+     "1,234"},
+    {"b", "1'234",
+     "\"1'234\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators"},
+    {"pH", "6.5", "column \"pH\" holds decimals: if it is not a species, --drop=pH leaves it out"},
+    {"b", "-1", ""},
+    {"b", "1e2", ""},
+    {"b", "1-2", ""},
+    {"b", "3.", ""},
+};
+
+TEST(TableCellHintTest, SaysWhatACellThatIsNoCountIs) {
+  for (const CellCase& c : kCellCases) {
+    const std::string table = "sample,a," + c.column + "\ns1,1," + c.cell + "\n";
+    const ProgramRun run =
+        testing_support::runProgram(JKSPECIES_BINARY, table, {"--input=incidence", "--format=csv"});
+    const std::string shown = c.shown.empty() ? c.cell : c.shown;
+    EXPECT_EQ(run.errors, (c.hint.empty() ? "" : kHint + c.hint + "\n") + "*ERR* TB-01 cell \"" +
+                              shown + "\" in column \"" + c.column +
+                              "\" is not a whole number of at least 0 on input line 2\n")
+        << c.cell;
+    EXPECT_EQ(run.status, 1) << c.cell;
+  }
+}
 const std::string kOneSampleInTheLimitForm =
     "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is tested; there is no "
     "estimate to give";

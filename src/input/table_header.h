@@ -80,13 +80,15 @@ struct Columns {
 };
 
 // What each column holds, by `options`. A column named that is not there,
-// and a dropped id or group column, throw FatalDiagnostic "TB-02" (after a
-// hint that lists the header's columns).
+// and a dropped group column (or, transposed, id column), throw
+// FatalDiagnostic "TB-02" (after a hint that lists the header's columns); a
+// dropped id column otherwise leaves the id kNoColumn.
 Columns assignColumns(const Header& header, const TableOptions& options, const Notices& notices);
 
 // The first column named `name`, which `option` gave. A column that is not
 // there throws FatalDiagnostic "TB-02" (after a hint that lists the
-// header's columns).
+// header's columns and names the one that differs only in case, or else the
+// nearest within two edits, case aside).
 std::size_t findColumn(const Header& header, std::string_view option, std::string_view name,
                        const Notices& notices);
 
