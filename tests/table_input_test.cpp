@@ -210,9 +210,8 @@ std::string withoutRichness(const std::string& output, const std::string& format
     }
     if (cells.size() > 23) {
       cells.erase(cells.begin() + 15, cells.begin() + 23);
-      cells.back() = delimiter == ','
-                         ? csvCell(withoutRichnessWarnings(csvText(cells.back())))
-                         : withoutRichnessWarnings(cells.back());
+      cells.back() = delimiter == ',' ? csvCell(withoutRichnessWarnings(csvText(cells.back())))
+                                      : withoutRichnessWarnings(cells.back());
     }
     std::string joined;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -556,6 +555,75 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
 }
 
 const std::string kHint = "jkspecies: hint: ";
+
+// A cell of a species column that is no count, and the hint that says what
+// it is, before the diagnostic; none for text that says nothing.
+struct CellCase {
+  std::string column;
+  std::string cell;        // as written in the CSV
+  std::string hint;        // empty: none
+  std::string shown = "";  // the cell as the diagnostic shows it, where not `cell`
+};
+
+const CellCase kCellCases[] = {
+    {"b", "x",
+     "\"x\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "X",
+     "\"X\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "+",
+     "\"+\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "Yes",
+     "\"Yes\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for "
+     "absence"},
+    {"b", "present",
+     "\"present\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for "
+     "absence"},
+    {"b", "?",
+     "\"?\" in column \"b\" marks an uncertain record: write a whole number, 0 where the species "
+     "was not found"},
+    {"b", "3?",
+     "\"3?\" in column \"b\" marks an uncertain record: write a whole number, 0 where the species "
+     "was not found"},
+    {"Sampled", "2024-05-01",
+     "column \"Sampled\" holds dates: if it is not a species, --drop=Sampled leaves it out"},
+    {"b", "1/5/2024", "column \"b\" holds dates: if it is not a species, --drop=b leaves it out"},
+    {"b", "01.05.2024", "column \"b\" holds dates: if it is not a species, --drop=b leaves it out"},
+    {"b", "12:30",
+     "column \"b\" holds times of day: if it is not a species, --drop=b leaves it out"},
+    {"b", "2.5",
+     "\"2.5\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators"},
+    {"b", "\"2,5\"",
+     "\"2,5\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators",
+     "2,5"},
+    {"b", "\"1,234\"",
+     "\"1,234\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators",
+     "1,234"},
+    {"b", "1'234",
+     "\"1'234\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators"},
+    {"pH", "6.5", "column \"pH\" holds decimals: if it is not a species, --drop=pH leaves it out"},
+    {"b", "-1", ""},
+    {"b", "1e2", ""},
+    {"b", "1-2", ""},
+    {"b", "3.", ""},
+};
+
+TEST(TableCellHintTest, SaysWhatACellThatIsNoCountIs) {
+  for (const CellCase& c : kCellCases) {
+    const std::string table = "sample,a," + c.column + "\ns1,1," + c.cell + "\n";
+    const ProgramRun run =
+        testing_support::runProgram(JKSPECIES_BINARY, table, {"--input=incidence", "--format=csv"});
+    const std::string shown = c.shown.empty() ? c.cell : c.shown;
+    EXPECT_EQ(run.errors, (c.hint.empty() ? "" : kHint + c.hint + "\n") + "*ERR* TB-01 cell \"" +
+                              shown + "\" in column \"" + c.column +
+                              "\" is not a whole number of at least 0 on input line 2\n")
+        << c.cell;
+    EXPECT_EQ(run.status, 1) << c.cell;
+  }
+}
 const std::string kOneSampleInTheLimitForm =
     "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is tested; there is no "
     "estimate to give";
@@ -672,14 +740,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "*ERR* TB-02 the header splits into one column, but input line 2 holds 3 fields "
                  "separated by tabs: give --delimiter=tab\n",
                  1},
-        // pandas writes a float column so.
+        // pandas writes a float column so (and c's 3 among presences is
+        // warned of).
         UserCase{"WholeNumbersWithAPoint",
                  {},
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b,c\ns1,1.0,0.0,3.00\ns2,0.0,0.0,1.0\n",
                  "standard input\n2 1\n1\n",
                  "",
-                 "",
+                 kWarning + "standard input, input line 1: column \"c\" holds counts above 1 where "
+                            "the other species columns hold 0 and 1 alone: if it is not a species, "
+                            "--drop=c leaves it out\n",
                  0,
                  {"--samples=2"}},
         UserCase{"ExponentsStayRefused",
@@ -801,6 +872,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "the first-order estimate is S itself; 51 samples: t is capped at 50, "
                            "and species found in more than 50 of them count in S only\"\n",
                  kWarning +
+                     "standard input: the table has 51 samples (rows) and only 2 species "
+                     "(columns): if its rows are species, read it with --transpose\n" +
+                     kWarning +
                      "data set 1 \"standard input\": f_1 = 0: no species was seen only "
                      "once, so the first-order estimate is S itself\n" +
                      kWarning +
@@ -827,7 +901,8 @@ INSTANTIATE_TEST_SUITE_P(
                  samplesOfThreeSpecies(51),
                  "standard input\n3 50\n1 1 48*0\n",
                  "",
-                 "",
+                 kWarning + "standard input: the table has 51 samples (rows) and only 3 species "
+                            "(columns): if its rows are species, read it with --transpose\n",
                  0,
                  {"--samples=51"}},
         UserCase{"FiftyTwoSamplesInTheFiniteForm",
@@ -836,8 +911,12 @@ INSTANTIATE_TEST_SUITE_P(
                  samplesOfThreeSpecies(52),
                  "standard input\n3 50\n1 1 48*0\n",
                  "",
-                 kWarning + "data set 1 \"standard input\": 52 samples: t is capped at 50, and "
-                            "species found in more than 50 of them count in S only\n",
+                 kWarning +
+                     "standard input: the table has 52 samples (rows) and only 3 species "
+                     "(columns): if its rows are species, read it with --transpose\n" +
+                     kWarning +
+                     "data set 1 \"standard input\": 52 samples: t is capped at 50, and "
+                     "species found in more than 50 of them count in S only\n",
                  0,
                  {"--samples=52"}},
         UserCase{"EmptyAndRepeatedSpeciesNames",
@@ -919,6 +998,240 @@ INSTANTIATE_TEST_SUITE_P(
                             "stop at order 1\n",
                  0,
                  {"--samples=3"}},
+        // Rows of empty cells alone below a table, as spreadsheets write
+        // them: no samples, no sites, one warning.
+        UserCase{"EmptyRowsSkipped",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample;a;b;c\ns1;1;0;1\ns2;1;1;0\n;;;\ns3;0;0;1\n;;;\n;;;\n",
+                 "standard input\n3 2\n1 2\n",
+                 "",
+                 kWarning + "standard input, input line 4: 3 rows of empty cells alone, the first "
+                            "here, are skipped: they are no samples or sites\n",
+                 0,
+                 {"--samples=3"}},
+        UserCase{"EmptyRowOfAGroupedTable",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,A,1,1\n\"\",\"\",\"\",\"\"\ns3,B,0,1\ns4,B,1,1\n",
+                 "A\n2 1\n1\nB\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input, input line 4: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0,
+                 {"--samples=2"}},
+        UserCase{"EmptyRowOfSites",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c\nA,1,2,3\n , , , \nB,2,1,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 3: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0},
+        UserCase{"EmptyRowOfSpecies",
+                 {},
+                 {"--input=abundance", "--transpose", "--format=csv"},
+                 "species,A,B\na,1,2\nb,2,1\n,,\nc,1,1\n",
+                 "A\n3 2\n2 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 4: a row of empty cells alone is skipped: "
+                            "it is no species\n",
+                 0},
+        UserCase{"EmptyRowAfterTheGroupRow",
+                 {},
+                 {"--input=abundance", "--transpose", "--group=site", "--format=csv"},
+                 "species,p1,p2,p3\nsite,north,north,south\n,,,\na,1,2,0\nb,0,0,1\nc,2,0,1\n",
+                 "north\n2 3\n0 1 1\nsouth\n2 1\n2\n",
+                 "",
+                 kWarning +
+                     "standard input, input line 3: a row of empty cells alone is skipped: "
+                     "it is no species\n" +
+                     kWarning +
+                     "data set 1 \"north\": f_1 = 0: no species was seen only once, "
+                     "so the first-order estimate is S itself\n",
+                 0},
+        // An empty group beside counts is a group all the same.
+        UserCase{"EmptyGroupWithCountsStaysAGroup",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,,1,1\ns3,A,0,1\ns4,,1,0\n",
+                 "A\n2 1\n2\n\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input, input line 3: the group is empty; the rows of empty "
+                            "groups make one data set, titled \"\"\n",
+                 0,
+                 {"--samples=2"}},
+        // The id dropped: the sites are numbered from 1.
+        UserCase{"IdDroppedRowsNumbered",
+                 {},
+                 {"--input=abundance", "--format=csv", "--drop=site"},
+                 "site,a,b,c\nA,1,2,3\n,,,\nB,2,1,1\n",
+                 "1\n3 3\n1 1 1\n2\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 3: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0},
+        UserCase{"IdDroppedOfAnIncidenceTable",
+                 {},
+                 {"--input=incidence", "--format=csv", "--drop=sample", "--group=site"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,A,1,1\n",
+                 "A\n2 1\n1\n",
+                 "",
+                 "",
+                 0,
+                 {"--samples=2"}},
+        UserCase{"IdOfSpeciesRowsStaysNeeded",
+                 {},
+                 {"--input=abundance", "--format=csv", "--transpose", "--drop=species"},
+                 "species,A,B\na,1,2\n",
+                 "",
+                 kHeader,
+                 "*ERR* TB-02 column \"species\" cannot be dropped: it is the id column on input "
+                 "line 1\n",
+                 1},
+        UserCase{"MetadataNamesOfColumns",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,Altitude_m,c\nA,1,2,0,3\nB,2,1,0,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 1: column \"Altitude_m\" is named as "
+                            "metadata, not as a species: if it is not one, --drop=Altitude_m "
+                            "leaves it out\n",
+                 0},
+        UserCase{"MetadataNameDroppedIsNoWarning",
+                 {},
+                 {"--input=abundance", "--format=csv", "--drop=Altitude_m"},
+                 "site,a,b,Altitude_m,c\nA,1,2,0,3\nB,2,1,0,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"ConstantColumn",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d,e\nA,1,2,7,3,0\nB,2,1,7,1,1\nC,1,3,7,2,0\nD,2,1,7,3,0\n"
+                 "E,1,0,7,2,1\n",
+                 "A\n4 7\n1 1 1 0 0 0 1\nB\n5 7\n3 1 0 0 0 0 1\nC\n4 7\n1 1 1 0 0 0 1\n"
+                 "D\n4 7\n1 1 1 0 0 0 1\nE\n4 7\n2 1 0 0 0 0 1\n",
+                 "",
+                 kWarning +
+                     "standard input, input line 1: column \"c\" holds the same count above 1 "
+                     "in every row: if it is not a species, --drop=c leaves it out\n",
+                 0},
+        UserCase{"CountsAmongPresences",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample,a,b,c,d\ns1,1,0,12,1\ns2,0,1,5,0\ns3,1,1,0,0\n",
+                 "standard input\n4 2\n1 3\n",
+                 "",
+                 kWarning + "standard input, input line 1: column \"c\" holds counts above 1 where "
+                            "the other species columns hold 0 and 1 alone: if it is not a species, "
+                            "--drop=c leaves it out\n",
+                 0,
+                 {"--samples=3"}},
+        UserCase{"TotalRowByName",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d,e\nA,1,2,3,0,1\nB,2,1,1,1,0\nTOTAL,3,3,4,1,1\n",
+                 "A\n4 3\n2 1 1\nB\n4 2\n3 1\nTOTAL\n5 4\n2 0 2 1\n",
+                 "",
+                 kWarning + "standard input, input line 4: the last row is named as a total: "
+                            "delete that row, which is no sample or site\n",
+                 0},
+        UserCase{"TotalRowBySum",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d\nA,1,0,2,0\nB,0,2,1,0\nC,1,0,0,2\nall,2,2,3,2\n,,,\n",
+                 "A\n2 2\n1 1\nB\n2 2\n1 1\nC\n2 2\n1 1\nall\n4 3\n0 3 1\n",
+                 "",
+                 kWarning +
+                     "data set 4 \"all\", input line 5: f_1 = 0: no species was seen only "
+                     "once, so the first-order estimate is S itself\n" +
+                     kWarning +
+                     "standard input, input line 6: a row of empty cells alone is "
+                     "skipped: it is no sample or site\n" +
+                     kWarning +
+                     "standard input, input line 5: the last row is the sum of the "
+                     "rows above it: delete that row, which is no sample or site\n",
+                 // The sum's own estimate fails (LI-03), as it does typed.
+                 1},
+        UserCase{"SpeciesAsRowsOfAnIncidenceTable",
+                 {},
+                 {"--input=incidence", "--format=csv", "--coefficients=limit"},
+                 "species,T1,T2,T3\nCarabus nemoralis,1,1,1\nCarabus violaceus,0,1,1\n"
+                 "Pterostichus niger,0,0,1\nAbax parallelepipedus,0,0,0\n",
+                 "standard input\n3 4\n1 1 1 0\n",
+                 "",
+                 kWarning + "standard input: the table has 4 samples (rows) and only 3 species "
+                            "(columns), whose names look like samples' names: if its rows are "
+                            "species, read it with --transpose\n",
+                 0},
+        UserCase{"ZipArchive",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 std::string("PK\x03\x04\x14\x00\x06\x00\"x\n", 12),
+                 "",
+                 kHeader,
+                 kHint + "the input is a ZIP archive, as a spreadsheet's own file (.xlsx, .ods) "
+                         "is: save the sheet as CSV\n"
+                         "*ERR* TB-02 quote out of place (libcsv: error parsing data while strict "
+                         "checking enabled) on input line 1\n",
+                 1},
+        UserCase{"Utf16WithoutAMark",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 std::string("s\0,\0a\0\n\0s\0,\0"
+                             "1\0\n\0",
+                             16),
+                 "",
+                 kHeader,
+                 kHint + "the input looks like UTF-16 text (every other byte 0): save the table as "
+                         "UTF-8 (in a spreadsheet, as \"CSV UTF-8\")\n"
+                         "*ERR* TB-01 cell \"\\x001\\x00\" in column \"\\x00a\\x00\" is not a "
+                         "whole number of at least 0 on input line 2\n",
+                 1},
+        UserCase{"NearNameOfAColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--group=stie"},
+                 "sample,site,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--group names no column of the header, whose columns are \"sample\", "
+                         "\"site\", \"a\"; \"site\" is one edit from \"stie\": --group=site\n"
+                         "*ERR* TB-02 no column \"stie\" in the header on input line 1\n",
+                 1},
+        UserCase{"NameTwoEditsFromAColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--drop=Plots"},
+                 "sample,plot,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--drop names no column of the header, whose columns are \"sample\", "
+                         "\"plot\", \"a\"; \"plot\" is one edit from \"Plots\": --drop=plot\n"
+                         "*ERR* TB-02 no column \"Plots\" in the header on input line 1\n",
+                 1},
+        UserCase{"NameFarFromEveryColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--id=trap"},
+                 "sample,plot,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--id names no column of the header, whose columns are \"sample\", "
+                         "\"plot\", \"a\" (names are matched exactly, case included)\n"
+                         "*ERR* TB-02 no column \"trap\" in the header on input line 1\n",
+                 1},
+        UserCase{"GroupValuesDifferingInBlanks",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1, A ,1,0\ns2,\"A \",1,1\ns3,\" B\",0,1\ns4,B,1,1\n",
+                 "A\n2 1\n1\nB\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input: the group values \"A\" and \"A \" differ only in "
+                            "blanks around them: they make one data set, \"A\"\n",
+                 0,
+                 {"--samples=2"}},
         // Counts typed as the dialogue reads them.
         UserCase{"TableWithoutInput",
                  {},
@@ -961,7 +1274,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         // Several files: one stream of data sets, numbered on.
         UserCase{"OneRowPerFile",
-                 {{"a.csv", "sample,x,y\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,x\ns1,1\n"}},
+                 {{"a.csv", "sample,p,q\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,p\ns1,1\n"}},
                  {"--input=incidence", "--coefficients=limit", "--format=csv", "@a.csv", "@b.csv"},
                  "",
                  "",
@@ -1021,14 +1334,17 @@ struct LargeCase {
   std::string name;
   std::vector<std::string> arguments;
   std::string table;
+  std::vector<std::string> warnings = {};  // lines the errors must hold
 };
 
 void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.name; }
 
 // `rows` samples of 2000 species, in groups, a few with an empty group,
 // quoted ids now and then, and the cell `odd` in the row `oddRow` (none
-// where empty).
-std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
+// where empty). With `pitfalls`, rows of empty cells now and then, a group
+// quoted with a blank after it, and a last row named "Total".
+std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1,
+                       bool pitfalls = false) {
   std::string table = "sample,g";
   for (int j = 0; j < 2000; ++j) {
     table += ",sp";
@@ -1037,10 +1353,13 @@ std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
   table += "\r\n";
   std::uint32_t state = 12345;
   for (int r = 0; r < rows; ++r) {
-    table += r % 17 == 0 ? "\"s " : "s";
-    table += std::to_string(r);
-    table += r % 17 == 0 ? "\"," : ",";
-    table += r == 700 ? "" : r % 3 == 0 ? "north" : "south";
+    if (pitfalls && r % 97 == 50) table += std::string(2001, ',') + "\r\n";
+    table += r == rows - 1 && pitfalls ? "Total," : r % 17 == 0 ? "\"s " : "s";
+    if (!(r == rows - 1 && pitfalls)) {
+      table += std::to_string(r);
+      table += r % 17 == 0 ? "\"," : ",";
+    }
+    table += r == 700 ? "" : pitfalls && r == 1200 ? "\"north \"" : r % 3 == 0 ? "north" : "south";
     for (int j = 0; j < 2000; ++j) {
       state = state * 1103515245u + 12345u;
       table += ',';
@@ -1056,6 +1375,13 @@ std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
   return table;
 }
 
+const std::string kFifteenEmptyRows =
+    ", input line 52: 15 rows of empty cells alone, the first here, are skipped: they are no "
+    "samples or sites";
+const std::string kTotalRow =
+    ", input line 1516: the last row is named as a total: delete that row, which is no sample or "
+    "site";
+
 class LargeTableTest : public testing::TestWithParam<LargeCase> {};
 
 TEST_P(LargeTableTest, ReadOnThreadsFromAFileAsInTurnFromAPipe) {
@@ -1066,6 +1392,11 @@ TEST_P(LargeTableTest, ReadOnThreadsFromAFileAsInTurnFromAPipe) {
   EXPECT_EQ(file.output, piped.output);
   EXPECT_EQ(file.errors, piped.errors);
   EXPECT_FALSE(piped.output.empty());
+  for (const std::string& line : c.warnings) {
+    EXPECT_NE(piped.errors.find("jkspecies: warning: standard input" + line + "\n"),
+              std::string::npos)
+        << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1085,6 +1416,17 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeCase{"AQuoteNeverClosed",
                               {"--input=incidence", "--group=g", "--format=csv"},
                               largeTable(1500, "\"1", 900)},
+                    LargeCase{"EmptyRowsAndATotalRowOfIncidence",
+                              {"--input=incidence", "--group=g", "--format=csv"},
+                              largeTable(1500, "", -1, true),
+                              {kFifteenEmptyRows, kTotalRow,
+                               ": the group values \"north\" and \"north \" differ only in "
+                               "blanks around them: they make one data set, \"north\""}},
+                    LargeCase{"EmptyRowsAndATotalRowOfNumberedSites",
+                              {"--input=abundance", "--drop=sample,g", "--format=csv"},
+                              // The ids dropped, no row is named.
+                              largeTable(1500, "", -1, true),
+                              {kFifteenEmptyRows}},
                     LargeCase{"AQuoteOutOfPlace",
                               {"--input=incidence", "--format=csv", "--drop=g"},
                               largeTable(1500, "1\"", 1100)}));

@@ -106,6 +106,10 @@ class CsvLines {
 
   // Whether the input began with a UTF-16 byte-order mark; after start().
   bool beganWithUtf16Mark() const { return utf16Mark_; }
+  // The input's first kFirstBytes bytes (all of a shorter input), byte-order
+  // mark included, for a guess at what file it is; after start().
+  static constexpr std::size_t kFirstBytes = 8;
+  std::string_view firstBytes() const { return firstBytes_; }
 
   // The physical line the bytes being read are on, counted from 1 (a quoted
   // cell's line ends count too); after the end, the last line of the input.
@@ -207,6 +211,7 @@ class CsvLines {
   // A tab where tabs are blanks, else a space again.
   char blankTab_ = '\t';
   bool utf16Mark_ = false;
+  std::string firstBytes_;
   bool started_ = false;
   bool sourceEnded_ = false;
   bool finished_ = false;

@@ -27,6 +27,7 @@
 #include "input/sparse_histograms.h"
 #include "input/table_chunks.h"
 #include "input/table_header.h"
+#include "input/table_pitfalls.h"
 #include "input/worker_threads.h"
 #include "jkspecies/jkspecies.h"
 
@@ -84,7 +85,54 @@ class GroupNames {
   std::size_t size() const { return names_.size(); }
   const std::string& operator[](std::size_t index) const { return names_[index]; }
 
+  // The index of a group cell's value, blanks around it dropped (a quoted
+  // cell keeps them), noting whether it had them.
+  std::size_t indexOfCell(std::string_view cell) {
+    const std::string_view name = withoutBlanks(cell);
+    const std::size_t index = indexOf(name);
+    noteForm(index, name.size() == cell.size() ? std::string_view() : cell);
+    return index;
+  }
+
+  // `cell` where it had blanks around it, else empty.
+  void noteForm(std::size_t index, std::string_view blanked) {
+    if (index >= forms_.size()) forms_.resize(names_.size(), 0);
+    forms_[index] |= blanked.empty() ? kPlain : kBlanked;
+    if (!blanked.empty() && blanked_.find(index) == blanked_.end()) {
+      blanked_.emplace(index, std::string(blanked));
+    }
+  }
+
+  // Takes the forms that `part`'s group `local`, here `index`, had.
+  void absorbForms(const GroupNames& part, std::size_t local, std::size_t index) {
+    if (local >= part.forms_.size()) return;
+    if ((part.forms_[local] & kPlain) != 0) noteForm(index, {});
+    if ((part.forms_[local] & kBlanked) != 0) noteForm(index, part.blanked_.at(local));
+  }
+
+  // The first group read both with and without blanks around it, and its
+  // first form with them; none where there is none.
+  std::optional<std::pair<std::size_t, std::string_view>> mixedForms() const {
+    for (std::size_t index = 0; index < forms_.size(); ++index) {
+      if (forms_[index] == (kPlain | kBlanked)) {
+        return std::pair<std::size_t, std::string_view>(index, blanked_.at(index));
+      }
+    }
+    return std::nullopt;
+  }
+
+  static std::string_view withoutBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  }
+
  private:
+  static constexpr std::uint8_t kPlain = 1;
+  static constexpr std::uint8_t kBlanked = 2;
+  std::vector<std::uint8_t> forms_;                       // by group, where cells gave it
+  std::unordered_map<std::size_t, std::string> blanked_;  // a group's first blanked form
+
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {
@@ -95,6 +143,16 @@ class GroupNames {
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> indices_;
   std::size_t last_ = 0;
 };
+
+// Groups that differ only in blanks around them are one: said once.
+void warnOfMixedForms(const GroupNames& groups, const Notices& notices) {
+  const auto mixed = groups.mixedForms();
+  if (!mixed) return;
+  notices.warn(std::nullopt, "the group values " + quoteForDiagnostic(groups[mixed->first]) +
+                                 " and " + quoteForDiagnostic(mixed->second) +
+                                 " differ only in blanks around them: they make one data set, " +
+                                 quoteForDiagnostic(groups[mixed->first]));
+}
 
 // The data set of a site or column (abundance): its title, and S, t and the
 // frequencies by the core's rules.
@@ -201,15 +259,20 @@ std::string delimiterName(char delimiter, bool plural = true) {
 // kept for the rows they are added to.
 class TableRows {
  public:
+  // A part's rows (`part`) are a chunk's: their values are not watched.
   TableRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
-            const Notices& notices)
+            const Notices& notices, bool part = false)
       : lines_(lines),
         header_(shape.header),
         columns_(shape.columns),
         width_(header_.names.size()),
         transposed_(options.transposed),
         incidenceForm_(options.incidenceForm),
-        notices_(notices) {
+        notices_(notices),
+        pitfalls_(header_, columns_, options.kind == TableKind::kIncidence,
+                  !part && !options.transposed),
+        watching_(pitfalls_.watching()),
+        numbered_(columns_.id == kNoColumn) {
     // The species columns, where nothing else lies between them, as most
     // tables have them: every column after the id.
     std::size_t first = 0;
@@ -246,7 +309,10 @@ class TableRows {
 
   [[noreturn, gnu::cold]] void badCell(std::string_view text, std::size_t column) const {
     const std::string_view name = header_.names[column];
-    if (looksMissing(text)) {
+    const std::string cellHint = hintOfCell(text, name, transposed_);
+    if (!cellHint.empty()) {
+      notices_.hint(cellHint);
+    } else if (looksMissing(text)) {
       notices_.hint(quoteForDiagnostic(text) +
                     " marks a missing value: write 0 (or leave the cell empty) where a species was "
                     "not found");
@@ -307,12 +373,47 @@ class TableRows {
     checkRowLength();
     cells_ = 0;
     ++rows_;
+    if (!transposed_) {
+      pitfalls_.rowEnd(lines_.lineNumber());
+      watching_ = pitfalls_.watching();
+    }
+  }
+
+  // Whether the row that ends held no text in any cell, the id's included:
+  // such rows, which spreadsheets write below a table, are skipped. Counts
+  // them; the next row starts.
+  bool skipEmptyRow() {
+    if (rowHasText_) {
+      rowHasText_ = false;
+      return false;
+    }
+    if (emptyRows_++ == 0) firstEmptyLine_ = lines_.lineNumber();
+    cells_ = 0;
+    return true;
   }
 
   // Warnings once the whole table has been read.
   void tableEnded() {
+    if (emptyRows_ > 0) {
+      notices_.warn(firstEmptyLine_,
+                    emptyRows_ == 1
+                        ? std::string("a row of empty cells alone is skipped: it is no ") +
+                              (transposed_ ? "species" : "sample or site")
+                        : std::to_string(emptyRows_) +
+                              " rows of empty cells alone, the first here, are skipped: they "
+                              "are no " +
+                              (transposed_ ? "species" : "samples or sites"));
+    }
     if (rows_ == 0) notices_.warn(header_.line, "the header is followed by no data row");
+    // Once read: a column that fails holds text, which its hint names.
+    if (!transposed_) {
+      warnOfMetadataNames(header_, columns_, notices_);
+      pitfalls_.tableEnded(notices_);
+    }
   }
+
+  // A cell watched, before it is counted.
+  [[gnu::noinline]] void watchCell(std::string_view text) { pitfalls_.cell(cells_, text); }
 
   void warnOfEmptyGroup() {
     if (emptyGroupSeen_) return;
@@ -324,6 +425,11 @@ class TableRows {
   // What a part read from `firstLine` on warns of, in its place.
   void absorbWarnings(const TableRows& part, std::int64_t firstLine) {
     rows_ += part.rows_;
+    if (part.emptyRows_ > 0 && emptyRows_ == 0) {
+      firstEmptyLine_ = firstLine - 1 + part.firstEmptyLine_;
+    }
+    emptyRows_ += part.emptyRows_;
+    pitfalls_.absorb(part.pitfalls_, firstLine);
     if (part.emptyGroupSeen_ && !emptyGroupSeen_) {
       emptyGroupSeen_ = true;
       emptyGroupLine_ = firstLine - 1 + part.emptyGroupLine_;
@@ -349,6 +455,12 @@ class TableRows {
   std::uint64_t rows_ = 0;  // rows read after the header
   bool emptyGroupSeen_ = false;
   std::int64_t emptyGroupLine_ = 0;
+  RowPitfalls pitfalls_;
+  bool watching_;            // whether the row's cells go to pitfalls_ too
+  const bool numbered_;      // no id column: rows are titled with their numbers
+  bool rowHasText_ = false;  // whether a cell of the row so far is not empty
+  std::uint64_t emptyRows_ = 0;
+  std::int64_t firstEmptyLine_ = 0;
 };
 
 // The rows after the header read in chunks of whole rows (table_chunks.h) on
@@ -374,6 +486,9 @@ class ChunkedRows {
       owner->chunks_.read(chunk);
       clean = false;
       if (chunk.ending == TableChunks::Ending::kStop) return;
+      // The first rows are watched (table_pitfalls.h), which the main rows
+      // do in turn: a part of them would be read in vain.
+      if (chunk.number == 0 && owner->firstInTurn_) return;
       try {
         lines = std::make_unique<CsvLines>(owner->lines_.delimiter());
         lines->readChunk(chunk.rows());
@@ -392,11 +507,13 @@ class ChunkedRows {
 
   // Takes over the rows after the header from `lines`, which has just read
   // its row end, reading on `threads` threads at most.
+  // Where `firstInTurn`, the first chunk is left to the main rows.
   ChunkedRows(CsvLines& lines, ByteSource& source, std::size_t threads, std::size_t chunkBytes,
-              MakePart makePart)
+              MakePart makePart, bool firstInTurn)
       : lines_(lines),
         makePart_(std::move(makePart)),
         threads_(threads),
+        firstInTurn_(firstInTurn),
         chunks_(source, lines.takeBuffered(), chunkBytes) {}
 
   // The next chunk in order, once read; none where the chunks end. Once
@@ -466,6 +583,7 @@ class ChunkedRows {
   CsvLines& lines_;
   const MakePart makePart_;
   const std::size_t threads_;
+  const bool firstInTurn_;
   TableChunks chunks_;
   std::uint64_t numbered_ = 0;
   std::uint64_t rowsEnd_ = 0;  // of the chunks handed back
@@ -500,28 +618,33 @@ class GroupedRows final : public TableRows {
  public:
   GroupedRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
               const Notices& notices, ByteSource* chunkedSource = nullptr)
-      : GroupedRows(lines, shape, options, notices, chunkedSource, speciesBitsOf(shape)) {}
+      : GroupedRows(lines, shape, options, notices, chunkedSource, speciesBitsOf(shape), false) {}
 
-  // A part of the main rows, which share their species' bits.
+  // A part of the main rows (`part`), which share their species' bits.
   GroupedRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
               const Notices& notices, ByteSource* chunkedSource,
-              std::shared_ptr<const GrowingArray<std::uint64_t>> speciesBits)
-      : TableRows(lines, shape, options, notices), speciesBits_(std::move(speciesBits)) {
+              std::shared_ptr<const GrowingArray<std::uint64_t>> speciesBits, bool part)
+      : TableRows(lines, shape, options, notices, part), speciesBits_(std::move(speciesBits)) {
     if (columns_.group == kNoColumn) {
       addGroup(groups_.indexOf(options.inputName));
       rowCounts_ = counts_[0].data();
     }
     if (chunkedSource != nullptr) {
-      chunked_.emplace(lines, *chunkedSource, options.threads,
-                       options.chunkBytes != 0 ? options.chunkBytes : kChunkBytes,
-                       [&shape, &options, this](CsvLines& partLines) {
-                         return std::make_unique<GroupedRows>(partLines, shape, options, silent_,
-                                                              nullptr, speciesBits_);
-                       });
+      chunked_.emplace(
+          lines, *chunkedSource, options.threads,
+          options.chunkBytes != 0 ? options.chunkBytes : kChunkBytes,
+          [&shape, &options, this](CsvLines& partLines) {
+            return std::make_unique<GroupedRows>(partLines, shape, options, silent_, nullptr,
+                                                 speciesBits_, true);
+          },
+          watching_);
     }
   }
 
   void cell(std::string_view text) {
+    if (watching_) [[unlikely]]
+      watchCell(text);
+    rowHasText_ |= !text.empty();
     // Any column but the group's may be counted here, without looking up its
     // role: only the species columns' counts are ever read.
     if (cells_ < width_ && cells_ != columns_.group && rowCounts_ != nullptr) {
@@ -539,12 +662,14 @@ class GroupedRows final : public TableRows {
   // group's) are counted in one loop; any other cell goes the usual way.
   void plainCells(const char* text, std::span<const std::uint32_t> ends, bool digitsOnly) {
     std::size_t column = cells_;
-    if (!countsRun(column, ends.size())) {
+    if (watching_ || !countsRun(column, ends.size())) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
         cell(std::string_view(text + from, ends[i] - from));
       }
       return;
     }
+    // A run of empty cells alone ends at its last delimiter but one.
+    rowHasText_ |= ends.back() + 1 != ends.size();
     if (digitsOnly) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
         const std::uint64_t amount = delimitedDigitsAmount(text + from, ends[i] - from);
@@ -567,7 +692,10 @@ class GroupedRows final : public TableRows {
   }
 
   bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
-    if (!countsRun(cells_, count)) return false;
+    if (watching_ || !countsRun(cells_, count)) return false;
+    // The run's cells end at its delimiters: empty alone where the last is
+    // the run's count - 1 bytes on.
+    rowHasText_ |= others.size() != count || others.back().to + 1 != count;
     for (const DigitCell& cell : others) {
       const std::uint64_t amount = delimitedDigitsAmount(text + cell.from, cell.to - cell.from);
       if (amount != 0) present(cells_ + cell.index, amount);
@@ -577,10 +705,11 @@ class GroupedRows final : public TableRows {
   }
 
   void digitCells(const char* digits, std::size_t count, std::uint64_t nonzero) {
-    if (!countsRun(cells_, count)) {
+    if (watching_ || !countsRun(cells_, count)) {
       for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
       return;
     }
+    rowHasText_ = true;
     std::uint8_t* const counts = rowCounts_ + cells_;
     if constexpr (kAmounts) {
       const Role* const roles = columns_.roles.data() + cells_;
@@ -608,6 +737,15 @@ class GroupedRows final : public TableRows {
   }
 
   bool rowEnd() {
+    if (skipEmptyRow()) {
+      if (columns_.group != kNoColumn) {
+        rowCounts_ = nullptr;
+        emptyGroupPending_ = false;
+      }
+      pending_.clear();
+      return true;
+    }
+    if (emptyGroupPending_) takeEmptyGroup();
     endRow();
     if constexpr (kAmounts) {
       individuals_[group_] = addedIndividuals(individuals_[group_], rowIndividuals_);
@@ -703,12 +841,15 @@ class GroupedRows final : public TableRows {
   }
 
   [[gnu::noinline]] void otherCell(std::string_view text) {
+    rowHasText_ |= !text.empty();
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
     switch (columns_.roles[column]) {
       case Role::kGroup:
         return selectGroup(text);
       case Role::kId:
+        pitfalls_.idCell(text);
+        [[fallthrough]];
       case Role::kLeftOut:
         if (width_ == 1) checkSingleColumn(text);
         return;
@@ -728,7 +869,7 @@ class GroupedRows final : public TableRows {
   void readAll() {
     if (chunked_) {
       while (auto* task = chunked_->next()) {
-        if (task->clean) {
+        if (task->clean && !watching_) {
           absorb(*task->part, lines_.lineNumber());
           lines_.passChunk(task->chunk.rows(), task->lineFeeds);
         } else {
@@ -746,12 +887,29 @@ class GroupedRows final : public TableRows {
     while (lines_.feed(*this)) {
     }
     tableEnded();
+    warnOfMixedForms(groups_, notices_);
+    if constexpr (!kAmounts) warnOfSpeciesAsRows();
+  }
+
+  // Samples far more than species (four times, and more than 50), or more
+  // samples than species whose names look like samples': likely a table of
+  // species by samples.
+  void warnOfSpeciesAsRows() const {
+    if (rows_ <= columns_.data) return;
+    const bool alikeNames = namesLookLikeSamples(header_, columns_);
+    if (!alikeNames && (rows_ <= 50 || rows_ < 4 * std::uint64_t{columns_.data})) return;
+    notices_.warn(std::nullopt, "the table has " + std::to_string(rows_) +
+                                    " samples (rows) and only " + std::to_string(columns_.data) +
+                                    " species (columns)" +
+                                    (alikeNames ? ", whose names look like samples' names" : "") +
+                                    ": if its rows are species, read it with --transpose");
   }
 
   // Adds the groups of `part`, read from `firstLine` on, in their order.
   void absorb(const GroupedRows& part, std::int64_t firstLine) {
     for (std::size_t local = 0; local < part.groups_.size(); ++local) {
       const std::size_t group = groups_.indexOf(part.groups_[local]);
+      groups_.absorbForms(part.groups_, local, group);
       addGroup(group);
       std::uint8_t* to = counts_[group].data();
       const std::uint8_t* from = part.counts_[local].data();
@@ -830,12 +988,29 @@ class GroupedRows final : public TableRows {
     absorbedGroups_.clear();
   }
 
-  void selectGroup(std::string_view name) {
-    if (name.empty()) warnOfEmptyGroup();
-    group_ = groups_.indexOf(name);
+  // An empty group's row waits with its counts (pending_) until it ends: a
+  // row of empty cells alone is none of its samples.
+  void selectGroup(std::string_view cell) {
+    if (GroupNames::withoutBlanks(cell).empty()) {
+      emptyGroupPending_ = true;
+      return;
+    }
+    selectGroupOf(groups_.indexOfCell(cell));
+  }
+
+  void selectGroupOf(std::size_t group) {
+    group_ = group;
     addGroup(group_);
     rowCounts_ = counts_[group_].data();
     for (const auto& [column, amount] : pending_) present(column, amount);
+    pending_.clear();
+  }
+
+  // A row of the empty group that holds something: a sample of it.
+  void takeEmptyGroup() {
+    emptyGroupPending_ = false;
+    warnOfEmptyGroup();
+    selectGroupOf(groups_.indexOf(""));
     pending_.clear();
   }
 
@@ -856,8 +1031,9 @@ class GroupedRows final : public TableRows {
   std::size_t group_ = 0;              // of the current row
   std::uint8_t* rowCounts_ = nullptr;  // of the current row's group
   std::uint64_t rowIndividuals_ = 0;   // of the current row's species (abundance)
-  // Counts before the group's column.
+  // Counts before the group's column, or of a row of the empty group.
   std::vector<std::pair<std::size_t, std::uint64_t>> pending_;
+  bool emptyGroupPending_ = false;  // the row's group cell is empty
   bool read_ = false;
   std::size_t taken_ = 0;
   const Notices silent_{nullptr, ""};
@@ -879,24 +1055,28 @@ class SiteRows final : public TableRows {
 
   SiteRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
            const Notices& notices, ByteSource* chunkedSource = nullptr, bool part = false)
-      : TableRows(lines, shape, options, notices), part_(part) {
+      : TableRows(lines, shape, options, notices, part), part_(part) {
     if (chunkedSource != nullptr) {
       // Chunks of a few hundred rows or less: a part holds some 500 bytes a
       // row.
       const std::size_t bytes =
           std::clamp<std::size_t>(width_ * 64, std::size_t{1} << 14, kChunkBytes);
-      chunked_.emplace(lines, *chunkedSource, options.threads,
-                       options.chunkBytes != 0 ? options.chunkBytes : bytes,
-                       [&shape, &options, this](CsvLines& partLines) {
-                         return std::make_unique<SiteRows>(partLines, shape, options, silent_,
-                                                           nullptr, true);
-                       });
+      chunked_.emplace(
+          lines, *chunkedSource, options.threads,
+          options.chunkBytes != 0 ? options.chunkBytes : bytes,
+          [&shape, &options, this](CsvLines& partLines) {
+            return std::make_unique<SiteRows>(partLines, shape, options, silent_, nullptr, true);
+          },
+          watching_);
     }
   }
 
   void cell(std::string_view text) {
+    if (watching_) [[unlikely]]
+      watchCell(text);
     const int amount = quickAmount(text);
     if (amount != kNotACount) {
+      rowHasText_ |= !text.empty();
       tallyAmount(static_cast<std::uint64_t>(amount));
       ++cells_;
       return;
@@ -908,6 +1088,14 @@ class SiteRows final : public TableRows {
     const Role* const roles = columns_.roles.data();
     const std::size_t width = width_;
     std::size_t column = cells_;
+    if (watching_) {
+      for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
+        cell(std::string_view(text + from, ends[i] - from));
+      }
+      return;
+    }
+    // A run of empty cells alone ends at its last delimiter but one.
+    rowHasText_ |= ends.back() + 1 != ends.size();
     if (digitsOnly && column >= dataFrom_ && column + ends.size() <= dataTo_) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
         const std::uint64_t amount = delimitedDigitsAmount(text + from, ends[i] - from);
@@ -932,7 +1120,8 @@ class SiteRows final : public TableRows {
   }
 
   bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
-    if (cells_ < dataFrom_ || cells_ + count > dataTo_) return false;
+    if (watching_ || cells_ < dataFrom_ || cells_ + count > dataTo_) return false;
+    rowHasText_ |= others.size() != count || others.back().to + 1 != count;
     for (const DigitCell& cell : others) {
       tallyAmount(delimitedDigitsAmount(text + cell.from, cell.to - cell.from));
     }
@@ -942,6 +1131,11 @@ class SiteRows final : public TableRows {
 
   // Every cell is tallied, those of 0 too (in the spare places).
   void digitCells(const char* digits, std::size_t count, std::uint64_t /*nonzero*/) {
+    if (watching_) {
+      for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
+      return;
+    }
+    rowHasText_ = true;
     const Role* const roles = columns_.roles.data();
     const std::size_t width = width_;
     std::size_t column = cells_;
@@ -964,8 +1158,13 @@ class SiteRows final : public TableRows {
   }
 
   bool rowEnd() {
+    if (skipEmptyRow()) {
+      tallies_.fill(0);
+      return true;
+    }
     endRow();
     rowLine_ = lines_.lineNumber();
+    if (numbered_) name_ = std::to_string(rows_);
     if (part_) {
       sites_.push_back(
           {std::string(name_.substr(0, kTitleLength)), histogram(), individuals(), rowLine_});
@@ -1039,12 +1238,14 @@ class SiteRows final : public TableRows {
   }
 
   [[gnu::noinline]] void otherCell(std::string_view text) {
+    rowHasText_ |= !text.empty();
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
     switch (columns_.roles[column]) {
       case Role::kId:
         if (width_ == 1) checkSingleColumn(text);
-        name_.assign(text);
+        pitfalls_.idCell(text);
+        name_.assign(GroupNames::withoutBlanks(text));
         return;
       case Role::kGroup:
       case Role::kLeftOut:
@@ -1060,11 +1261,13 @@ class SiteRows final : public TableRows {
   bool nextOfChunks(DataSet& dataSet) {
     for (;;) {
       if (task_ != nullptr) {
-        if (task_->clean) {
+        if (!inTurn_) {
           if (taken_ < task_->part->sites_.size()) {
             const Site& site = task_->part->sites_[taken_++];
             rowLine_ = chunkLine_ - 1 + site.line;
-            fillAbundance(dataSet, site.title, site.histogram, site.individuals);
+            // A part numbers its rows from its own first.
+            fillAbundance(dataSet, numbered_ ? std::to_string(chunkRows_ + taken_) : site.title,
+                          site.histogram, site.individuals);
             return true;
           }
         } else {
@@ -1085,8 +1288,10 @@ class SiteRows final : public TableRows {
         return false;
       }
       chunkLine_ = lines_.lineNumber();
+      chunkRows_ = rows_;
       taken_ = 0;
-      if (task_->clean) {
+      inTurn_ = !task_->clean || watching_;
+      if (!inTurn_) {
         absorbWarnings(*task_->part, chunkLine_);
         lines_.passChunk(task_->chunk.rows(), task_->lineFeeds);
       } else {
@@ -1109,6 +1314,8 @@ class SiteRows final : public TableRows {
   std::optional<ChunkedRows<SiteRows>> chunked_;
   ChunkedRows<SiteRows>::Task* task_ = nullptr;  // the chunk being handed out
   std::int64_t chunkLine_ = 0;                   // where it begins
+  std::uint64_t chunkRows_ = 0;                  // the rows before it
+  bool inTurn_ = false;                          // whether its rows are read here
   std::size_t taken_ = 0;                        // of its sites
 };
 
@@ -1148,6 +1355,7 @@ class ColumnGroups final : public TableRows {
   void cell(std::string_view text) {
     const int quick = awaitingGroupRow_ ? kNotACount : quickAmount(text);
     if (quick != kNotACount) {
+      rowHasText_ |= !text.empty();
       count(cells_, static_cast<std::uint64_t>(quick));
       ++cells_;
       return;
@@ -1156,9 +1364,16 @@ class ColumnGroups final : public TableRows {
   }
 
   bool rowEnd() {
+    if (!awaitingGroupRow_ && skipEmptyRow()) {
+      unnamed_ = false;
+      return true;
+    }
+    if (unnamed_) warnOfUnnamedSpecies();
+    unnamed_ = false;
     endRow();
     if (awaitingGroupRow_) {
       awaitingGroupRow_ = false;
+      rowHasText_ = false;
       startSpecies();
       return true;
     }
@@ -1179,6 +1394,7 @@ class ColumnGroups final : public TableRows {
       while (lines_.feed(*this)) {
       }
       tableEnded();
+      warnOfMixedForms(groups_, notices_);
       if (awaitingGroupRow_) {
         throw FatalDiagnostic("TB-02", "the table ends without a row " +
                                            quoteForDiagnostic(groupRow_) +
@@ -1217,13 +1433,14 @@ class ColumnGroups final : public TableRows {
 
  private:
   [[gnu::noinline]] void otherCell(std::string_view text) {
+    rowHasText_ |= !text.empty();
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
     switch (columns_.roles[column]) {
       case Role::kId:
         if (width_ == 1) checkSingleColumn(text);
         if (awaitingGroupRow_) return checkGroupRowName(text);
-        if (text.empty()) warnOfUnnamedSpecies();
+        unnamed_ = text.empty();
         return;
       case Role::kGroup:
       case Role::kLeftOut:
@@ -1259,8 +1476,8 @@ class ColumnGroups final : public TableRows {
   }
 
   void groupRowCell(std::string_view text, std::size_t column) {
-    if (text.empty()) warnOfEmptyGroup();
-    const std::size_t group = groups_.indexOf(text);
+    if (GroupNames::withoutBlanks(text).empty()) warnOfEmptyGroup();
+    const std::size_t group = groups_.indexOfCell(text);
     if (group == samples_.size()) samples_.push_back(0);
     ++samples_[group];
     columnGroups_[column] = static_cast<std::uint32_t>(group);
@@ -1293,6 +1510,7 @@ class ColumnGroups final : public TableRows {
   std::vector<std::uint64_t> rareSamples_;      // by group, once read (incidence)
   std::uint64_t species_ = 0;                   // rows after the group row
   bool unnamedSeen_ = false;
+  bool unnamed_ = false;  // whether the row's id cell is empty
   bool read_ = false;
   std::size_t taken_ = 0;
 };
@@ -1335,6 +1553,8 @@ class TableSource::Reader {
           notices_.hint(
               "the input begins with a UTF-16 byte-order mark: save the table as UTF-8 "
               "(in a spreadsheet, as \"CSV UTF-8\")");
+        } else {
+          hintOfFirstBytes(lines_.firstBytes(), notices_);
         }
         Header header = HeaderReader::read(lines_);
         shape_ = std::make_unique<TableShape>();

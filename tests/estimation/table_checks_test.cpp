@@ -1,0 +1,164 @@
+// The rules by which a table looks wrong: metadata and total names, and the
+// columns and last rows that counts give.
+#include "jkspecies/table_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace jkspecies {
+namespace {
+
+struct NameCase {
+  std::string_view name;
+  bool metadata;
+  bool total;
+};
+
+const NameCase kNameCases[] = {
+    {"year", true, false},
+    {"Year", true, false},
+    {"DATE", true, false},
+    {"site_no", true, false},
+    {"altitude_m", true, false},
+    {"Date (UTC)", true, false},
+    {"lat", true, false},
+    {"Longitude", true, false},
+    {"x", true, false},
+    {"Y", true, false},
+    {"plot2", true, false},
+    {" depth ", true, false},
+    {"pH", true, false},
+    {"notes", true, false},
+    {"Carabus nemoralis", false, false},
+    {"OTU_123", false, false},
+    {"Idotea balthica", false, false},
+    {"Long-tailed tit", false, false},
+    {"Sitta europaea", false, false},
+    {"xanthoria", false, false},
+    {"", false, false},
+    {"Total", false, true},
+    {"totals", false, true},
+    {" SUM ", false, true},
+    {"Sum of counts", false, false},
+    {"subtotal", false, false},
+};
+
+TEST(TableNamesTest, MetadataByTheFirstWordAndTotalsByTheWholeName) {
+  for (const NameCase& c : kNameCases) {
+    EXPECT_EQ(isMetadataName(c.name), c.metadata) << '"' << c.name << '"';
+    EXPECT_EQ(isTotalName(c.name), c.total) << '"' << c.name << '"';
+  }
+}
+
+using Rows = std::vector<std::vector<std::uint64_t>>;
+
+ColumnChecks checksOf(const Rows& rows, std::uint32_t cap = 65535) {
+  ColumnChecks checks(rows.empty() ? 0 : rows[0].size(), cap);
+  for (const auto& row : rows) checks.addRow(row);
+  return checks;
+}
+
+struct CountsCase {
+  const char* name;
+  Rows rows;
+  std::uint32_t cap;
+  std::vector<std::size_t> constant;
+  std::vector<std::size_t> aboveOne;
+  bool lastIsSum;
+};
+
+const CountsCase kCountsCases[] = {
+    {"a year beside presences",
+     {{1, 0, 2024}, {0, 1, 2024}, {1, 1, 2024}, {0, 0, 2024}, {1, 0, 2024}},
+     65535,
+     {2},
+     {2},
+     false},
+    {"four rows are too few for a constant",
+     {{1, 0, 7}, {0, 1, 7}, {1, 1, 7}, {0, 1, 7}},
+     65535,
+     {},
+     {2},
+     false},
+    {"a constant 1 is a species in every sample", {{1, 1}, {1, 0}, {1, 1}}, 65535, {}, {}, false},
+    {"a capped constant is no constant",
+     {{3, 60}, {1, 70}, {2, 80}, {1, 90}, {2, 99}},
+     51,
+     {},
+     {},
+     false},
+    {"a constant below the cap", {{3, 9}, {1, 9}, {2, 9}, {1, 9}, {2, 9}}, 51, {1}, {}, false},
+    {"counts in most columns are an abundance table",
+     {{3, 2, 0}, {1, 0, 1}, {5, 4, 1}},
+     65535,
+     {},
+     {},
+     false},
+    {"one column of presences alone is not a table of them",
+     {{1, 4}, {0, 2}, {1, 3}},
+     65535,
+     {},
+     {},
+     false},
+    {"a sum row", {{1, 2, 0}, {3, 0, 1}, {0, 1, 1}, {4, 3, 2}}, 65535, {}, {}, true},
+    {"counts in more than a tenth of many presences' columns",
+     {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3}, {0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 4}},
+     65535,
+     {},
+     {},
+     false},
+    {"counts in a tenth of them",
+     {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1}, {0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1}},
+     65535,
+     {},
+     {10},
+     false},
+    {"a sum row past the cap", {{40, 2}, {30, 1}, {1, 0}, {51, 3}}, 51, {}, {}, true},
+    {"a row of presences over rows of none",
+     {{0, 0, 1}, {1, 0, 0}, {1, 0, 1}},
+     65535,
+     {},
+     {},
+     false},
+    {"the sum of one row is a copy", {{1, 2}, {1, 2}}, 65535, {}, {}, false},
+    {"a row that differs from the sum in one column",
+     {{1, 2, 0}, {3, 0, 1}, {0, 1, 1}, {4, 3, 1}},
+     65535,
+     {},
+     {},
+     false},
+};
+
+TEST(ColumnChecksTest, FindsConstantsCountsAmongPresencesAndSumRows) {
+  for (const CountsCase& c : kCountsCases) {
+    const ColumnChecks checks = checksOf(c.rows, c.cap);
+    EXPECT_EQ(checks.constantColumns(), c.constant) << c.name;
+    EXPECT_EQ(checks.columnsAboveOne(), c.aboveOne) << c.name;
+    EXPECT_EQ(checks.lastRowIsSum(), c.lastIsSum) << c.name;
+    EXPECT_EQ(checks.rows(), c.rows.size()) << c.name;
+  }
+}
+
+TEST(ColumnChecksTest, CellsOfARowAddUpAndColumnsNotGivenAreZero) {
+  ColumnChecks checks(3);
+  for (int row = 0; row < 5; ++row) {
+    checks.addCell(1, 2);
+    checks.addCell(1, 3);  // the same cell given twice adds up: 5
+    checks.endRow();
+  }
+  EXPECT_EQ(checks.constantColumns(), std::vector<std::size_t>{1});
+  EXPECT_EQ(checks.columnsAboveOne(), std::vector<std::size_t>{1});
+  checks.addCell(1, 10);
+  checks.addCell(7, 1);  // past the columns: left aside
+  checks.endRow();
+  EXPECT_FALSE(checks.lastRowIsSum());
+  checks.addCell(1, 35);
+  checks.endRow();
+  EXPECT_TRUE(checks.lastRowIsSum());
+}
+
+}  // namespace
+}  // namespace jkspecies
