@@ -133,6 +133,13 @@ void appendEstimateWarnings(std::string& texts, const DataSetResult& result);
 // Chao2 and ICE where the data set has samples.
 void appendRichnessWarnings(std::string& texts, const DataSetResult& result);
 
+// Fills in what a data set's row holds beside its estimate, as the program
+// does: Chao's estimate and ACE/ICE of `data` at the jackknife's quantile z
+// (richnessEstimates), and the warnings of its values, its estimate and those
+// two (appendValueWarnings, appendEstimateWarnings, appendRichnessWarnings),
+// written into `texts`, which result.warnings then views.
+void completeResult(DataSetResult& result, const RichnessData& data, double z, std::string& texts);
+
 namespace result_fields {
 
 // Texts each ended by a line feed, as one value: a cell of them joined by

@@ -184,4 +184,16 @@ void appendRichnessWarnings(std::string& texts, const DataSetResult& result) {
   appendRichnessWarning(texts, incidence ? "ICE" : "ACE", result.ace);
 }
 
+void completeResult(DataSetResult& result, const RichnessData& data, double z, std::string& texts) {
+  const RichnessEstimates richness =
+      richnessEstimates(result.S, result.frequencies, data, z, result.estimate);
+  result.chao = richness.chao;
+  result.ace = richness.ace;
+  texts.clear();
+  appendValueWarnings(texts, result.S, result.frequencies, result.samples, result.coefficients);
+  appendEstimateWarnings(texts, result);
+  appendRichnessWarnings(texts, result);
+  result.warnings = texts;
+}
+
 }  // namespace jkspecies

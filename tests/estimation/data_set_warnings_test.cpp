@@ -182,5 +182,59 @@ TEST(EstimateWarningsTest, TheFiniteFormsStopGivesTheLastOrderTaken) {
   EXPECT_EQ(got.estimate.orders().size(), 1u);
 }
 
+// A row completed as the program completes one: Chao and ACE of the data
+// given, and the warnings of the values, then of the estimate, then of the
+// two estimators, each set of them as its own function writes it.
+TEST(CompleteResultTest, AddsChaoAceAndTheWarningsInTheProgramsOrder) {
+  struct Case {
+    const char* name;
+    double S;
+    std::vector<double> f;
+    std::optional<std::uint64_t> samples;
+    CoefficientForm form;
+  };
+  const Case cases[] = {
+      {"fractional, ACE without its classes", 40, {12.5, 7, 5}, std::nullopt, kLimit},
+      {"one sample, no estimate", 5, {5}, 1, kFinite},
+      {"f_1 = 0 in the finite form", 10, {0, 5, 2}, 5, kFinite},
+      {"no warnings", 31, {20, 5, 3, 2, 1, 0, 0, 0, 0, 0}, std::nullopt, kLimit},
+  };
+  const double z = intervalQuantile(0.95);
+  for (const Case& c : cases) {
+    EstimatorSet estimators{Settings{}};
+    const Estimate estimate = estimators(c.S, c.f, c.samples, c.form);
+    DataSetResult result{1,
+                         "D",
+                         c.S,
+                         static_cast<double>(c.f.size()),
+                         c.f,
+                         estimate,
+                         kDefaultAlpha,
+                         0.95,
+                         c.samples,
+                         c.form,
+                         {},
+                         {},
+                         {}};
+    const RichnessData data = countsRichnessData(c.S, c.f, c.samples);
+    std::string texts = "left from before";
+    completeResult(result, data, z, texts);
+
+    const RichnessEstimates richness = richnessEstimates(c.S, c.f, data, z, estimate);
+    EXPECT_EQ(result.chao.estimate, richness.chao.estimate) << c.name;
+    EXPECT_EQ(result.chao.upper, richness.chao.upper) << c.name;
+    EXPECT_EQ(result.ace.defined, richness.ace.defined) << c.name;
+    EXPECT_EQ(result.ace.standardError, richness.ace.standardError) << c.name;
+    DataSetResult expected = result;
+    std::string want;
+    appendValueWarnings(want, c.S, c.f, c.samples, c.form);
+    appendEstimateWarnings(want, expected);
+    appendRichnessWarnings(want, expected);
+    EXPECT_EQ(result.warnings, want) << c.name;
+    EXPECT_EQ(result.warnings.data(), texts.data()) << c.name;
+    EXPECT_EQ(want.empty(), std::string_view(c.name) == "no warnings") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace jkspecies
