@@ -364,9 +364,10 @@ double intervalQuantile(double level);
 //
 // The frequencies f_1 .. f_t (t <= kMaxClasses) are those the caller knows.
 // A class above t, up to 10, has no species where none is beyond t (S <= f_1
-// + ... + f_t), or where the caller knows those beyond t to be abundant
-// (RichnessData::beyondAbundant); for incidence data of K = t + 1 samples
-// (the finite form's classes) the species beyond t are those of class K;
+// + ... + f_t); for incidence data of K = t + 1 samples (the finite form's
+// classes) the species beyond t are those of class K, whether or not
+// RichnessData::beyondAbundant is set; else the class has no species where
+// the caller knows those beyond t to be abundant (beyondAbundant), and
 // otherwise its frequency is not known, and an estimate that needs it is
 // undefined. So each data set of the program:
 // - Typed counts: S and f_1 .. f_t as typed (not finiteSampleFrequencies'
@@ -414,7 +415,8 @@ struct RichnessData {
   std::optional<std::uint64_t> rareSamples = std::nullopt;
   // Whether the S - (f_1 + ... + f_t) species beyond the classes given are
   // known to be of classes above 10, so that the classes from t + 1 to 10
-  // have no species.
+  // have no species (but for the finite form's classes of K = t + 1
+  // samples, whose species beyond are of class K).
   bool beyondAbundant = false;
 };
 

@@ -13,15 +13,21 @@ RareFrequencies rareFrequencies(double S, std::span<const double> frequencies,
   double listed = 0.0;
   for (const double f : frequencies) listed += f;
   // S below the sum is no data set, but leaves no species beyond t either.
-  if (data.beyondAbundant || !(S > listed)) {
+  if (!(S > listed)) {
     rare.known = kRareClasses;
     return rare;
   }
   // K samples' classes 1 .. K - 1, as the finite form takes them: the species
-  // beyond are those of every sample, class K.
+  // beyond are those of every sample, class K, whatever beyondAbundant says
+  // (a table's species beyond t = 50 are abundant, but K - 1 classes below
+  // 10 leave a rare class K).
   if (data.kind == RichnessData::Kind::kIncidence && data.samples &&
       *data.samples == frequencies.size() + 1 && frequencies.size() < std::size_t{kRareClasses}) {
     rare.f[frequencies.size() + 1] = S - listed;
+    rare.known = kRareClasses;
+    return rare;
+  }
+  if (data.beyondAbundant) {
     rare.known = kRareClasses;
     return rare;
   }

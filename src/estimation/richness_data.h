@@ -22,10 +22,11 @@ struct RareFrequencies {
 };
 
 // The rare classes of S species and f_1 .. f_t. The classes above t have no
-// species where S <= f_1 + ... + f_t (summed from class 1 up) or
-// data.beyondAbundant says so; for incidence data of K = t + 1 samples (the
-// finite form's classes) the S - (f_1 + ... + f_t) species beyond are those
-// of class K; else they are not known. Requires t <= kMaxClasses.
+// species where S <= f_1 + ... + f_t (summed from class 1 up); else, for
+// incidence data of K = t + 1 samples (the finite form's classes), the S -
+// (f_1 + ... + f_t) species beyond are those of class K, whatever
+// data.beyondAbundant says; else they have none where data.beyondAbundant
+// says so, and are not known otherwise. Requires t <= kMaxClasses.
 RareFrequencies rareFrequencies(double S, std::span<const double> frequencies,
                                 const RichnessData& data);
 

@@ -49,6 +49,22 @@ const ClassesCase kClassesCases[] = {
     // The finite form's K - 1 classes: the rest of S is of class K.
     {"K = 4 samples, t = 3", 9, {1, 2, 3}, false, 10, {1, 2, 3, 3, 0, 0, 0, 0, 0, 0}, 4},
     {"K = 2 samples, t = 1", 5, {4}, false, 10, {4, 1, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
+    // A table's data set says its species beyond t are abundant: those of
+    // t = 50 classes are, but K - 1 classes leave class K, rare for K <= 10.
+    {"K = 4 samples, t = 3, beyond abundant: class 4 all the same",
+     9,
+     {1, 2, 3},
+     true,
+     10,
+     {1, 2, 3, 3, 0, 0, 0, 0, 0, 0},
+     4},
+    {"K = 5 samples, t = 3, beyond abundant: classes 4 and 5 empty",
+     9,
+     {1, 2, 3},
+     true,
+     10,
+     {1, 2, 3, 0, 0, 0, 0, 0, 0, 0},
+     5},
     {"K = 5 samples, t = 3: class 4 not known",
      9,
      {1, 2, 3},
