@@ -580,10 +580,10 @@ std::string_view tableFault(const CountLines& table, std::span<const std::int64_
   if (samples > kMostIndex || species > kMostIndex || dataSets > kMostIndex) {
     return "a table of more than 4294967295 samples, species or data sets";
   }
-  if (dataSetOf.size() != samples)
-    return "a data set per sample of the table is not one per sample";
+  if (dataSetOf.size() != samples) return "not one data set code per sample of the table";
   for (const std::int64_t set : dataSetOf) {
-    if (set < -1 || set >= static_cast<std::int64_t>(dataSets)) return "a data set out of range";
+    if (set < -1 || set >= static_cast<std::int64_t>(dataSets))
+      return "a data set code out of range";
   }
   if (table.dense.empty() != table.compressed.has_value() && table.lines > 0) {
     return "a table of lines both dense and compressed, or neither";
