@@ -19,8 +19,10 @@ orders(x)
   \code{estimate} (\eqn{N_k}), \code{se} (its standard error),
   \code{statistic} (\eqn{T_k}, of the step to order \eqn{k + 1}; 0 for the
   last order), \code{p} (\eqn{P_k}, at most 1), \code{alpha} (the level
-  it is tested against), \code{status} and \code{message}. A data set whose computation failed has one row, its order
-  and values \code{NA}.
+  it is tested against), \code{status}, \code{message} and \code{warnings}
+  (the data set's warnings, as in \code{\link{jackknife}}). A data set whose
+  computation failed has one row, its order and values \code{NA}; a data set
+  with no estimate to give (one sample, no classes, no species) has none.
 }
 \seealso{\code{\link{jackknife}}.}
 \examples{

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "threads.h"
@@ -72,7 +74,7 @@ void CellColumns::touchNumbers() {
       pieces.push_back(bytes.subspan(at, std::min(kPiece, bytes.size() - at)));
     }
   }
-  forEachTask(pieces.size(), threadsFor(pieces.size(), 8), [&pieces](std::size_t piece) {
+  forEachTask(pieces.size(), threadsFor(pieces.size(), 8), [&pieces](std::size_t piece, unsigned) {
     std::fill(pieces[piece].begin(), pieces[piece].end(), std::byte{0});
   });
 }
@@ -100,7 +102,21 @@ void CellColumns::append(std::span<const Cell> cells) {
 
 void CellColumns::setText(std::size_t column, const Cell& cell) {
   const SEXP vector = columnVectors_[column];
-  const auto* text = std::get_if<std::string_view>(&cell);
+  // Texts to be joined (a warnings cell) are one text, joined by "; ", and
+  // the empty text where there are none, as the program writes the cell.
+  const auto* texts = std::get_if<result_fields::TextList>(&cell);
+  std::string joinedTexts;
+  std::string_view joined;
+  if (texts != nullptr) {
+    if (texts->texts.find('\n') + 1 < texts->texts.size()) {
+      joinedTexts = texts->joined();
+      joined = joinedTexts;
+    } else {
+      // One text ended by its line feed, or none: no copy to join.
+      joined = texts->texts.substr(0, texts->texts.empty() ? 0 : texts->texts.size() - 1);
+    }
+  }
+  const auto* text = texts != nullptr ? &joined : std::get_if<std::string_view>(&cell);
   if (text == nullptr) {
     SET_STRING_ELT(vector, static_cast<R_xlen_t>(rows_), NA_STRING);
     return;
