@@ -77,13 +77,17 @@ py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, doub
       result, countsRichnessData(S, frequencies, samples), intervalQuantile(settings.level), texts);
   CallWarning warning;
   warning.note(result, warned);
+  const py::tuple summary = cellTuple(summaryCells(result));
+  // The order rows, as the program's --orders writes them, show neither
+  // Chao's estimate nor ACE/ICE, nor the notes about them.
+  result.warnings = warned;
   py::list orders;
   if (estimate.ok()) {
     for (const OrderRow& row : estimate.orders())
       orders.append(cellTuple(orderCells(result, &row)));
   }
   const std::string sentence = warning.sentence(1, "jackknife");
-  return py::make_tuple(cellTuple(summaryCells(result)), orders,
+  return py::make_tuple(summary, orders,
                         sentence.empty() ? py::object(py::none()) : textObject(sentence));
 }
 

@@ -87,9 +87,13 @@ py::tuple tallyEstimates(const TableTallies& tallies, const std::vector<std::str
                            {},
                            {},
                            {}};
-      warnings[thread].note(result, completeResult(result, data[i].richness, z, texts[thread]));
+      const std::string_view warned = completeResult(result, data[i].richness, z, texts[thread]);
+      warnings[thread].note(result, warned);
       std::size_t row = firstRow[i];
       if (orders) {
+        // As the program's --orders writes them: the order rows show neither
+        // Chao's estimate nor ACE/ICE, nor the notes about them.
+        result.warnings = warned;
         forEachOrderRow(result, [&](const OrderRow* order) {
           writer.write(row++, orderCells(result, order), thread);
         });

@@ -76,11 +76,14 @@ def test_the_warnings_column_holds_every_text_of_each_data_set():
     assert all(isinstance(text, str) for text in texts)
     assert texts[1].startswith(ONE_SAMPLE)
     assert texts[2].startswith(F1_ZERO + "; ")  # then those of Chao2 and ICE
-    # The warnings of every order row are its data set's.
+    # The order rows hold those of the values and the estimate, as the
+    # program's --orders writes them: none about Chao2 and ICE, which they do
+    # not show.
     with pytest.warns(jkspecies.EstimationWarning):
         orders = jkspecies.incidence(plots(), "plot", orders=True)
-    for key in orders.index.unique():
-        assert set(orders.loc[[key], "warnings"]) == {sites.loc[key, "warnings"]}
+    assert set(orders.loc[["C"], "warnings"]) == {F1_ZERO}
+    assert sites.loc["A", "warnings"].startswith("Chao2: ")  # A's only text
+    assert set(orders.loc[["A"], "warnings"]) == {""}
     assert "B" not in orders.index  # one sample: no order
     # None where a data set has no warning at all.
     quiet = jkspecies.jackknife([20, 5, 3, 2, 1, 0, 0, 0, 0, 0], 31)
