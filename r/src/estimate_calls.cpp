@@ -62,7 +62,11 @@ Rcpp::List frequencies(double S, const Rcpp::NumericVector& f, SEXP title, doubl
                        values,  estimate,           alpha, level,
                        samples, formOf(samples),    {},    {},
                        {}};
-  tables.add(result, countsRichnessData(S, values, samples));
+  const std::size_t orderRows[] = {ResultTables::orderRowsOf(estimate)};
+  std::string texts;
+  tables.beginBatch(orderRows);
+  tables.write(0, result, countsRichnessData(S, values, samples), texts, nullptr, 0);
+  tables.finishBatch();
   return tables.toList();
 }
 
@@ -100,19 +104,34 @@ Rcpp::List tableResults(const CountLines& table, const Rcpp::IntegerVector& code
   }
   if (const std::optional<CellPosition> bad = tally.firstInvalid()) return invalidCell(*bad);
   const std::vector<DataSetTally> tallies = tally.dataSets();
+  // Ctrl-C between each part of the work that takes long for many data
+  // sets, as between the tally's steps and the batches.
+  Rcpp::checkUserInterrupt();
 
   const auto dataSetAt = [&](std::size_t set) { return tableDataSet(tallies[set], kind, form); };
-  std::size_t orderRows = 0;
-  for (std::size_t set = 0; set < dataSets; ++set) {
-    orderRows +=
-        ResultTables::mostOrderRows(static_cast<std::size_t>(dataSetAt(set).frequencies.t));
-  }
-  ResultTables tables(dataSets, orderRows, level);
   const unsigned threads = threadsFor(dataSets, kDataSetsPerThread);
+  // The room the order rows take, data sets counted a share a thread.
+  std::vector<std::size_t> orderRowsOf(threads, 0);
+  forEachTask(threads, threads, [&](std::size_t share, unsigned) {
+    for (std::size_t set = share; set < dataSets; set += threads) {
+      orderRowsOf[share] +=
+          ResultTables::mostOrderRows(static_cast<std::size_t>(dataSetAt(set).frequencies.t));
+    }
+  });
+  std::size_t orderRows = 0;
+  for (const std::size_t rows : orderRowsOf) orderRows += rows;
+  Rcpp::checkUserInterrupt();
+  ResultTables tables(dataSets, orderRows, level, threads);
+  Rcpp::checkUserInterrupt();
   // One set of estimators a thread: a set is no thing to share.
   std::vector<EstimatorSet> estimators(threads, EstimatorSet(settingsOf(alpha, level)));
-  std::vector<TableDataSet> data(std::min(kBatch, dataSets));
-  std::vector<Estimate> estimates(data.size());
+  const std::size_t batch = std::min(kBatch, dataSets);
+  std::vector<TableDataSet> data(batch);
+  std::vector<Estimate> estimates(batch);
+  std::vector<std::size_t> shown(batch);
+  std::vector<std::string> titleTexts(batch);
+  std::vector<SEXP> titleStrings(batch);
+  std::vector<std::string> texts(batch);
   for (std::size_t first = 0; first < dataSets; first += kBatch) {
     const std::size_t count = std::min(kBatch, dataSets - first);
     forEachTask(count, threads, [&](std::size_t i, unsigned thread) {
@@ -120,16 +139,20 @@ Rcpp::List tableResults(const CountLines& table, const Rcpp::IntegerVector& code
       const Frequencies& f = data[i].frequencies;
       estimates[i] = estimators[thread](f.S, f.frequencies(), data[i].samples, data[i].form);
     });
-    // The rows are written here, with no thread running: R's strings are
-    // made on this thread alone. Ctrl-C stops the call between batches.
+    // The titles as UTF-8 through R's API, on this thread: a title's own
+    // string where its bytes needed no translation.
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t set = first + i;
-      const Frequencies& f = data[i].frequencies;
-      const SEXP string = STRING_ELT(titles, static_cast<R_xlen_t>(set));
+      const SEXP string = STRING_ELT(titles, static_cast<R_xlen_t>(first + i));
       const char* bytes = Rf_translateCharUTF8(string);
-      const std::string title = bytes;
-      DataSetResult result{static_cast<std::int64_t>(set + 1),
-                           trimmedTitle(title),
+      titleTexts[i] = bytes;
+      titleStrings[i] = bytes == CHAR(string) && string != NA_STRING ? string : nullptr;
+      shown[i] = ResultTables::orderRowsOf(estimates[i]);
+    }
+    tables.beginBatch({shown.data(), count});
+    forEachTask(count, threads, [&](std::size_t i, unsigned thread) {
+      const Frequencies& f = data[i].frequencies;
+      DataSetResult result{static_cast<std::int64_t>(first + i + 1),
+                           trimmedTitle(titleTexts[i]),
                            f.S,
                            static_cast<double>(f.t),
                            f.frequencies(),
@@ -141,10 +164,10 @@ Rcpp::List tableResults(const CountLines& table, const Rcpp::IntegerVector& code
                            {},
                            {},
                            {}};
-      // The title's own string where its bytes needed no translation.
-      tables.add(result, data[i].richness,
-                 bytes == CHAR(string) && string != NA_STRING ? string : nullptr);
-    }
+      tables.write(i, result, data[i].richness, texts[i], titleStrings[i], thread);
+    });
+    tables.finishBatch();
+    // Ctrl-C stops the call between batches, with no thread running.
     Rcpp::checkUserInterrupt();
   }
   return tables.toList();
