@@ -755,8 +755,9 @@ class TableTally {
   // of the rows of the table as its caller holds it (samplesAreRows); none
   // where every cell is a count.
   std::optional<CellPosition> firstInvalid() const;
-  // Once every step has run: the tally of each data set.
-  std::vector<DataSetTally> dataSets() const;
+  // Once every step has run: the tally of each data set, moved out of the
+  // tally (a second call finds none of them).
+  std::vector<DataSetTally> takeDataSets();
 
  private:
   struct State;

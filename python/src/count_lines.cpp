@@ -165,7 +165,7 @@ TableTallies tallyLines(HeldLines& table, std::vector<std::int64_t> dataSetOf, s
       });
     }
   });
-  return {tally.dataSets(), tally.firstInvalid(), kind};
+  return {tally.takeDataSets(), tally.firstInvalid(), kind};
 }
 
 }  // namespace jkspecies::python

@@ -103,7 +103,7 @@ Rcpp::List tableResults(const CountLines& table, const Rcpp::IntegerVector& code
     Rcpp::checkUserInterrupt();
   }
   if (const std::optional<CellPosition> bad = tally.firstInvalid()) return invalidCell(*bad);
-  const std::vector<DataSetTally> tallies = tally.dataSets();
+  const std::vector<DataSetTally> tallies = tally.takeDataSets();
   // Ctrl-C between each part of the work that takes long for many data
   // sets, as between the tally's steps and the batches.
   Rcpp::checkUserInterrupt();

@@ -70,7 +70,7 @@ DataSetTally tallyRows(const CountTable& table, std::span<const std::size_t> row
   const CountLines lines{table.columns, table.rows, false, true, columns, std::nullopt};
   TableTally tally(lines, dataSetOf, 1, kind, 1);
   for (std::size_t step = 0; step < tally.steps(); ++step) tally.run(step, 0);
-  return tally.dataSets().front();
+  return tally.takeDataSets().front();
 }
 
 TableDataSet tableDataSet(const DataSetTally& tally, RichnessData::Kind kind,

@@ -154,7 +154,7 @@ class Tallier {
   virtual unsigned tasks() const = 0;
   virtual void run(std::size_t step, unsigned task) = 0;
   virtual std::optional<CellPosition> firstInvalid() const = 0;
-  virtual std::vector<DataSetTally> dataSets() const = 0;
+  virtual std::vector<DataSetTally> takeDataSets() = 0;
 };
 
 // Where the data sets' samples stand together, one data set after the other
@@ -296,8 +296,12 @@ class LineTallier final : public Tallier {
     return CellPosition{first->first, first->second};
   }
 
-  std::vector<DataSetTally> dataSets() const override {
-    std::vector<DataSetTally> out = tallies_;
+  std::vector<DataSetTally> takeDataSets() override {
+    // Moved out, not copied: the tallies of a few million data sets take
+    // gigabytes.
+    if (taken_) return {};
+    taken_ = true;
+    std::vector<DataSetTally> out = std::move(tallies_);
     for (const Task& task : tasks_) {
       for (std::size_t set = 0; set < task.histograms.size(); ++set) {
         for (std::size_t c = 0; c < kBeyondClasses + 1; ++c) {
@@ -519,6 +523,7 @@ class LineTallier final : public Tallier {
   bool samplesAreRows_;
   Plan plan_ = Plan::kSamplesBySets;
   std::vector<DataSetTally> tallies_;  // n and the histograms where tasks own data sets
+  bool taken_ = false;                 // by takeDataSets
   std::vector<std::uint8_t> rare_;     // incidence: by sample, whether it holds a rare species
   std::vector<Task> tasks_;
   // Lines that are samples: the samples in order of data set, those of none
@@ -561,7 +566,7 @@ class NoTally final : public Tallier {
   unsigned tasks() const override { return 1; }
   void run(std::size_t, unsigned) override {}
   std::optional<CellPosition> firstInvalid() const override { return std::nullopt; }
-  std::vector<DataSetTally> dataSets() const override { return {}; }
+  std::vector<DataSetTally> takeDataSets() override { return {}; }
 };
 
 }  // namespace
@@ -648,6 +653,6 @@ void TableTally::run(std::size_t step, unsigned task) { state_->tallier->run(ste
 std::optional<CellPosition> TableTally::firstInvalid() const {
   return state_->tallier->firstInvalid();
 }
-std::vector<DataSetTally> TableTally::dataSets() const { return state_->tallier->dataSets(); }
+std::vector<DataSetTally> TableTally::takeDataSets() { return state_->tallier->takeDataSets(); }
 
 }  // namespace jkspecies

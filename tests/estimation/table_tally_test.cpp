@@ -328,7 +328,7 @@ TEST(TableTallyTest, EveryLayoutAndPlanGivesTheDirectCount) {
             TableTally tally(held.lines, codes, dataSets, kind, workers);
             ASSERT_EQ(tally.fault(), "") << shape.name;
             runAll(tally, workers == 8);
-            const std::vector<DataSetTally> got = tally.dataSets();
+            const std::vector<DataSetTally> got = tally.takeDataSets();
             ASSERT_EQ(got.size(), expected.size());
             for (std::size_t set = 0; set < got.size(); ++set) {
               const std::string where =
@@ -366,7 +366,7 @@ TEST(TableTallyTest, LargeTablesShareTheirStepsAmongTasks) {
         EXPECT_EQ(tally.tasks(), 2U);
         EXPECT_GT(tally.steps(), 1U);
         runAll(tally, true);
-        const std::vector<DataSetTally> got = tally.dataSets();
+        const std::vector<DataSetTally> got = tally.takeDataSets();
         for (std::size_t set = 0; set < got.size(); ++set) {
           ASSERT_EQ(describe(got[set]), describe(expected[set]))
               << static_cast<int>(grouping) << " " << linesAreSamples << " data set " << set;
@@ -437,7 +437,7 @@ TEST(TableTallyTest, NegativeIntegersAreNoCountsAndZerosOfAnyKindAreAbsent) {
   runAll(doubleTally, false);
   EXPECT_FALSE(doubleTally.firstInvalid().has_value());
   // The first species is absent (-0.0 and 0), the second of 2 + 1.
-  const DataSetTally tally = doubleTally.dataSets().front();
+  const DataSetTally tally = doubleTally.takeDataSets().front();
   EXPECT_EQ(tally.histogram[3], 1U);
   EXPECT_EQ(tally.histogram[0] + tally.histogram[1] + tally.histogram[2], 0U);
   EXPECT_EQ(tally.individuals.value(), 3.0);
