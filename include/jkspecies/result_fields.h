@@ -133,6 +133,51 @@ void appendEstimateWarnings(std::string& texts, const DataSetResult& result);
 // Chao2 and ICE where the data set has samples.
 void appendRichnessWarnings(std::string& texts, const DataSetResult& result);
 
+// Fills in what a data set's row holds beside its estimate, as the program
+// does: Chao's estimate and ACE/ICE of `data` at the jackknife's quantile z
+// (richnessEstimates), and the warnings of its values, its estimate and those
+// two (appendValueWarnings, appendEstimateWarnings, appendRichnessWarnings),
+// written into `texts`, which result.warnings then views. Returns the part of
+// them that the program also writes to standard error, those of the values
+// and the estimate (a prefix of result.warnings): why Chao's estimate or
+// ACE/ICE has no value is said in the field alone, as no mistake of the data.
+std::string_view completeResult(DataSetResult& result, const RichnessData& data, double z,
+                                std::string& texts);
+
+// The one warning that a call of the R or Python package gives for all its
+// data sets: how many have warnings (those the program writes to standard
+// error) or failed, and the first of them, by number. Parts of a call noted
+// apart (on several threads) are merged.
+class CallWarning {
+ public:
+  // Notes a data set's row, with the warnings of it that count
+  // (completeResult's).
+  void note(const DataSetResult& result, std::string_view warned);
+  // Takes in the data sets that `other` noted.
+  void merge(const CallWarning& other);
+
+  // The data sets noted that have warnings or failed.
+  std::size_t count() const { return count_; }
+  // The first of them: its number and title, and its failure ("TAG
+  // sentence") or else its first warning.
+  std::int64_t number() const { return number_; }
+  std::string_view title() const { return title_; }
+  std::string_view text() const { return text_; }
+
+  // The warning of a call of `dataSets` data sets, e.g. `3 of 10 data sets
+  // have warnings or failed; the first is data set 2 "plot B": TEXT` (of one
+  // data set, `data set 1 "B": TEXT`), with `name` in place of `data set 2
+  // "plot B"` where the caller names its data sets otherwise; empty where
+  // count() is 0.
+  std::string sentence(std::size_t dataSets, std::string_view name = {}) const;
+
+ private:
+  std::size_t count_ = 0;
+  std::int64_t number_ = 0;
+  std::string title_;
+  std::string text_;
+};
+
 namespace result_fields {
 
 // Texts each ended by a line feed, as one value: a cell of them joined by

@@ -19,7 +19,7 @@ import numpy as np
 
 from . import _core
 from ._columns import ORDER_COLUMNS, SUMMARY_COLUMNS
-from ._settings import form_of, settings, shown, warn_failed
+from ._settings import form_of, settings, shown, warn_call
 
 if TYPE_CHECKING:
     import pandas
@@ -462,8 +462,9 @@ def _frame(pd: Any, columns: Sequence[Any], index: Any) -> Any:
 
 def _estimate(table: Any, group: Any, samples: str, alpha: Any, level: Any, orders: bool,
               incidence: bool, finite: bool) -> Any:
-    """The DataFrame of the table's data sets, one EstimationWarning for each
-    that failed."""
+    """The DataFrame of the table's data sets, and the call's one
+    EstimationWarning where any has warnings or failed, pointing at the line
+    that called incidence() or abundance()."""
     pd = _pandas()
     chosen = settings(alpha, level)
     if not isinstance(orders, (bool, np.bool_)):
@@ -472,15 +473,12 @@ def _estimate(table: Any, group: Any, samples: str, alpha: Any, level: Any, orde
     tally = source.tally(groups.codes, len(groups.titles), incidence)
     _check_cells(source, tally)
     titles = [title.rstrip(" \t") for title in groups.titles]
-    columns = _core.estimate_tally(tally, titles, *chosen, bool(orders), finite)
+    columns, warning = _core.estimate_tally(tally, titles, *chosen, bool(orders), finite)
     by_name = {name: values for name, _, values, _ in columns}
     numbers = by_name[_core.DATA_SET]
     index = groups.keys if not orders else groups.keys.take(numbers - 1)
     frame = _frame(pd, columns, index)
-    statuses = by_name[_core.STATUS]
-    for at in np.flatnonzero(statuses != _core.STATUS_OK):
-        name = f'data set {numbers[at]} "{by_name[_core.TITLE][at]}"'
-        warn_failed(name, statuses[at], by_name[_core.MESSAGE][at], stacklevel=4)
+    warn_call(warning, stacklevel=3)
     return frame
 
 
@@ -530,14 +528,24 @@ def incidence(
     Returns a DataFrame with one row per data set and the columns of
     ``--format=csv``, or with orders=True one row per order and those of
     ``--format=csv --orders``: integers as Int64 (NA where the program's cell
-    is empty), numbers as float64 (NaN where empty), texts as str. Its index
+    is empty), numbers as float64 (NaN where empty), texts as str ("" where
+    empty; warnings, each data set's texts joined by "; "). chao and ace
+    (with _se, _lower and _upper) are Chao2 and ICE of incidence data, of
+    each data set's K samples and its m samples that hold a species found in
+    at most 10 of them; Chao1 and ACE of abundance data, of its n individuals
+    (every count added). A data set with no estimate to give (one sample, no
+    class, no species) has NaN and NA in selected_order, theta, estimate, se,
+    lower and upper, never 0. Its index
     holds each data set's key as given (an int stays an int), named after
     the group (the column's label, the Series' or the GroupBy's names),
     so that ``metadata.join(result)`` matches them; a data set's key stands
     on each of its order rows, so that ``orders.loc[key]`` gives them and
     ``orders.loc[result.index]`` the orders of a slice of the result. A data
-    set whose computation fails keeps its row, with its status and message,
-    and gives one EstimationWarning naming it.
+    set whose computation fails keeps its row, with its status and message.
+    Where any data set has warnings (of its values or its estimate; why
+    Chao's estimate or ACE/ICE has no value is said in the column alone) or
+    failed, the call gives one EstimationWarning that counts them and names
+    the first, at the line that called it.
 
     Raises ValueError naming the row and column of the first cell that is
     not a count (NaN, negative, fractional, text), for a group column that is

@@ -41,7 +41,7 @@ def test_example_tables_give_the_programs_csv(program, examples, name, function,
     assert list(frame.columns) == [column.name for column in columns]
     assert len(frame) == len(expected) > 0
     for want, got in zip(expected, frame_rows(frame)):
-        assert_same_row(columns, want, got)
+        assert_same_row(columns, want, got, table=True)
 
 
 def test_beetles_transposed_with_the_group_row(program, examples, tmp_path):
@@ -56,5 +56,23 @@ def test_beetles_transposed_with_the_group_row(program, examples, tmp_path):
                             path=path)
     assert len(frame) == len(expected) == 2
     for want, got in zip(expected, frame_rows(frame)):
-        assert_same_row(jkspecies.SUMMARY_COLUMNS, want, got)
+        assert_same_row(jkspecies.SUMMARY_COLUMNS, want, got, table=True)
 
+
+
+def test_the_pond_asvs_biom_file_gives_the_programs_csv(program, examples):
+    """A BIOM 2.1 file read with biom-format, a data set per sample."""
+    biom = pytest.importorskip("biom")
+    pytest.importorskip("h5py")
+    table = biom.load_table(str(examples / "pond_asvs.biom"))
+    for orders in (False, True):
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            frame = jkspecies.abundance(table, orders=orders)
+        flags = ["--input=abundance", "--format=csv"] + (["--orders"] if orders else [])
+        header, expected = program.table(flags, path=examples / "pond_asvs.biom")
+        assert list(frame.columns) == header
+        assert len(frame) == len(expected) > 0
+        columns = jkspecies.ORDER_COLUMNS if orders else jkspecies.SUMMARY_COLUMNS
+        for want, got in zip(expected, frame_rows(frame)):
+            assert_same_row(columns, want, got, table=True)

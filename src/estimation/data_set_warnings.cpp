@@ -184,4 +184,71 @@ void appendRichnessWarnings(std::string& texts, const DataSetResult& result) {
   appendRichnessWarning(texts, incidence ? "ICE" : "ACE", result.ace);
 }
 
+std::string_view completeResult(DataSetResult& result, const RichnessData& data, double z,
+                                std::string& texts) {
+  const RichnessEstimates richness =
+      richnessEstimates(result.S, result.frequencies, data, z, result.estimate);
+  result.chao = richness.chao;
+  result.ace = richness.ace;
+  texts.clear();
+  appendValueWarnings(texts, result.S, result.frequencies, result.samples, result.coefficients);
+  appendEstimateWarnings(texts, result);
+  const std::size_t warned = texts.size();
+  appendRichnessWarnings(texts, result);
+  result.warnings = texts;
+  return result.warnings.substr(0, warned);
+}
+
+void CallWarning::note(const DataSetResult& result, std::string_view warned) {
+  const bool failed = !result.estimate.ok();
+  if (!failed && warned.empty()) return;
+  ++count_;
+  if (count_ > 1 && result.number >= number_) return;
+  number_ = result.number;
+  title_ = result.title;
+  if (failed) {
+    text_ = result.estimate.status;
+    text_ += ' ';
+    text_ += result.estimate.message.view();
+  } else {
+    text_ = warned.substr(0, warned.find('\n'));
+  }
+}
+
+void CallWarning::merge(const CallWarning& other) {
+  if (other.count_ == 0) return;
+  if (count_ == 0 || other.number_ < number_) {
+    number_ = other.number_;
+    title_ = other.title_;
+    text_ = other.text_;
+  }
+  count_ += other.count_;
+}
+
+std::string CallWarning::sentence(std::size_t dataSets, std::string_view name) const {
+  if (count_ == 0) return {};
+  std::string named;
+  if (name.empty()) {
+    named = "data set ";
+    named += std::to_string(number_);
+    named += " \"";
+    named += title_;
+    named += '"';
+    name = named;
+  }
+  // A call of one data set names it alone.
+  std::string out;
+  if (dataSets != 1) {
+    out = std::to_string(count_);
+    out += " of ";
+    out += std::to_string(dataSets);
+    out += count_ == 1 ? " data sets has warnings or failed, "
+                       : " data sets have warnings or failed; the first is ";
+  }
+  out += name;
+  out += ": ";
+  out += text_;
+  return out;
+}
+
 }  // namespace jkspecies

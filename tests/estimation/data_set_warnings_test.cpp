@@ -182,5 +182,113 @@ TEST(EstimateWarningsTest, TheFiniteFormsStopGivesTheLastOrderTaken) {
   EXPECT_EQ(got.estimate.orders().size(), 1u);
 }
 
+// A row completed as the program completes one: Chao and ACE of the data
+// given, and the warnings of the values, then of the estimate (the part the
+// program also writes to standard error), then of the two estimators, each
+// set of them as its own function writes it.
+TEST(CompleteResultTest, AddsChaoAceAndTheWarningsInTheProgramsOrder) {
+  struct Case {
+    const char* name;
+    double S;
+    std::vector<double> f;
+    std::optional<std::uint64_t> samples;
+    CoefficientForm form;
+  };
+  const Case cases[] = {
+      {"fractional, ACE without its classes", 40, {12.5, 7, 5}, std::nullopt, kLimit},
+      {"one sample, no estimate", 5, {5}, 1, kFinite},
+      {"f_1 = 0 in the finite form", 10, {0, 5, 2}, 5, kFinite},
+      {"no warnings", 31, {20, 5, 3, 2, 1, 0, 0, 0, 0, 0}, std::nullopt, kLimit},
+  };
+  const double z = intervalQuantile(0.95);
+  for (const Case& c : cases) {
+    EstimatorSet estimators{Settings{}};
+    const Estimate estimate = estimators(c.S, c.f, c.samples, c.form);
+    DataSetResult result{1,
+                         "D",
+                         c.S,
+                         static_cast<double>(c.f.size()),
+                         c.f,
+                         estimate,
+                         kDefaultAlpha,
+                         0.95,
+                         c.samples,
+                         c.form,
+                         {},
+                         {},
+                         {}};
+    const RichnessData data = countsRichnessData(c.S, c.f, c.samples);
+    std::string texts = "left from before";
+    const std::string_view warned = completeResult(result, data, z, texts);
+
+    const RichnessEstimates richness = richnessEstimates(c.S, c.f, data, z, estimate);
+    EXPECT_EQ(result.chao.estimate, richness.chao.estimate) << c.name;
+    EXPECT_EQ(result.chao.upper, richness.chao.upper) << c.name;
+    EXPECT_EQ(result.ace.defined, richness.ace.defined) << c.name;
+    EXPECT_EQ(result.ace.standardError, richness.ace.standardError) << c.name;
+    DataSetResult expected = result;
+    std::string want;
+    appendValueWarnings(want, c.S, c.f, c.samples, c.form);
+    appendEstimateWarnings(want, expected);
+    const std::string shown = want;
+    appendRichnessWarnings(want, expected);
+    EXPECT_EQ(result.warnings, want) << c.name;
+    EXPECT_EQ(warned, shown) << c.name;
+    EXPECT_EQ(warned.data(), texts.data()) << c.name;
+    EXPECT_EQ(result.warnings.data(), texts.data()) << c.name;
+    EXPECT_EQ(want.empty(), std::string_view(c.name) == "no warnings") << c.name;
+  }
+}
+
+// One warning for a call: the data sets with warnings that count or a
+// failure, the first by number however the parts were noted and merged, its
+// failure before its warnings.
+TEST(CallWarningTest, CountsTheDataSetsAndNamesTheFirst) {
+  Estimate ok;
+  Estimate failed;
+  failed.status = "KO-01";
+  failed.failedStep = Step::kOrders;
+  failed.message.assign("division by zero");
+  const auto rowOf = [](std::int64_t number, std::string_view title, const Estimate& estimate,
+                        std::string_view warnings) {
+    DataSetResult row{number, title,        10,     2,        {}, estimate, kDefaultAlpha,
+                      0.95,   std::nullopt, kLimit, warnings, {}, {}};
+    return row;
+  };
+  CallWarning none;
+  none.note(rowOf(1, "A", ok, "ACE has no value (why)\n"), "");
+  EXPECT_EQ(none.count(), 0U);
+  EXPECT_EQ(none.sentence(1), "");
+
+  CallWarning early;
+  CallWarning late;
+  late.note(rowOf(5, "E", ok, "f_1 = 0: first\nsecond\n"), "f_1 = 0: first\nsecond\n");
+  late.note(rowOf(7, "G", failed, "S = 3 is smaller\n"), "S = 3 is smaller\n");
+  early.note(rowOf(3, "C", failed, "f_2 = 1.5 is not whole\n"), "f_2 = 1.5 is not whole\n");
+  early.note(rowOf(4, "D", ok, ""), "");
+  for (const bool lateFirst : {true, false}) {
+    CallWarning all;
+    all.merge(lateFirst ? late : early);
+    all.merge(lateFirst ? early : late);
+    EXPECT_EQ(all.count(), 3U);
+    EXPECT_EQ(all.number(), 3);
+    EXPECT_EQ(all.title(), "C");
+    EXPECT_EQ(all.text(), "KO-01 division by zero");
+    EXPECT_EQ(all.sentence(10),
+              "3 of 10 data sets have warnings or failed; the first is data set 3 \"C\": KO-01 "
+              "division by zero");
+    EXPECT_EQ(all.sentence(10, "row 2 of F"),
+              "3 of 10 data sets have warnings or failed; the first is row 2 of F: KO-01 division "
+              "by zero");
+  }
+  EXPECT_EQ(late.text(), "f_1 = 0: first");
+  CallWarning one;
+  one.note(rowOf(1, "", ok, "f_1 = 0: first\n"), "f_1 = 0: first\n");
+  EXPECT_EQ(one.sentence(1), "data set 1 \"\": f_1 = 0: first");
+  EXPECT_EQ(one.sentence(1, "jackknife"), "jackknife: f_1 = 0: first");
+  EXPECT_EQ(one.sentence(4),
+            "1 of 4 data sets has warnings or failed, data set 1 \"\": f_1 = 0: first");
+}
+
 }  // namespace
 }  // namespace jkspecies
