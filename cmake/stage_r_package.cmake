@@ -56,10 +56,10 @@ endif()
 set(JKSPECIES_SUMMARY_COLUMNS_RD "${column_items}")
 configure_file("${SOURCE_DIR}/r/man/jackknife.Rd.in" "${STAGE}/man/jackknife.Rd" @ONLY)
 
-# The core: the public headers (the estimation and the result fields), and
-# the folders of src/ the core is made of.
-file(COPY "${SOURCE_DIR}/include/jkspecies/jkspecies.h" "${SOURCE_DIR}/include/jkspecies/result_fields.h"
-  DESTINATION "${STAGE}/src/include/jkspecies")
+# The core: the public headers (the estimation, the result fields, the
+# checks of tables), and the folders of src/ the core is made of.
+file(GLOB public_headers "${SOURCE_DIR}/include/jkspecies/*.h")
+file(COPY ${public_headers} DESTINATION "${STAGE}/src/include/jkspecies")
 foreach(folder base estimation)
   file(COPY "${SOURCE_DIR}/src/${folder}" DESTINATION "${STAGE}/src")
 endforeach()
