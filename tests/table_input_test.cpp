@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -181,6 +180,39 @@ std::string csvText(const std::string& cell) {
 
 std::vector<std::string> csvCellsOf(const std::string& line);
 
+// JSON Lines without the objects "chao" and "ace" and the warnings about
+// them. (No <regex>: g++ 12 warns of its headers under the sanitizers.)
+std::string withoutRichnessInJson(std::string output) {
+  for (std::size_t at = output.find("\"chao\":{"); at != std::string::npos;
+       at = output.find("\"chao\":{", at)) {
+    const std::size_t ace = output.find("},\"ace\":{", at);
+    const std::size_t end = output.find("},", ace + 1);
+    output.erase(at, end + 2 - at);
+  }
+  std::string kept;
+  std::size_t at = 0;
+  for (std::size_t list = output.find("\"warnings\":["); list != std::string::npos;
+       list = output.find("\"warnings\":[", at)) {
+    const std::size_t first = list + std::string("\"warnings\":[").size();
+    kept.append(output, at, first - at);
+    std::string texts;
+    std::size_t end = first;
+    while (output[end] == '"') {
+      std::size_t close = end + 1;
+      while (output[close] != '"') close += output[close] == '\\' ? std::size_t{2} : std::size_t{1};
+      const std::string text = output.substr(end, close + 1 - end);
+      if (!isRichnessWarning(std::string_view(text).substr(1, text.size() - 2))) {
+        texts += (texts.empty() ? "" : ",") + text;
+      }
+      end = output[close + 1] == ',' ? close + 2 : close + 1;
+    }
+    kept += texts;
+    at = end;
+  }
+  kept.append(output, at, std::string::npos);
+  return kept;
+}
+
 // An output of `format` without Chao's estimate and ACE/ICE (the cells chao
 // .. ace_upper, the JSON objects "chao" and "ace") and their warnings: what
 // the rows of tables show of the jackknife and of the data, which these
@@ -188,12 +220,7 @@ std::vector<std::string> csvCellsOf(const std::string& line);
 // table, where the table knows more than typed counts tell). An output
 // without them as it is.
 std::string withoutRichness(const std::string& output, const std::string& format = "--format=csv") {
-  if (format == "--format=json") {
-    static const std::regex objects(R"("chao":\{[^}]*\},"ace":\{[^}]*\},)");
-    static const std::regex warning(R"("(Chao[12]|ACE|ICE)[ :][^"]*",?)");
-    std::string out = std::regex_replace(std::regex_replace(output, objects, ""), warning, "");
-    return std::regex_replace(out, std::regex(R"(,\]\})"), "]}");
-  }
+  if (format == "--format=json") return withoutRichnessInJson(output);
   const char delimiter = format == "--format=tsv" ? '\t' : ',';
   if (!output.starts_with(std::string("data_set") + delimiter + "title")) return output;
   std::string lines;
