@@ -1195,6 +1195,22 @@ INSTANTIATE_TEST_SUITE_P(
                             "(columns), whose names look like samples' names: if its rows are "
                             "species, read it with --transpose\n",
                  0},
+        // One site's list of species, the species as rows: one species
+        // column.
+        UserCase{"OneSiteWithItsSpeciesAsRows",
+                 {},
+                 {"--input=incidence", "--format=csv", "--coefficients=limit"},
+                 "species,Wood 3\nCarabus nemoralis,1\nCarabus violaceus,1\n"
+                 "Pterostichus niger,1\n",
+                 "standard input\n1 3\n0 0 1\n",
+                 "",
+                 kWarning +
+                     "standard input: the table has 3 samples (rows) and only 1 species "
+                     "(columns): if its rows are species, read it with --transpose\n" +
+                     kWarning +
+                     "data set 1 \"standard input\": f_1 = 0: no species was seen only once, so "
+                     "the first-order estimate is S itself\n",
+                 1},
         UserCase{"ZipArchive",
                  {},
                  {"--input=incidence", "--format=csv"},

@@ -891,13 +891,17 @@ class GroupedRows final : public TableRows {
     if constexpr (!kAmounts) warnOfSpeciesAsRows();
   }
 
-  // Samples far more than species (four times, and more than 50), or more
-  // samples than species whose names look like samples': likely a table of
-  // species by samples.
+  // Samples far more than species (four times, and more than 50), more
+  // samples than species whose names look like samples', or a single species
+  // column over several rows of no group (one site's list of species):
+  // likely a table of species by samples.
   void warnOfSpeciesAsRows() const {
     if (rows_ <= columns_.data) return;
     const bool alikeNames = namesLookLikeSamples(header_, columns_);
-    if (!alikeNames && (rows_ <= 50 || rows_ < 4 * std::uint64_t{columns_.data})) return;
+    const bool oneSiteList = columns_.data == 1 && columns_.group == kNoColumn;
+    if (!alikeNames && !oneSiteList && (rows_ <= 50 || rows_ < 4 * std::uint64_t{columns_.data})) {
+      return;
+    }
     notices_.warn(std::nullopt, "the table has " + std::to_string(rows_) +
                                     " samples (rows) and only " + std::to_string(columns_.data) +
                                     " species (columns)" +
