@@ -53,7 +53,8 @@ CountChecks checkCounts(const CountLines& table, bool incidence);
 
 // How the caller names its table's parts and says what to do with them.
 struct TableNaming {
-  // Each species' name, in order, or none where the table names none.
+  // Each species' name, in order, or none where the table names none; a
+  // species of an empty name is named by its place.
   std::span<const std::string_view> species;
   // Each species' row or column among the caller's (from 0; a group column
   // taken out leaves a gap), or none where species j is at j.

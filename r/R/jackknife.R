@@ -184,15 +184,20 @@ count_table <- function(x, group, by_rows) {
 }
 
 # How the table's advice names x's parts: its species' names (NULL where x
-# has none) and their rows or columns of x (from 0), the last sample's name
-# and place, and the argument that reads x the other way ("" where x says
-# itself where its samples are, as a phyloseq object does).
+# has none) and their rows or columns of x (from 0, where a group column was
+# taken out), the last sample's name and place, and the argument that reads x
+# the other way ("" where x says itself where its samples are, as a phyloseq
+# object does).
 table_naming <- function(input, fixed) {
   by_rows <- !input$transposed
   species_names <- if (by_rows) input$col_names else input$row_names
   sample_names <- if (by_rows) input$row_names else input$col_names
+  # Where no group column was taken out before a species, species j is x's
+  # j-th: no places.
+  count <- length(input$species)
+  whole <- count == 0L || input$species[count] == count
   list(species = if (!is.null(species_names)) as.character(species_names[input$species]),
-       at = input$species - 1L,
+       at = if (!whole) input$species - 1L,
        last_name = if (!is.null(sample_names) && input$samples > 0L) {
          as.character(sample_names[input$samples])
        },

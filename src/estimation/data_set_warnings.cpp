@@ -251,7 +251,7 @@ std::string CallWarning::sentence(std::size_t dataSets, std::string_view name) c
   }
   // A call of one data set names it alone.
   if (dataSets != 1) {
-    out = std::to_string(count_);
+    out += std::to_string(count_);
     out += " of ";
     out += std::to_string(dataSets);
     out += count_ == 1 ? " data sets has warnings or failed, "

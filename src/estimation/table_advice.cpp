@@ -86,7 +86,7 @@ std::string tableAdvice(const CountChecks& counts, const TableNaming& naming) {
   const auto named = [&](std::size_t j) {
     std::string out(speciesLine);
     out += ' ';
-    if (j < naming.species.size()) {
+    if (j < naming.species.size() && !naming.species[j].empty()) {
       out += quoted(naming.species[j]);
     } else {
       out += std::to_string(naming.firstNumber +
