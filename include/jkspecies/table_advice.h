@@ -39,7 +39,8 @@ struct CountChecks {
   // at (ColumnChecks::constantColumns).
   std::vector<std::size_t> constant;
   // Of incidence: the species of counts above 1 where the others hold 0 and
-  // 1 alone (ColumnChecks::columnsAboveOne).
+  // 1 alone (ColumnChecks::columnsAboveOne), of five samples or more (in
+  // fewer, a species absent from them looks like one of presences).
   std::vector<std::size_t> aboveOne;
   // Whether the last sample is the sum of those before it, where every
   // sample was looked at (ColumnChecks::lastRowIsSum).
@@ -77,9 +78,9 @@ struct TableNaming {
 // The advice for a table of `counts`, named by `naming`: each text ended by
 // a line feed, in order: each species named as metadata, each constant
 // species, each species of counts in a table of presences (these three "drop
-// it from x"), the last sample named or summed as a total ("delete row 12 of
-// x"), and of incidence a table of more samples than species that are likely
-// its species, as the program decides it (samples more than species, and
+// it from x"; of the last two, five named and the rest counted in one text), the last sample named
+// or summed as a total ("delete row 12 of x"), and of incidence a table of more samples than
+// species that are likely its species, as the program decides it (samples more than species, and
 // species' names that look like samples' names or else four times as many
 // samples and more than 50), with naming.otherWay to give. Empty for a table
 // that looks right.

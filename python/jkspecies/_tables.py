@@ -433,7 +433,7 @@ def _naming(read: _Table, turnable: bool) -> dict:
     place = repr(last) if last_name is not None else str(count - 1)
     other = ('samples="columns"' if by_rows else 'samples="rows"') if turnable else ""
     return {
-        "species": [str(label) for label in source.species] if read.labelled else None,
+        "species": source.species if read.labelled else None,
         "species_at": read.species_at,
         "last_name": last_name,
         "last": f"{line} {place}",
@@ -576,7 +576,16 @@ def incidence(
     Where any data set has warnings (of its values or its estimate; why
     Chao's estimate or ACE/ICE has no value is said in the column alone) or
     failed, the call gives one EstimationWarning that counts them and names
-    the first, at the line that called it.
+    the first, at the line that called it. A table that looks wrong gets
+    advice, as the program gives it, at the start of that warning: a species
+    column named as metadata ("year", "site", "depth" ...), a column of the
+    same count above 1 in every row, a column of counts where the other
+    species columns hold 0 and 1 alone (drop it), a last row named Total,
+    Totals or Sum or the sum of the rows above it (delete it), and more
+    samples than species where the species' names look like samples' names
+    or four times as many samples and more than 50 (give
+    samples="columns"; not for a GroupBy or a biom.Table). The counts are
+    looked at over the first rows, up to 65,536 cells.
 
     Raises ValueError naming the row and column of the first cell that is
     not a count (NaN, negative, fractional, text), for a group column that is

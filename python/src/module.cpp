@@ -204,14 +204,30 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "estimate_tally",
       [](const TableTallies& tallies, const std::vector<std::string>& titles, double alpha,
-         double level, bool orders, bool finite,
-         const std::optional<std::vector<std::string>>& species,
+         double level, bool orders, bool finite, const py::object& species,
          const std::optional<std::vector<std::size_t>>& speciesAt,
          const std::optional<std::string>& lastName, const std::string& last,
          const std::string& other) {
-        const std::vector<std::string_view> names =
-            species ? std::vector<std::string_view>(species->begin(), species->end())
-                    : std::vector<std::string_view>();
+        // The labels' own UTF-8 where they are str, with no copy: a table may
+        // name many species; others as str() gives them.
+        std::vector<std::string_view> names;
+        std::vector<py::str> shown;
+        if (!species.is_none()) {
+          const py::sequence labels = py::reinterpret_borrow<py::sequence>(species);
+          names.reserve(labels.size());
+          shown.reserve(labels.size());
+          for (const py::handle label : labels) {
+            py::str text = py::isinstance<py::str>(label) ? py::reinterpret_borrow<py::str>(label)
+                                                          : py::str(label);
+            Py_ssize_t size = 0;
+            const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+            // A label of no UTF-8 (a lone surrogate) is named by its place.
+            if (bytes == nullptr) PyErr_Clear();
+            names.emplace_back(bytes == nullptr ? "" : bytes,
+                               bytes == nullptr ? 0 : static_cast<std::size_t>(size));
+            shown.push_back(std::move(text));
+          }
+        }
         TableNaming naming{
             names,
             speciesAt ? std::span<const std::size_t>(*speciesAt) : std::span<const std::size_t>(),

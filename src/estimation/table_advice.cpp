@@ -11,6 +11,10 @@ namespace jkspecies {
 
 namespace {
 
+// The most columns named of each kind; a table of more is likely no table of
+// species, and the warning stays readable.
+constexpr std::size_t kMostNamed = 5;
+
 // A cell as the count the checks hold: anything that is no count as 0, and
 // every count past the checks' cap held as one past it.
 template <class T>
@@ -46,33 +50,34 @@ CountChecks checkCounts(const CountLines& table, bool incidence) {
   out.watched = static_cast<std::size_t>(std::min<std::uint64_t>(
       out.samples, std::max<std::uint64_t>(1, CountChecks::kWatchedCells / out.species)));
   const bool whole = out.watched == out.samples;
-  // A constant takes five samples and a sum row all of them; with fewer, only
-  // counts among presences can show, which abundance has.
-  if (!incidence && out.watched < 5 && !(whole && out.watched >= 3)) return out;
+  // A constant takes five samples and a sum row all of them; counts among
+  // presences take five too, as a species absent from fewer looks like one
+  // of presences.
+  if (out.watched < 5 && !(whole && out.watched >= 3)) return out;
 
-  // The first samples' counts laid out sample by sample, as the checks take
-  // them, whichever way the lines run.
+  // The first samples' counts, sample by sample as the checks take them:
+  // lines of species laid out so first.
   const std::size_t species = out.species;
-  std::vector<std::uint64_t> cells(out.watched * species, 0);
+  ColumnChecks checks(species);
   count_cells::withCells(table, [&](const auto& lines) {
     if (table.linesAreSamples) {
       for (std::size_t sample = 0; sample < out.watched; ++sample) {
-        lines.visit(sample, 0, species, [&](std::size_t j, auto value) {
-          cells[sample * species + j] = countOf(value);
-        });
+        lines.visit(sample, 0, species,
+                    [&](std::size_t j, auto value) { checks.addCell(j, countOf(value)); });
+        checks.endRow();
       }
-    } else {
-      for (std::size_t j = 0; j < species; ++j) {
-        lines.visit(j, 0, out.watched, [&](std::size_t sample, auto value) {
-          cells[sample * species + j] = countOf(value);
-        });
-      }
+      return;
+    }
+    std::vector<std::uint64_t> cells(out.watched * species, 0);
+    for (std::size_t j = 0; j < species; ++j) {
+      lines.visit(j, 0, out.watched, [&](std::size_t sample, auto value) {
+        cells[sample * species + j] = countOf(value);
+      });
+    }
+    for (std::size_t sample = 0; sample < out.watched; ++sample) {
+      checks.addRow(std::span<const std::uint64_t>(cells).subspan(sample * species, species));
     }
   });
-  ColumnChecks checks(species);
-  for (std::size_t sample = 0; sample < out.watched; ++sample) {
-    checks.addRow(std::span<const std::uint64_t>(cells).subspan(sample * species, species));
-  }
   out.constant = checks.constantColumns();
   if (incidence) out.aboveOne = checks.columnsAboveOne();
   out.lastIsSum = whole && checks.lastRowIsSum();
@@ -108,13 +113,19 @@ std::string tableAdvice(const CountChecks& counts, const TableNaming& naming) {
                                  ? "in every " + std::string(sampleLine)
                                  : "in each of the first " + std::to_string(counts.watched) + ' ' +
                                        std::string(sampleLine) + 's';
-  for (const std::size_t j : counts.constant) {
-    out += named(j) + " holds the same count above 1 " + inEach + dropIt;
-  }
-  for (const std::size_t j : counts.aboveOne) {
-    out += named(j) + " holds counts above 1 where the other species " + std::string(speciesLine) +
-           "s hold 0 and 1 alone" + dropIt;
-  }
+  // Each column named up to kMostNamed, the rest counted in one text.
+  const auto each = [&](const std::vector<std::size_t>& found, const std::string& what) {
+    for (std::size_t at = 0; at < found.size() && at < kMostNamed; ++at) {
+      out += named(found[at]) + " holds " + what + dropIt;
+    }
+    if (found.size() > kMostNamed) {
+      out += std::to_string(found.size() - kMostNamed) + " more " + std::string(speciesLine) +
+             "s hold " + what + '\n';
+    }
+  };
+  each(counts.constant, "the same count above 1 " + inEach);
+  each(counts.aboveOne, "counts above 1 where the other species " + std::string(speciesLine) +
+                            "s hold 0 and 1 alone");
   const std::string deleteIt =
       ": delete " + std::string(naming.lastSample) + ", which is no sample or site\n";
   if (naming.lastSampleName && isTotalName(*naming.lastSampleName)) {

@@ -149,14 +149,15 @@ std::vector<CountsCase> countsCases() {
     cases.push_back({"the first samples of a wide table", g, false, 65, {7}, {}, false});
   }
   {
-    // 30,000 species: two samples looked at, too few for a constant, but
-    // enough for counts among presences.
+    // 30,000 species: two samples looked at, too few for a constant and for
+    // counts among presences (a species absent from both looks like one of
+    // presences).
     Grid g = grid(8, 30000);
     for (std::size_t s = 0; s < 8; ++s) {
       for (std::size_t j = 0; j < 30000; j += 3) g.at(s, j) = 1;
       g.at(s, 1) = 5;
     }
-    cases.push_back({"two samples of presences", g, true, 2, {}, {1}, false});
+    cases.push_back({"two samples of presences", g, true, 2, {}, {}, false});
     cases.push_back({"two samples of counts", g, false, 2, {}, {}, false});
   }
   return cases;
@@ -260,6 +261,29 @@ std::vector<AdviceCase> adviceCases() {
                      "column 3 holds the same count above 1 in every row: if it is not a species, "
                      "drop it from x\ncolumn 3 holds counts above 1 where the other species "
                      "columns hold 0 and 1 alone: if it is not a species, drop it from x\n"});
+  }
+  {
+    CountChecks c = counts(40, 30, true);
+    c.aboveOne = {0, 2, 4, 6, 8, 10, 12};
+    cases.push_back(
+        {"five columns named, the rest counted",
+         c,
+         {},
+         {},
+         std::nullopt,
+         "row 40 of x",
+         "",
+         1,
+         "column 1 holds counts above 1 where the other species columns hold 0 and 1 "
+         "alone: if it is not a species, drop it from x\ncolumn 3 holds counts above 1 "
+         "where the other species columns hold 0 and 1 alone: if it is not a species, "
+         "drop it from x\ncolumn 5 holds counts above 1 where the other species columns "
+         "hold 0 and 1 alone: if it is not a species, drop it from x\ncolumn 7 holds "
+         "counts above 1 where the other species columns hold 0 and 1 alone: if it is "
+         "not a species, drop it from x\ncolumn 9 holds counts above 1 where the other "
+         "species columns hold 0 and 1 alone: if it is not a species, drop it from x\n2 "
+         "more columns hold counts above 1 where the other species columns hold 0 and 1 "
+         "alone\n"});
   }
   {
     CountChecks c = counts(100, 1000, false);
