@@ -44,7 +44,8 @@ kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspe
 # flags (the sanitizers' runtime, under the asan preset).
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 build_type=$(cache_value CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
-kLibrary="./include/jkspecies/jkspecies.h ./include/jkspecies/table_checks.h ./lib/cmake/jkspecies/FindGMP.cmake \
+kLibrary="./include/jkspecies/jkspecies.h ./include/jkspecies/table_advice.h \
+./include/jkspecies/table_checks.h ./lib/cmake/jkspecies/FindGMP.cmake \
 ./lib/cmake/jkspecies/FindMPFR.cmake ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
 ./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-${build_type:-noconfig}.cmake \
 ./lib/cmake/jkspecies/jkspeciesTargets.cmake ./lib/libjkspecies.a \

@@ -145,15 +145,19 @@ std::string_view completeResult(DataSetResult& result, const RichnessData& data,
                                 std::string& texts);
 
 // The one warning that a call of the R or Python package gives for all its
-// data sets: how many have warnings (those the program writes to standard
-// error) or failed, and the first of them, by number. Parts of a call noted
-// apart (on several threads) are merged.
+// data sets: what its table looks like it holds wrongly (table_advice.h),
+// then how many data sets have warnings (those the program writes to
+// standard error) or failed, and the first of them, by number. Parts of a
+// call noted apart (on several threads) are merged.
 class CallWarning {
  public:
   // Notes a data set's row, with the warnings of it that count
   // (completeResult's).
   void note(const DataSetResult& result, std::string_view warned);
-  // Takes in the data sets that `other` noted.
+  // Notes the advice for the call's table (tableAdvice's texts, each ended
+  // by a line feed), which the warning gives first.
+  void noteTable(std::string_view advice);
+  // Takes in the data sets (and the advice) that `other` noted.
   void merge(const CallWarning& other);
 
   // The data sets noted that have warnings or failed.
@@ -167,8 +171,9 @@ class CallWarning {
   // The warning of a call of `dataSets` data sets, e.g. `3 of 10 data sets
   // have warnings or failed; the first is data set 2 "plot B": TEXT` (of one
   // data set, `data set 1 "B": TEXT`), with `name` in place of `data set 2
-  // "plot B"` where the caller names its data sets otherwise; empty where
-  // count() is 0.
+  // "plot B"` where the caller names its data sets otherwise; the table's
+  // advice before it, each text followed by "; " (or alone where count() is
+  // 0); empty where there is neither.
   std::string sentence(std::size_t dataSets, std::string_view name = {}) const;
 
  private:
@@ -176,6 +181,7 @@ class CallWarning {
   std::int64_t number_ = 0;
   std::string title_;
   std::string text_;
+  std::string advice_;  // texts each ended by a line feed
 };
 
 namespace result_fields {

@@ -25,6 +25,12 @@ bool isMetadataName(std::string_view name);
 // "totals" or "sum": the name of a row of column sums.
 bool isTotalName(std::string_view name);
 
+// Whether `names`, two or more, look like samples' names: a common stem
+// before numbers of up to 9 digits, each one more than the one before ("s1",
+// "s2"; "trap 1", "trap 2"; "2019", "2020"), as the species columns of a
+// table of species by samples are named.
+bool namesLookLikeSamples(std::span<const std::string_view> names);
+
 // The counts of a table's species columns, row by row: their least and
 // largest value, the sum of every row but the last and the last row's values,
 // each held up to `cap` (larger values count as `cap`, and so does a sum past

@@ -182,7 +182,8 @@ class _Table(NamedTuple):
     sample_index: Any  # pandas Index of the samples' labels
     keys: Any  # None, or one key per sample (array-like), from the group column or vector
     key_name: Any  # the name of the keys, or None
-    labelled: bool = True  # whether the samples have labels of their own (not positions)
+    labelled: bool = True  # whether the samples and species have labels of their own
+    species_at: Optional[List[int]] = None  # each species' place, where a group's was taken out
 
 
 def _find_label(labels: Sequence[Hashable], group: Hashable) -> Optional[int]:
@@ -228,6 +229,8 @@ def _frame_table(pd: Any, frame: Any, group: Any, samples_are_rows: bool) -> _Ta
                               key_name)
         lines = [_column_values(pd, frame.iloc[:, at], where(n)) for n, at in enumerate(keep)]
         source = _lines_source(pd, lines, len(samples), False, samples, species, True)
+        return _Table(source, sample_index, keys, key_name,
+                      species_at=keep if group_at is not None else None)
     else:
         block = frame.iloc[keep, :] if group_at is not None else frame
         if group_at is None and all(_is_numeric(pd, d) for d in frame.dtypes) and len(
@@ -243,7 +246,8 @@ def _frame_table(pd: Any, frame: Any, group: Any, samples_are_rows: bool) -> _Ta
         lines = [_column_values(pd, block.iloc[:, at], where_sample(at))
                  for at in range(block.shape[1])]
         source = _lines_source(pd, lines, len(species), True, samples, species, False)
-    return _Table(source, sample_index, keys, key_name)
+    return _Table(source, sample_index, keys, key_name,
+                  species_at=keep if group_at is not None else None)
 
 
 def _array_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Table:
@@ -269,7 +273,7 @@ def _array_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Ta
     species = [label for label in labels if label != at]
     lines = [array[:, j] if samples_are_rows else array[j, :] for j in species]
     source = _lines_source(pd, lines, count, False, list(sample_index), species, samples_are_rows)
-    return _Table(source, sample_index, keys, group, labelled=False)
+    return _Table(source, sample_index, keys, group, labelled=False, species_at=species)
 
 
 def _sparse_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Table:
@@ -413,8 +417,32 @@ def _groupby_table(pd: Any, grouped: Any) -> Any:
     return frame, _Groups(codes, keys, titles)
 
 
+def _naming(read: _Table, turnable: bool) -> dict:
+    """How the table's advice names its parts (the extension's arguments):
+    the species' labels and places, the last sample's label and place, and
+    the argument that reads the table the other way (none for a table that
+    says itself where its samples are)."""
+    source = read.source
+    by_rows = source.samples_are_rows
+    line = "row" if by_rows else "column"
+    count = len(source.samples)
+    last = source.samples[-1] if count else None
+    if isinstance(last, np.generic):
+        last = last.item()
+    last_name = str(last) if read.labelled and count else None
+    place = repr(last) if last_name is not None else str(count - 1)
+    other = ('samples="columns"' if by_rows else 'samples="rows"') if turnable else ""
+    return {
+        "species": source.species if read.labelled else None,
+        "species_at": read.species_at,
+        "last_name": last_name,
+        "last": f"{line} {place}",
+        "other": other,
+    }
+
+
 def _prepare(pd: Any, table: Any, group: Any, samples: str, one_per_sample: bool):
-    """The table's source and its groups."""
+    """The table's source, its groups and how its advice names it."""
     if samples not in ("rows", "columns"):
         raise ValueError(f'samples = {shown(samples)}: "rows" or "columns"')
     by_rows = samples == "rows"
@@ -424,18 +452,21 @@ def _prepare(pd: Any, table: Any, group: Any, samples: str, one_per_sample: bool
         if not by_rows:
             raise ValueError('samples = "columns": a GroupBy groups rows, which are the samples')
         frame, groups = _groupby_table(pd, table)
-        return _frame_table(pd, frame, None, True).source, groups
+        read = _frame_table(pd, frame, None, True)
+        return read.source, groups, _naming(read, turnable=False)
     sparse = _sparse_module()
     if _is_biom_table(table):
         read = _biom_table(pd, table, group, samples)
-        return read.source, _groups(pd, read, group, one_per_sample, biom=True)
+        return (read.source, _groups(pd, read, group, one_per_sample, biom=True),
+                _naming(read, turnable=False))
     if isinstance(table, pd.DataFrame):
         read = _frame_table(pd, table, group, by_rows)
     elif sparse is not None and sparse.issparse(table):
         read = _sparse_table(pd, table, group, by_rows)
     else:
         read = _array_table(pd, table, group, by_rows)
-    return read.source, _groups(pd, read, group, one_per_sample, biom=False)
+    return (read.source, _groups(pd, read, group, one_per_sample, biom=False),
+            _naming(read, turnable=True))
 
 
 def _check_cells(source: _Source, tally: Any) -> None:
@@ -469,11 +500,11 @@ def _estimate(table: Any, group: Any, samples: str, alpha: Any, level: Any, orde
     chosen = settings(alpha, level)
     if not isinstance(orders, (bool, np.bool_)):
         raise TypeError(f"orders must be True or False, not {shown(orders)}")
-    source, groups = _prepare(pd, table, group, samples, one_per_sample=not incidence)
+    source, groups, naming = _prepare(pd, table, group, samples, one_per_sample=not incidence)
     tally = source.tally(groups.codes, len(groups.titles), incidence)
     _check_cells(source, tally)
     titles = [title.rstrip(" \t") for title in groups.titles]
-    columns, warning = _core.estimate_tally(tally, titles, *chosen, bool(orders), finite)
+    columns, warning = _core.estimate_tally(tally, titles, *chosen, bool(orders), finite, **naming)
     by_name = {name: values for name, _, values, _ in columns}
     numbers = by_name[_core.DATA_SET]
     index = groups.keys if not orders else groups.keys.take(numbers - 1)
@@ -545,7 +576,16 @@ def incidence(
     Where any data set has warnings (of its values or its estimate; why
     Chao's estimate or ACE/ICE has no value is said in the column alone) or
     failed, the call gives one EstimationWarning that counts them and names
-    the first, at the line that called it.
+    the first, at the line that called it. A table that looks wrong gets
+    advice, as the program gives it, at the start of that warning: a species
+    column named as metadata ("year", "site", "depth" ...), a column of the
+    same count above 1 in every row, a column of counts where the other
+    species columns hold 0 and 1 alone (drop it), a last row named Total,
+    Totals or Sum or the sum of the rows above it (delete it), and more
+    samples than species where the species' names look like samples' names
+    or four times as many samples and more than 50 (give
+    samples="columns"; not for a GroupBy or a biom.Table). The counts are
+    looked at over the first rows, up to 65,536 cells.
 
     Raises ValueError naming the row and column of the first cell that is
     not a count (NaN, negative, fractional, text), for a group column that is

@@ -165,7 +165,9 @@ TableTallies tallyLines(HeldLines& table, std::vector<std::int64_t> dataSetOf, s
       });
     }
   });
-  return {tally.takeDataSets(), tally.firstInvalid(), kind};
+  TableTallies out{tally.takeDataSets(), tally.firstInvalid(), kind, {}};
+  if (!out.invalid) out.counts = checkCounts(table.lines, kind == RichnessData::Kind::kIncidence);
+  return out;
 }
 
 }  // namespace jkspecies::python

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "jkspecies/jkspecies.h"
+#include "jkspecies/table_advice.h"
 
 namespace jkspecies::python {
 
@@ -55,11 +56,12 @@ struct TableTallies {
   std::vector<DataSetTally> dataSets;
   std::optional<CellPosition> invalid;
   RichnessData::Kind kind = RichnessData::Kind::kIncidence;
+  CountChecks counts;  // what the counts say, for the table's advice (none where invalid)
 };
 
 // The tallies of `table`'s data sets, sample s in data set dataSetOf[s]
-// (-1: none). Requires the GIL; ValueError for a table that cannot be read
-// as given (TableTally::fault), and the KeyboardInterrupt of a Ctrl-C.
+// (-1: none), and the checks of its counts (checkCounts). Requires the GIL; ValueError for a table
+// that cannot be read as given (TableTally::fault), and the KeyboardInterrupt of a Ctrl-C.
 TableTallies tallyLines(HeldLines& table, std::vector<std::int64_t> dataSetOf, std::size_t dataSets,
                         RichnessData::Kind kind);
 

@@ -204,14 +204,49 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "estimate_tally",
       [](const TableTallies& tallies, const std::vector<std::string>& titles, double alpha,
-         double level, bool orders, bool finite) {
+         double level, bool orders, bool finite, const py::object& species,
+         const std::optional<std::vector<std::size_t>>& speciesAt,
+         const std::optional<std::string>& lastName, const std::string& last,
+         const std::string& other) {
+        // The labels' own UTF-8 where they are str, with no copy: a table may
+        // name many species; others as str() gives them.
+        std::vector<std::string_view> names;
+        std::vector<py::str> shown;
+        if (!species.is_none()) {
+          const py::sequence labels = py::reinterpret_borrow<py::sequence>(species);
+          names.reserve(labels.size());
+          shown.reserve(labels.size());
+          for (const py::handle label : labels) {
+            py::str text = py::isinstance<py::str>(label) ? py::reinterpret_borrow<py::str>(label)
+                                                          : py::str(label);
+            Py_ssize_t size = 0;
+            const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+            // A label of no UTF-8 (a lone surrogate) is named by its place.
+            if (bytes == nullptr) PyErr_Clear();
+            names.emplace_back(bytes == nullptr ? "" : bytes,
+                               bytes == nullptr ? 0 : static_cast<std::size_t>(size));
+            shown.push_back(std::move(text));
+          }
+        }
+        TableNaming naming{
+            names,
+            speciesAt ? std::span<const std::size_t>(*speciesAt) : std::span<const std::size_t>(),
+            0,
+            lastName ? std::optional<std::string_view>(*lastName) : std::nullopt,
+            last,
+            "the table",
+            other};
         return tallyEstimates(tallies, titles, settingsOf(alpha, level), orders,
-                              finite ? CoefficientForm::kFinite : CoefficientForm::kLimit);
+                              finite ? CoefficientForm::kFinite : CoefficientForm::kLimit, naming);
       },
       py::arg("tally"), py::arg("titles"), py::arg("alpha"), py::arg("level"), py::arg("orders"),
-      py::arg("finite"),
+      py::arg("finite"), py::arg("species") = py::none(), py::arg("species_at") = py::none(),
+      py::arg("last_name") = py::none(), py::arg("last") = "", py::arg("other") = "",
       "The data sets of a tally: ([(name, kind, values, mask or None), ...] of the summary "
-      "columns, or of the order columns, and the call's warning or None).");
+      "columns, or of the order columns, and the call's warning or None), the warning first "
+      "with the advice for the table: its species' names (or None) and their places among "
+      "its rows or columns (or None, for 0, 1, ...), its last sample's name (or None) and "
+      "place in words, and the argument that reads it the other way (or \"\").");
   // numpy.empty fills each object field of a record array with None, one at
   // a time, which costs as much as the estimation; a new array of numpy's C
   // interface starts them NULL, which numpy takes as None, and the estimates

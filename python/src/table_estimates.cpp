@@ -26,7 +26,8 @@ constexpr std::size_t kDataSetsPerThread = 1024;
 }  // namespace
 
 py::tuple tallyEstimates(const TableTallies& tallies, const std::vector<std::string>& titles,
-                         const Settings& settings, bool orders, CoefficientForm form) {
+                         const Settings& settings, bool orders, CoefficientForm form,
+                         const TableNaming& naming) {
   const std::size_t sets = tallies.dataSets.size();
   if (titles.size() != sets) throw py::value_error("a title per data set");
   const auto dataSetOf = [&](std::size_t set) {
@@ -51,6 +52,7 @@ py::tuple tallyEstimates(const TableTallies& tallies, const std::vector<std::str
   std::vector<EstimatorSet> estimators(threads, EstimatorSet(settings));
   std::vector<std::string> texts(threads);
   std::vector<CallWarning> warnings(threads);
+  warnings[0].noteTable(tableAdvice(tallies.counts, naming));
   std::vector<TableDataSet> data(std::min(kPiece, sets));
   std::vector<Estimate> estimates(data.size());
   // Where each data set's rows begin, within the rows written so far.

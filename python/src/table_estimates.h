@@ -11,6 +11,7 @@
 
 #include "count_lines.h"
 #include "jkspecies/jkspecies.h"
+#include "jkspecies/table_advice.h"
 
 namespace jkspecies::python {
 
@@ -21,9 +22,11 @@ namespace jkspecies::python {
 // Chao's estimate, ACE/ICE and its warnings. Returns (columns, warning): the
 // columns of the summary table, or with `orders` those of the order table,
 // as ColumnWriter::columns gives them, and the call's one warning
-// (CallWarning::sentence) or None. Requires the GIL; ValueError for a title
-// count that does not fit.
+// (CallWarning::sentence) or None, which begins with the advice for the
+// table (tableAdvice of its counts' checks, named by `naming`). Requires the
+// GIL; ValueError for a title count that does not fit.
 pybind11::tuple tallyEstimates(const TableTallies& tallies, const std::vector<std::string>& titles,
-                               const Settings& settings, bool orders, CoefficientForm form);
+                               const Settings& settings, bool orders, CoefficientForm form,
+                               const TableNaming& naming);
 
 }  // namespace jkspecies::python

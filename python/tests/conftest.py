@@ -13,7 +13,6 @@ import csv
 import io
 import math
 import os
-import re
 import subprocess
 from pathlib import Path
 from typing import Any, Dict, List, Optional, Sequence, Tuple
@@ -100,32 +99,10 @@ def same_cell(kind: str, text: str, value: Any) -> bool:
     return float(text).hex() == float(value).hex()
 
 
-# Chao's estimate and ACE/ICE of a table take the table's own n (abundance)
-# and m (incidence), which the program's table readers do not pass on yet:
-# until they do, those columns of a table and the warnings about them are held
-# to n and m counted apart (test_richness.py) rather than to the program.
-RICHNESS_COLUMNS = ("chao", "chao_se", "chao_lower", "chao_upper",
-                    "ace", "ace_se", "ace_lower", "ace_upper")
-_RICHNESS_TEXT = re.compile(r"^(Chao1|Chao2|ACE|ICE)[ :]")
-
-
-def without_richness(cell: str) -> str:
-    """A warnings cell without the texts about Chao's estimate and ACE/ICE."""
-    return "; ".join(text for text in cell.split("; ") if not _RICHNESS_TEXT.match(text))
-
-
 def assert_same_row(columns: Sequence[Any], expected: Dict[str, str], actual: Dict[str, Any],
-                    skip: Sequence[str] = (), table: bool = False) -> None:
-    """Every column of the program's row `expected` in `actual`, bit for bit;
-    with `table` (a table's row) but for Chao's estimate and ACE/ICE, as
-    above."""
-    if table:
-        skip = tuple(skip) + RICHNESS_COLUMNS
-        expected = dict(expected)
-        actual = dict(actual)
-        if "warnings" in expected:
-            expected["warnings"] = without_richness(expected["warnings"])
-            actual["warnings"] = without_richness(actual["warnings"])
+                    skip: Sequence[str] = ()) -> None:
+    """Every column of the program's row `expected` in `actual`, bit for bit,
+    but for those in `skip`."""
     for column in columns:
         if column.name in skip:
             continue

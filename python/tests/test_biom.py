@@ -60,7 +60,7 @@ def test_a_biom_table_gives_the_programs_rows(program, tmp_path, seed, function,
         columns = jkspecies.ORDER_COLUMNS if orders else jkspecies.SUMMARY_COLUMNS
         assert len(got) == len(expected) > 0
         for want, row in zip(expected, frame_rows(got)):
-            assert_same_row(columns, want, row, skip=skip, table=True)
+            assert_same_row(columns, want, row, skip=skip)
     if group is None and function is jkspecies.abundance:
         assert got.index.unique().tolist() == list(read.ids(axis="sample"))
     if group == "depth":

@@ -141,8 +141,8 @@ def test_failed_data_sets_keep_their_rows_in_a_table():
     # Plot B: one species in one of its two traps, so S = 1: KO-01 in the
     # limit form (its two orders are tested; the finite form of 2 samples has
     # one order, and nothing to test).
-    table = pd.DataFrame({"plot": ["A", "A", "A", "B", "B"], "x": [1, 0, 1, 1, 0],
-                          "y": [0, 1, 1, 0, 0], "z": [1, 0, 0, 0, 0]},
+    table = pd.DataFrame({"plot": ["A", "A", "A", "B", "B"], "Abax": [1, 0, 1, 1, 0],
+                          "Nebria": [0, 1, 1, 0, 0], "Amara": [1, 0, 0, 0, 0]},
                          index=["a1", "a2", "a3", "b1", "b2"])
     for orders in (False, True):
         with pytest.warns(jkspecies.EstimationWarning) as caught:

@@ -41,7 +41,7 @@ def test_example_tables_give_the_programs_csv(program, examples, name, function,
     assert list(frame.columns) == [column.name for column in columns]
     assert len(frame) == len(expected) > 0
     for want, got in zip(expected, frame_rows(frame)):
-        assert_same_row(columns, want, got, table=True)
+        assert_same_row(columns, want, got)
 
 
 def test_beetles_transposed_with_the_group_row(program, examples, tmp_path):
@@ -56,7 +56,7 @@ def test_beetles_transposed_with_the_group_row(program, examples, tmp_path):
                             path=path)
     assert len(frame) == len(expected) == 2
     for want, got in zip(expected, frame_rows(frame)):
-        assert_same_row(jkspecies.SUMMARY_COLUMNS, want, got, table=True)
+        assert_same_row(jkspecies.SUMMARY_COLUMNS, want, got)
 
 
 
@@ -75,4 +75,4 @@ def test_the_pond_asvs_biom_file_gives_the_programs_csv(program, examples):
         assert len(frame) == len(expected) > 0
         columns = jkspecies.ORDER_COLUMNS if orders else jkspecies.SUMMARY_COLUMNS
         for want, got in zip(expected, frame_rows(frame)):
-            assert_same_row(columns, want, got, table=True)
+            assert_same_row(columns, want, got)

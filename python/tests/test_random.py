@@ -171,4 +171,4 @@ def test_random_tables_give_the_programs_csv(program, tmp_path, seed):
         expected = program.rows(options + ["--format=csv"], path=source)
         assert len(frame_got) == len(expected)
         for want, got in zip(expected, frame_rows(frame_got)):
-            assert_same_row(jkspecies.SUMMARY_COLUMNS, want, got, skip=skip, table=True)
+            assert_same_row(jkspecies.SUMMARY_COLUMNS, want, got, skip=skip)

@@ -88,7 +88,7 @@ def test_tables_with_species_as_rows_give_the_programs_csv(program, tmp_path, se
             assert len(got) == len(expected)
             skip = ("title",) if function is jkspecies.incidence or table is not read else ()
             for want, row in zip(expected, frame_rows(got)):
-                assert_same_row(jkspecies.SUMMARY_COLUMNS, want, row, skip=skip, table=True)
+                assert_same_row(jkspecies.SUMMARY_COLUMNS, want, row, skip=skip)
 
 
 def test_duplicate_entries_are_added_and_stored_zeros_are_none():

@@ -22,6 +22,7 @@ jackknife_incidence <- function(x, group = NULL, samples = c("rows", "columns"),
   settings$finite <- coefficients == "finite"
   community <- community_table(x, group, samples, samples_given)
   input <- count_table(community$x, community$group, by_rows = community$samples == "rows")
+  input$naming <- table_naming(input, community$fixed)
   # Without groups the whole table is one data set, named for what was given.
   sets <- if (is.null(input$group)) list(codes = integer(input$samples), titles = title) else
     grouped(input$group)
@@ -35,6 +36,7 @@ jackknife_abundance <- function(x, group = NULL, samples = c("rows", "columns"),
   settings <- test_settings(alpha, level)
   community <- community_table(x, group, samples, samples_given)
   input <- count_table(community$x, community$group, by_rows = community$samples == "rows")
+  input$naming <- table_naming(input, community$fixed)
   # Without groups, a data set per site, titled with its name.
   sets <- if (is.null(input$group)) {
     list(codes = seq_len(input$samples) - 1L, titles = as.character(input$sample_names))
@@ -73,9 +75,10 @@ community_table <- function(x, group, samples, samples_given) {
       names_in_order <- if (by_taxa) colnames(counts) else rownames(counts)
       group <- data[[group]][match(names_in_order, rownames(data))]
     }
-    return(list(x = counts, group = group, samples = if (by_taxa) "columns" else "rows"))
+    return(list(x = counts, group = group, samples = if (by_taxa) "columns" else "rows",
+                fixed = TRUE))
   }
-  list(x = x, group = group, samples = samples)
+  list(x = x, group = group, samples = samples, fixed = FALSE)
 }
 
 is_sparse <- function(x) methods::is(x, "sparseMatrix")
@@ -180,6 +183,28 @@ count_table <- function(x, group, by_rows) {
        col_names = col_names)
 }
 
+# How the table's advice names x's parts: its species' names (NULL where x
+# has none) and their rows or columns of x (from 0, where a group column was
+# taken out), the last sample's name and place, and the argument that reads x
+# the other way ("" where x says itself where its samples are, as a phyloseq
+# object does).
+table_naming <- function(input, fixed) {
+  by_rows <- !input$transposed
+  species_names <- if (by_rows) input$col_names else input$row_names
+  sample_names <- if (by_rows) input$row_names else input$col_names
+  # Where no group column was taken out before a species, species j is x's
+  # j-th: no places.
+  count <- length(input$species)
+  whole <- count == 0L || input$species[count] == count
+  list(species = if (!is.null(species_names)) as.character(species_names[input$species]),
+       at = if (!whole) input$species - 1L,
+       last_name = if (!is.null(sample_names) && input$samples > 0L) {
+         as.character(sample_names[input$samples])
+       },
+       last = sprintf("%s %d of x", if (by_rows) "row" else "column", input$samples),
+       other = if (fixed) "" else if (by_rows) 'samples = "columns"' else 'samples = "rows"')
+}
+
 # A sparse matrix as the slots of a dgCMatrix: its columns' pointers, its
 # cells' rows and values. Other layouts (dgTMatrix, whose repeated cells are
 # added, logical and pattern matrices) are made one by the Matrix package.
@@ -262,10 +287,10 @@ table_results <- function(input, sets, abundance, settings) {
   out <- if (input$sparse) {
     .Call(jk_sparse, input$counts$p, input$counts$i, input$counts$x, input$counts$dim,
           !input$transposed, abundance, sets$codes, titles, settings$alpha, settings$level,
-          finite)
+          finite, input$naming)
   } else {
     .Call(jk_table, input$counts, !input$transposed, abundance, sets$codes, titles,
-          settings$alpha, settings$level, finite)
+          settings$alpha, settings$level, finite, input$naming)
   }
   checked_results(input, out)
 }

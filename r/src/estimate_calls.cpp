@@ -19,6 +19,7 @@
 
 #include "jkspecies/jkspecies.h"
 #include "jkspecies/result_fields.h"
+#include "jkspecies/table_advice.h"
 #include "result_tables.h"
 #include "threads.h"
 
@@ -82,6 +83,41 @@ Rcpp::List invalidCell(const CellPosition& cell) {
                                                             static_cast<double>(cell.column + 1)));
 }
 
+// How the R function names x's parts for the table's advice:
+// list(species = <the species' names, or NULL>, at = <each species' row or
+// column of x from 0, or NULL>, last_name = <the last sample's name, or
+// NULL>, last = <the last sample in words>, other = <the argument that reads
+// x the other way, or "">), held as TableNaming views it.
+class Naming {
+ public:
+  explicit Naming(const Rcpp::List& given) {
+    const SEXP names = given["species"];
+    if (!Rf_isNull(names)) {
+      for (R_xlen_t j = 0; j < XLENGTH(names); ++j) {
+        species_.emplace_back(Rf_translateCharUTF8(STRING_ELT(names, j)));
+      }
+    }
+    const SEXP at = given["at"];
+    if (!Rf_isNull(at)) {
+      const Rcpp::IntegerVector places(at);
+      for (const int place : places) at_.push_back(static_cast<std::size_t>(place));
+    }
+    const SEXP lastName = given["last_name"];
+    if (!Rf_isNull(lastName)) lastName_ = utf8(STRING_ELT(lastName, 0));
+    last_ = utf8(STRING_ELT(given["last"], 0));
+    other_ = utf8(STRING_ELT(given["other"], 0));
+  }
+
+  TableNaming view() const { return {species_, at_, 1, lastName_, last_, "x", other_}; }
+
+ private:
+  std::vector<std::string_view> species_;  // R's strings, which x holds
+  std::vector<std::size_t> at_;
+  std::optional<std::string> lastName_;
+  std::string last_;
+  std::string other_;
+};
+
 // The data sets of a table, sample s in data set codes[s] (from 0; -1 for
 // none), data set i titled titles[i] and numbered i + 1: tallied by the
 // core's TableTally a step at a time (R's interrupts looked at between
@@ -90,7 +126,7 @@ Rcpp::List invalidCell(const CellPosition& cell) {
 // limit form.
 Rcpp::List tableResults(const CountLines& table, const Rcpp::IntegerVector& codes,
                         const Rcpp::CharacterVector& titles, bool abundance, double alpha,
-                        double level, CoefficientForm form) {
+                        double level, CoefficientForm form, const Naming& naming) {
   const RichnessData::Kind kind =
       abundance ? RichnessData::Kind::kAbundance : RichnessData::Kind::kIncidence;
   const auto dataSets = static_cast<std::size_t>(titles.size());
@@ -122,6 +158,7 @@ Rcpp::List tableResults(const CountLines& table, const Rcpp::IntegerVector& code
   for (const std::size_t rows : orderRowsOf) orderRows += rows;
   Rcpp::checkUserInterrupt();
   ResultTables tables(dataSets, orderRows, level, threads);
+  tables.noteTable(tableAdvice(checkCounts(table, !abundance), naming.view()));
   Rcpp::checkUserInterrupt();
   // One set of estimators a thread: a set is no thing to share.
   std::vector<EstimatorSet> estimators(threads, EstimatorSet(settingsOf(alpha, level)));
@@ -192,7 +229,7 @@ CellType cellTypeOf(SEXP x) {
 // in R's column-major layout, is one line of the table.
 Rcpp::List dense(SEXP x, bool samplesAreRows, bool abundance, const Rcpp::IntegerVector& codes,
                  const Rcpp::CharacterVector& titles, double alpha, double level,
-                 CoefficientForm form) {
+                 CoefficientForm form, const Naming& naming) {
   if (!Rf_isMatrix(x)) throw std::invalid_argument("x is no matrix");
   const CellType type = cellTypeOf(x);
   const auto nrow = static_cast<std::size_t>(Rf_nrows(x));
@@ -209,7 +246,7 @@ Rcpp::List dense(SEXP x, bool samplesAreRows, bool abundance, const Rcpp::Intege
   table.linesAreSamples = !samplesAreRows;
   table.samplesAreRows = samplesAreRows;
   table.dense = lines;
-  return tableResults(table, codes, titles, abundance, alpha, level, form);
+  return tableResults(table, codes, titles, abundance, alpha, level, form, naming);
 }
 
 // The data sets of a dgCMatrix's slots, its samples its rows or its columns.
@@ -217,7 +254,7 @@ Rcpp::List sparse(const Rcpp::IntegerVector& pointers, const Rcpp::IntegerVector
                   const Rcpp::NumericVector& values, const Rcpp::IntegerVector& dimensions,
                   bool samplesAreRows, bool abundance, const Rcpp::IntegerVector& codes,
                   const Rcpp::CharacterVector& titles, double alpha, double level,
-                  CoefficientForm form) {
+                  CoefficientForm form, const Naming& naming) {
   if (dimensions.size() != 2) throw std::invalid_argument("a matrix has two dimensions");
   static_assert(sizeof(int) == sizeof(std::int32_t));
   const auto* p = reinterpret_cast<const std::int32_t*>(pointers.begin());
@@ -231,7 +268,7 @@ Rcpp::List sparse(const Rcpp::IntegerVector& pointers, const Rcpp::IntegerVector
       std::span<const std::int32_t>(p, static_cast<std::size_t>(pointers.size())),
       std::span<const std::int32_t>(i, static_cast<std::size_t>(rows.size())),
       std::span<const double>(values.begin(), static_cast<std::size_t>(values.size()))};
-  return tableResults(table, codes, titles, abundance, alpha, level, form);
+  return tableResults(table, codes, titles, abundance, alpha, level, form, naming);
 }
 
 CoefficientForm incidenceForm(SEXP finite) {
@@ -272,23 +309,25 @@ SEXP jk_frequencies(SEXP S, SEXP f, SEXP title, SEXP alpha, SEXP level, SEXP sam
 // -1 none). `finite`: incidence in the finite form of each data set's
 // samples.
 SEXP jk_table(SEXP x, SEXP samplesAreRows, SEXP abundance, SEXP codes, SEXP titles, SEXP alpha,
-              SEXP level, SEXP finite) {
+              SEXP level, SEXP finite, SEXP naming) {
   BEGIN_RCPP
-  return jkspecies::r::dense(x, Rcpp::as<bool>(samplesAreRows), Rcpp::as<bool>(abundance),
-                             Rcpp::IntegerVector(codes), Rcpp::CharacterVector(titles),
-                             Rcpp::as<double>(alpha), Rcpp::as<double>(level),
-                             jkspecies::r::incidenceForm(finite));
+  return jkspecies::r::dense(
+      x, Rcpp::as<bool>(samplesAreRows), Rcpp::as<bool>(abundance), Rcpp::IntegerVector(codes),
+      Rcpp::CharacterVector(titles), Rcpp::as<double>(alpha), Rcpp::as<double>(level),
+      jkspecies::r::incidenceForm(finite), jkspecies::r::Naming(Rcpp::List(naming)));
   END_RCPP
 }
 
 SEXP jk_sparse(SEXP pointers, SEXP rows, SEXP values, SEXP dimensions, SEXP samplesAreRows,
-               SEXP abundance, SEXP codes, SEXP titles, SEXP alpha, SEXP level, SEXP finite) {
+               SEXP abundance, SEXP codes, SEXP titles, SEXP alpha, SEXP level, SEXP finite,
+               SEXP naming) {
   BEGIN_RCPP
   return jkspecies::r::sparse(
       Rcpp::IntegerVector(pointers), Rcpp::IntegerVector(rows), Rcpp::NumericVector(values),
       Rcpp::IntegerVector(dimensions), Rcpp::as<bool>(samplesAreRows), Rcpp::as<bool>(abundance),
       Rcpp::IntegerVector(codes), Rcpp::CharacterVector(titles), Rcpp::as<double>(alpha),
-      Rcpp::as<double>(level), jkspecies::r::incidenceForm(finite));
+      Rcpp::as<double>(level), jkspecies::r::incidenceForm(finite),
+      jkspecies::r::Naming(Rcpp::List(naming)));
   END_RCPP
 }
 

@@ -52,6 +52,9 @@ class ResultTables {
   // Ends the batch, on the thread that R calls.
   void finishBatch();
 
+  // Notes the advice for the call's table (CallWarning::noteTable).
+  void noteTable(std::string_view advice) { warnings_[0].noteTable(advice); }
+
   // list(summary = <columns>, orders = <columns>, warning = <the call's one
   // warning, or NULL>): the warning names the first data set with warnings
   // or a failure as `name` where given (CallWarning::sentence).

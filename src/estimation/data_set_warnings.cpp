@@ -1,5 +1,6 @@
 // The doubts about a data set and its estimate, as sentences: one place for
 // the program's warnings, the tables' warnings field and the packages'.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -215,7 +216,10 @@ void CallWarning::note(const DataSetResult& result, std::string_view warned) {
   }
 }
 
+void CallWarning::noteTable(std::string_view advice) { advice_ += advice; }
+
 void CallWarning::merge(const CallWarning& other) {
+  advice_ += other.advice_;
   if (other.count_ == 0) return;
   if (count_ == 0 || other.number_ < number_) {
     number_ = other.number_;
@@ -226,7 +230,16 @@ void CallWarning::merge(const CallWarning& other) {
 }
 
 std::string CallWarning::sentence(std::size_t dataSets, std::string_view name) const {
-  if (count_ == 0) return {};
+  // The table's texts first, joined as a warnings cell joins them.
+  std::string out;
+  for (std::size_t at = 0; at < advice_.size();) {
+    const std::size_t end = std::min(advice_.find('\n', at), advice_.size());
+    if (!out.empty()) out += "; ";
+    out.append(advice_, at, end - at);
+    at = end + 1;
+  }
+  if (count_ == 0) return out;
+  if (!out.empty()) out += "; ";
   std::string named;
   if (name.empty()) {
     named = "data set ";
@@ -237,9 +250,8 @@ std::string CallWarning::sentence(std::size_t dataSets, std::string_view name) c
     name = named;
   }
   // A call of one data set names it alone.
-  std::string out;
   if (dataSets != 1) {
-    out = std::to_string(count_);
+    out += std::to_string(count_);
     out += " of ";
     out += std::to_string(dataSets);
     out += count_ == 1 ? " data sets has warnings or failed, "

@@ -58,6 +58,29 @@ bool isTotalName(std::string_view name) {
   return equalsLower(name, "total") || equalsLower(name, "totals") || equalsLower(name, "sum");
 }
 
+bool namesLookLikeSamples(std::span<const std::string_view> names) {
+  std::string_view stem;
+  std::uint64_t number = 0;
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    const std::string_view name = names[at];
+    std::size_t digits = name.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
+    // Samples numbered in order, not features named by numbers of their own.
+    if (digits == name.size() || name.size() - digits > 9) return false;
+    std::uint64_t next = 0;
+    for (std::size_t i = digits; i < name.size(); ++i) {
+      next = next * 10 + static_cast<std::uint64_t>(name[i] - '0');
+    }
+    if (at == 0) {
+      stem = name.substr(0, digits);
+    } else if (name.substr(0, digits) != stem || next != number + 1) {
+      return false;
+    }
+    number = next;
+  }
+  return names.size() >= 2;
+}
+
 ColumnChecks::ColumnChecks(std::size_t columns, std::uint32_t cap)
     : last_(columns, Column{0, 0, 0, 0}),
       cap_(static_cast<std::uint16_t>(std::min<std::uint32_t>(cap, 65535))) {}

@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "estimation/count_cells.h"
 #include "jkspecies/jkspecies.h"
 
 namespace jkspecies {
@@ -36,13 +37,6 @@ constexpr std::size_t kMostIndex = std::numeric_limits<std::uint32_t>::max();
 
 // A cell's place in the table as its caller holds it: (row, column).
 using Key = std::pair<std::size_t, std::size_t>;
-
-template <class T>
-T load(const std::byte* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
 
 // Whether a nonzero cell is a count, a whole number of at least 0.
 template <class T>
@@ -73,78 +67,6 @@ void addIndividuals(CountTotal& total, T value) {
     total.add(static_cast<std::uint64_t>(value));
   }
 }
-
-// The nonzero cells of lines laid out in full.
-struct DenseCells {
-  std::span<const DenseLine> lines;
-  std::size_t length = 0;
-
-  // Calls each(position, value) for the nonzero cells of `line` at positions
-  // first .. end - 1, the value in its own type.
-  template <class Each>
-  void visit(std::size_t line, std::size_t first, std::size_t end, const Each& each) const {
-    const DenseLine& cells = lines[line];
-    const auto run = [&]<class T>(T*) {
-      const auto* at = static_cast<const std::byte*>(cells.data) +
-                       static_cast<std::ptrdiff_t>(first) * cells.stride;
-      for (std::size_t i = first; i < end; ++i, at += cells.stride) {
-        const T value = load<T>(at);
-        if (value != T{0}) each(i, value);
-      }
-    };
-    switch (cells.type) {
-      case CellType::kBool:
-      case CellType::kUInt8:
-        return run(static_cast<std::uint8_t*>(nullptr));
-      case CellType::kInt8:
-        return run(static_cast<std::int8_t*>(nullptr));
-      case CellType::kInt16:
-        return run(static_cast<std::int16_t*>(nullptr));
-      case CellType::kInt32:
-        return run(static_cast<std::int32_t*>(nullptr));
-      case CellType::kInt64:
-        return run(static_cast<std::int64_t*>(nullptr));
-      case CellType::kUInt16:
-        return run(static_cast<std::uint16_t*>(nullptr));
-      case CellType::kUInt32:
-        return run(static_cast<std::uint32_t*>(nullptr));
-      case CellType::kUInt64:
-        return run(static_cast<std::uint64_t*>(nullptr));
-      case CellType::kFloat32:
-        return run(static_cast<float*>(nullptr));
-      case CellType::kFloat64:
-        return run(static_cast<double*>(nullptr));
-    }
-  }
-
-  // The cells a visit of the whole line reads.
-  std::size_t cost(std::size_t) const { return length; }
-};
-
-// The nonzero cells of compressed lines.
-template <class Index, class Value>
-struct CompressedCells {
-  const Index* pointers;
-  const Index* indices;
-  const Value* values;
-  std::size_t length = 0;
-
-  template <class Each>
-  void visit(std::size_t line, std::size_t first, std::size_t end, const Each& each) const {
-    const Index* begin = indices + pointers[line];
-    const Index* stop = indices + pointers[line + 1];
-    if (first > 0) begin = std::lower_bound(begin, stop, static_cast<Index>(first));
-    if (end < length) stop = std::lower_bound(begin, stop, static_cast<Index>(end));
-    for (const Index* at = begin; at != stop; ++at) {
-      const Value value = values[at - indices];
-      if (value != Value{0}) each(static_cast<std::size_t>(*at), value);
-    }
-  }
-
-  std::size_t cost(std::size_t line) const {
-    return static_cast<std::size_t>(pointers[line + 1] - pointers[line]) + 1;
-  }
-};
 
 // The tally of a table, whatever its cells.
 class Tallier {
@@ -614,22 +536,10 @@ std::string_view tableFault(const CountLines& table, std::span<const std::int64_
 std::unique_ptr<Tallier> tallierOf(const CountLines& table, std::span<const std::int64_t> dataSetOf,
                                    std::size_t dataSets, RichnessData::Kind kind,
                                    unsigned workers) {
-  if (!table.compressed) {
-    return std::make_unique<LineTallier<DenseCells>>(DenseCells{table.dense, table.length}, table,
-                                                     dataSetOf, dataSets, kind, workers);
-  }
-  const CompressedLines& lines = *table.compressed;
-  return std::visit(
-      [&](const auto& pointers, const auto& values) -> std::unique_ptr<Tallier> {
-        using Index = typename std::remove_cvref_t<decltype(pointers)>::value_type;
-        using Value = typename std::remove_cvref_t<decltype(values)>::value_type;
-        using Cells = CompressedCells<Index, Value>;
-        const auto& indices = std::get<std::span<const Index>>(lines.indices);
-        return std::make_unique<LineTallier<Cells>>(
-            Cells{pointers.data(), indices.data(), values.data(), table.length}, table, dataSetOf,
-            dataSets, kind, workers);
-      },
-      lines.pointers, lines.values);
+  return count_cells::withCells(table, [&](const auto& cells) -> std::unique_ptr<Tallier> {
+    using Cells = std::remove_cvref_t<decltype(cells)>;
+    return std::make_unique<LineTallier<Cells>>(cells, table, dataSetOf, dataSets, kind, workers);
+  });
 }
 
 }  // namespace

@@ -290,5 +290,31 @@ TEST(CallWarningTest, CountsTheDataSetsAndNamesTheFirst) {
             "1 of 4 data sets has warnings or failed, data set 1 \"\": f_1 = 0: first");
 }
 
+// The table's advice comes first, its texts joined as a cell joins them,
+// alone where no data set has a warning, and kept through a merge.
+TEST(CallWarningTest, GivesTheTablesAdviceBeforeTheDataSets) {
+  Estimate ok;
+  DataSetResult row{2, "B", 10, 2, {}, ok, kDefaultAlpha, 0.95, std::nullopt, kLimit, {}, {}, {}};
+  CallWarning quiet;
+  quiet.noteTable("");
+  EXPECT_EQ(quiet.sentence(3), "");
+  CallWarning advised;
+  advised.noteTable("column \"year\" is named as metadata\nthe last row is named as a total\n");
+  EXPECT_EQ(advised.count(), 0U);
+  EXPECT_EQ(advised.sentence(3),
+            "column \"year\" is named as metadata; the last row is named as a total");
+  CallWarning part;
+  part.note(row, "f_1 = 0: first\n");
+  advised.merge(part);
+  EXPECT_EQ(advised.sentence(3),
+            "column \"year\" is named as metadata; the last row is named as a total; 1 of 3 data "
+            "sets has warnings or failed, data set 2 \"B\": f_1 = 0: first");
+  CallWarning other;
+  other.merge(advised);
+  EXPECT_EQ(other.sentence(1, "jackknife"),
+            "column \"year\" is named as metadata; the last row is named as a total; jackknife: "
+            "f_1 = 0: first");
+}
+
 }  // namespace
 }  // namespace jkspecies

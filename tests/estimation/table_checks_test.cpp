@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,35 @@ TEST(TableNamesTest, MetadataByTheFirstWordAndTotalsByTheWholeName) {
   for (const NameCase& c : kNameCases) {
     EXPECT_EQ(isMetadataName(c.name), c.metadata) << '"' << c.name << '"';
     EXPECT_EQ(isTotalName(c.name), c.total) << '"' << c.name << '"';
+  }
+}
+
+struct SamplesNamesCase {
+  std::vector<std::string_view> names;
+  bool alike;
+};
+
+const SamplesNamesCase kSamplesNamesCases[] = {
+    {{"s1", "s2", "s3"}, true},
+    {{"trap 1", "trap 2"}, true},
+    {{"2019", "2020", "2021"}, true},
+    {{"plot9", "plot10"}, true},
+    {{"s1"}, false},
+    {{}, false},
+    {{"s1", "s3"}, false},
+    {{"s2", "s1"}, false},
+    {{"s1", "t2"}, false},
+    {{"Carabus", "Nebria"}, false},
+    {{"s1", "s"}, false},
+    {{"OTU_1234567890", "OTU_1234567891"}, false},
+    {{"OTU_123456789", "OTU_123456790"}, true},
+};
+
+TEST(TableNamesTest, SamplesNamesCountUpByOneAfterOneStem) {
+  for (const SamplesNamesCase& c : kSamplesNamesCases) {
+    std::string shown;
+    for (const std::string_view name : c.names) shown += '"' + std::string(name) + "\" ";
+    EXPECT_EQ(namesLookLikeSamples(c.names), c.alike) << shown;
   }
 }
 

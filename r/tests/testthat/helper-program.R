@@ -48,34 +48,12 @@ cell_text <- function(values) {
   text
 }
 
-# Chao's estimate and ACE/ICE of a table take the table's own n (abundance)
-# and m (incidence), which the program's table readers do not pass on yet:
-# until they do, those columns of a table and the warnings about them are
-# held to n and m counted here (test-richness.R) rather than to the program.
-richness_columns <- c("chao", "chao_se", "chao_lower", "chao_upper",
-                      "ace", "ace_se", "ace_lower", "ace_upper")
-
-# A warnings cell without the texts about Chao's estimate and ACE/ICE.
-without_richness <- function(cells) {
-  vapply(strsplit(cells, "; ", fixed = TRUE), function(texts) {
-    paste(texts[!grepl("^(Chao1|Chao2|ACE|ICE)[ :]", texts)], collapse = "; ")
-  }, character(1L))
-}
-
 # The R table equals the program's, column by column and cell by cell, but
-# for the columns in `ignore`; with `typed` FALSE (a table's rows) but for
-# Chao's estimate and ACE/ICE, as above.
-expect_program_table <- function(r, lines, ignore = character(), typed = FALSE) {
+# for the columns in `ignore`.
+expect_program_table <- function(r, lines, ignore = character()) {
   expected <- program_table(lines)
   expect_identical(names(r), names(expected))
   expect_identical(nrow(r), nrow(expected))
-  if (!typed) {
-    ignore <- c(ignore, richness_columns)
-    if ("warnings" %in% names(expected)) {
-      expected$warnings <- without_richness(expected$warnings)
-      r$warnings <- without_richness(as.character(r$warnings))
-    }
-  }
   for (name in setdiff(names(expected), ignore)) {
     expect_identical(cell_text(r[[name]]), expected[[name]], label = paste("column", name))
   }

@@ -34,9 +34,9 @@ test_that("frequencies of K samples give the program's rows for --samples=K", {
   expect_identical(unname_rows(as.data.frame(f)[-(1:2)]), unname_rows(as.data.frame(oak)[-(1:2)]))
   args <- c("--format=csv", "--samples=10")
   typed <- c("OAK", "19 9", "4 3 6 3 1 0 0 0 0")
-  expect_program_table(f, run_program(args, input = typed), ignore = "title", typed = TRUE)
+  expect_program_table(f, run_program(args, input = typed), ignore = "title")
   expect_program_table(orders(f), run_program(c(args, "--orders"), input = typed),
-                       ignore = "title", typed = TRUE)
+                       ignore = "title")
   expect_identical(f$coefficients, "finite")
   expect_identical(f$samples, 10L)
   # The limit form by default, as the program's counts.

@@ -44,12 +44,12 @@ test_that("random frequencies give the program's rows and order rows", {
     args <- c("--format=csv", levels$args)
     expected <- run_program(args, input = input, status = 1L, warnings = TRUE)
     rows <- bind_tables(r)
-    expect_program_table(rows, expected, ignore = c("data_set", "title"), typed = TRUE)
+    expect_program_table(rows, expected, ignore = c("data_set", "title"))
     expect_true(any(rows$status != "ok"))
     if (identical(levels$samples, 7)) expect_true(any(rows$status == "DS-04"))
     order_rows <- bind_tables(lapply(r, orders))
     expected <- run_program(c(args, "--orders"), input = input, status = 1L, warnings = TRUE)
-    expect_program_table(order_rows, expected, ignore = c("data_set", "title"), typed = TRUE)
+    expect_program_table(order_rows, expected, ignore = c("data_set", "title"))
   }
 })
 

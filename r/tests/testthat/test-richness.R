@@ -124,7 +124,8 @@ test_that("incidence takes the samples that hold a rare species", {
 test_that("random tables give the same richness columns in every form, grouped or not", {
   skip_if_not_installed("Matrix")
   set.seed(4141)
-  columns <- c(richness_columns, "warnings")
+  columns <- c("chao", "chao_se", "chao_lower", "chao_upper", "ace", "ace_se", "ace_lower",
+               "ace_upper", "warnings")
   for (i in 1:10) {
     samples <- sample(c(2:12, 30), 1L)
     species <- sample(3:40, 1L)
@@ -157,6 +158,6 @@ test_that("typed frequencies give Chao and ACE of S and f alone, as the program'
     typed <- c("SET", paste(case$S, length(case$f)), paste(case$f, collapse = " "))
     args <- c("--format=csv", if (!is.null(case$samples)) paste0("--samples=", case$samples))
     expect_program_table(r, run_program(args, input = typed, status = status_of(r), warnings = TRUE),
-                         ignore = "title", typed = TRUE)
+                         ignore = "title")
   }
 })
