@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "console_io/fatal_diagnostic.h"
 #include "input/cell_count.h"
@@ -106,29 +109,11 @@ void warnOfMetadataNames(const Header& header, const Columns& columns, const Not
 }
 
 bool namesLookLikeSamples(const Header& header, const Columns& columns) {
-  std::string_view stem;
-  std::uint64_t number = 0;
-  std::size_t named = 0;
+  std::vector<std::string_view> names;
   for (std::size_t column = 0; column < header.names.size(); ++column) {
-    if (columns.roles[column] != Role::kData) continue;
-    const std::string_view name = header.names[column];
-    std::size_t digits = name.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
-    // Numbers of up to 9 digits, each one more than the one before: samples
-    // numbered in order, not features named by numbers of their own.
-    if (digits == name.size() || name.size() - digits > 9) return false;
-    std::uint64_t next = 0;
-    for (std::size_t at = digits; at < name.size(); ++at) {
-      next = next * 10 + static_cast<std::uint64_t>(name[at] - '0');
-    }
-    if (named++ == 0) {
-      stem = name.substr(0, digits);
-    } else if (name.substr(0, digits) != stem || next != number + 1) {
-      return false;
-    }
-    number = next;
+    if (columns.roles[column] == Role::kData) names.push_back(header.names[column]);
   }
-  return named >= 2;
+  return namesLookLikeSamples(std::span<const std::string_view>(names));
 }
 
 RowPitfalls::RowPitfalls(const Header& header, const Columns& columns, bool incidence, bool watched)

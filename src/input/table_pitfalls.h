@@ -37,7 +37,8 @@ void warnOfMetadataNames(const Header& header, const Columns& columns, const Not
 
 // Whether the species columns' names look like samples' names (a common
 // stem before numbers that count up by 1: "s1", "s2"; "trap 1", "trap 2";
-// "2019", "2020"), as the header of a table of species by samples has them.
+// "2019", "2020"), as the header of a table of species by samples has them:
+// the core's rule (table_checks.h) over the species columns.
 bool namesLookLikeSamples(const Header& header, const Columns& columns);
 
 // The rows of a table of a sample or site per row, as they are read.
