@@ -73,6 +73,8 @@ struct TableNaming {
   // for a table whose samples are its rows, `samples = "rows"` for the
   // other); empty where the table says itself where its samples are.
   std::string_view otherWay;
+  // Whether the samples fall in groups (a group column or argument).
+  bool grouped = false;
 };
 
 // The advice for a table of `counts`, named by `naming`: each text ended by
@@ -80,9 +82,8 @@ struct TableNaming {
 // species, each species of counts in a table of presences (these three "drop
 // it from x"; of the last two, five named and the rest counted in one text), the last sample named
 // or summed as a total ("delete row 12 of x"), and of incidence a table of more samples than
-// species that are likely its species, as the program decides it (samples more than species, and
-// species' names that look like samples' names or else four times as many
-// samples and more than 50), with naming.otherWay to give. Empty for a table
+// species that are likely its species, as the program decides it
+// (likelySpeciesAsSamples), with naming.otherWay to give. Empty for a table
 // that looks right.
 std::string tableAdvice(const CountChecks& counts, const TableNaming& naming);
 

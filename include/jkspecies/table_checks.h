@@ -31,6 +31,14 @@ bool isTotalName(std::string_view name);
 // table of species by samples are named.
 bool namesLookLikeSamples(std::span<const std::string_view> names);
 
+// Whether an incidence table of `samples` samples and `species` species
+// likely holds species where its samples should be: more samples than
+// species, and the species' names look like samples' (`alikeNames`), or
+// more than 50 samples and four times as many as species, or a single
+// species and no groups (one site's list of species).
+bool likelySpeciesAsSamples(std::uint64_t samples, std::uint64_t species, bool alikeNames,
+                            bool grouped);
+
 // The counts of a table's species columns, row by row: their least and
 // largest value, the sum of every row but the last and the last row's values,
 // each held up to `cap` (larger values count as `cap`, and so does a sum past

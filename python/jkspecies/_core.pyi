@@ -43,7 +43,7 @@ def tally_sparse(
 def estimate_tally(
     tally: Tally, titles: Sequence[str], alpha: float, level: float, orders: bool, finite: bool,
     species: Optional[Sequence[Any]] = None, species_at: Optional[Sequence[int]] = None,
-    last_name: Optional[str] = None, last: str = "", other: str = "",
+    last_name: Optional[str] = None, last: str = "", other: str = "", grouped: bool = False,
 ) -> Tuple[List[Tuple[str, str, np.ndarray, Optional[np.ndarray]]], Optional[str]]: ...
 def empty_records(dtype: np.dtype, count: int) -> np.ndarray: ...
 def fill_many(

@@ -417,7 +417,7 @@ def _groupby_table(pd: Any, grouped: Any) -> Any:
     return frame, _Groups(codes, keys, titles)
 
 
-def _naming(read: _Table, turnable: bool) -> dict:
+def _naming(read: _Table, turnable: bool, grouped: bool) -> dict:
     """How the table's advice names its parts (the extension's arguments):
     the species' labels and places, the last sample's label and place, and
     the argument that reads the table the other way (none for a table that
@@ -438,6 +438,7 @@ def _naming(read: _Table, turnable: bool) -> dict:
         "last_name": last_name,
         "last": f"{line} {place}",
         "other": other,
+        "grouped": grouped,
     }
 
 
@@ -453,12 +454,12 @@ def _prepare(pd: Any, table: Any, group: Any, samples: str, one_per_sample: bool
             raise ValueError('samples = "columns": a GroupBy groups rows, which are the samples')
         frame, groups = _groupby_table(pd, table)
         read = _frame_table(pd, frame, None, True)
-        return read.source, groups, _naming(read, turnable=False)
+        return read.source, groups, _naming(read, turnable=False, grouped=True)
     sparse = _sparse_module()
     if _is_biom_table(table):
         read = _biom_table(pd, table, group, samples)
         return (read.source, _groups(pd, read, group, one_per_sample, biom=True),
-                _naming(read, turnable=False))
+                _naming(read, turnable=False, grouped=group is not None))
     if isinstance(table, pd.DataFrame):
         read = _frame_table(pd, table, group, by_rows)
     elif sparse is not None and sparse.issparse(table):
@@ -466,7 +467,7 @@ def _prepare(pd: Any, table: Any, group: Any, samples: str, one_per_sample: bool
     else:
         read = _array_table(pd, table, group, by_rows)
     return (read.source, _groups(pd, read, group, one_per_sample, biom=False),
-            _naming(read, turnable=True))
+            _naming(read, turnable=True, grouped=group is not None))
 
 
 def _check_cells(source: _Source, tally: Any) -> None:

@@ -207,7 +207,7 @@ PYBIND11_MODULE(_core, m) {
          double level, bool orders, bool finite, const py::object& species,
          const std::optional<std::vector<std::size_t>>& speciesAt,
          const std::optional<std::string>& lastName, const std::string& last,
-         const std::string& other) {
+         const std::string& other, bool grouped) {
         // The labels' own UTF-8 where they are str, with no copy: a table may
         // name many species; others as str() gives them.
         std::vector<std::string_view> names;
@@ -235,13 +235,15 @@ PYBIND11_MODULE(_core, m) {
             lastName ? std::optional<std::string_view>(*lastName) : std::nullopt,
             last,
             "the table",
-            other};
+            other,
+            grouped};
         return tallyEstimates(tallies, titles, settingsOf(alpha, level), orders,
                               finite ? CoefficientForm::kFinite : CoefficientForm::kLimit, naming);
       },
       py::arg("tally"), py::arg("titles"), py::arg("alpha"), py::arg("level"), py::arg("orders"),
       py::arg("finite"), py::arg("species") = py::none(), py::arg("species_at") = py::none(),
       py::arg("last_name") = py::none(), py::arg("last") = "", py::arg("other") = "",
+      py::arg("grouped") = false,
       "The data sets of a tally: ([(name, kind, values, mask or None), ...] of the summary "
       "columns, or of the order columns, and the call's warning or None), the warning first "
       "with the advice for the table: its species' names (or None) and their places among "

@@ -157,6 +157,15 @@ def test_an_incidence_table_of_species_as_rows_is_told_to_be_read_the_other_way(
         'give samples="columns"']
     assert advice_of(jkspecies.incidence, long) == []
     assert advice_of(jkspecies.abundance, wide.T) == []
+    # One site's list of species, transposed by mistake: a single species
+    # column; with a group it is samples of one species, as given.
+    site = pd.DataFrame([[1, 1, 0, 1, 1]], index=["Wood A"],
+                        columns=[f"sp{i}" for i in range(1, 6)])
+    assert advice_of(jkspecies.incidence, site.T) == [
+        "the table has 5 samples (rows) and only 1 species (columns): if its rows are species, "
+        'give samples="columns"']
+    one = pd.DataFrame({"plot": ["a", "a", "b", "b", "b"], "sp": [1, 0, 1, 1, 0]})
+    assert advice_of(jkspecies.incidence, one, group="plot") == []
     # A GroupBy has its samples as rows whatever they hold.
     assert advice_of(jkspecies.incidence, wide.T.groupby(np.zeros(30))) == []
 

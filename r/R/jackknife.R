@@ -202,7 +202,8 @@ table_naming <- function(input, fixed) {
          as.character(sample_names[input$samples])
        },
        last = sprintf("%s %d of x", if (by_rows) "row" else "column", input$samples),
-       other = if (fixed) "" else if (by_rows) 'samples = "columns"' else 'samples = "rows"')
+       other = if (fixed) "" else if (by_rows) 'samples = "columns"' else 'samples = "rows"',
+       grouped = !is.null(input$group))
 }
 
 # A sparse matrix as the slots of a dgCMatrix: its columns' pointers, its

@@ -87,7 +87,8 @@ Rcpp::List invalidCell(const CellPosition& cell) {
 // list(species = <the species' names, or NULL>, at = <each species' row or
 // column of x from 0, or NULL>, last_name = <the last sample's name, or
 // NULL>, last = <the last sample in words>, other = <the argument that reads
-// x the other way, or "">), held as TableNaming views it.
+// x the other way, or "">, grouped = <whether a group is given>), held as
+// TableNaming views it.
 class Naming {
  public:
   explicit Naming(const Rcpp::List& given) {
@@ -106,9 +107,10 @@ class Naming {
     if (!Rf_isNull(lastName)) lastName_ = utf8(STRING_ELT(lastName, 0));
     last_ = utf8(STRING_ELT(given["last"], 0));
     other_ = utf8(STRING_ELT(given["other"], 0));
+    grouped_ = Rcpp::as<bool>(given["grouped"]);
   }
 
-  TableNaming view() const { return {species_, at_, 1, lastName_, last_, "x", other_}; }
+  TableNaming view() const { return {species_, at_, 1, lastName_, last_, "x", other_, grouped_}; }
 
  private:
   std::vector<std::string_view> species_;  // R's strings, which x holds
@@ -116,6 +118,7 @@ class Naming {
   std::optional<std::string> lastName_;
   std::string last_;
   std::string other_;
+  bool grouped_ = false;
 };
 
 // The data sets of a table, sample s in data set codes[s] (from 0; -1 for

@@ -136,7 +136,7 @@ std::string tableAdvice(const CountChecks& counts, const TableNaming& naming) {
   }
   if (counts.incidence && !naming.otherWay.empty() && counts.samples > counts.species) {
     const bool alike = namesLookLikeSamples(naming.species);
-    if (alike || (counts.samples > 50 && counts.samples >= 4 * std::uint64_t{counts.species})) {
+    if (likelySpeciesAsSamples(counts.samples, counts.species, alike, naming.grouped)) {
       out += std::string(naming.table) + " has " + std::to_string(counts.samples) + " samples (" +
              std::string(sampleLine) + "s) and only " + std::to_string(counts.species) +
              " species (" + std::string(speciesLine) + "s)" +

@@ -81,6 +81,12 @@ bool namesLookLikeSamples(std::span<const std::string_view> names) {
   return names.size() >= 2;
 }
 
+bool likelySpeciesAsSamples(std::uint64_t samples, std::uint64_t species, bool alikeNames,
+                            bool grouped) {
+  if (samples <= species) return false;
+  return alikeNames || (species == 1 && !grouped) || (samples > 50 && samples >= 4 * species);
+}
+
 ColumnChecks::ColumnChecks(std::size_t columns, std::uint32_t cap)
     : last_(columns, Column{0, 0, 0, 0}),
       cap_(static_cast<std::uint16_t>(std::min<std::uint32_t>(cap, 65535))) {}

@@ -891,15 +891,11 @@ class GroupedRows final : public TableRows {
     if constexpr (!kAmounts) warnOfSpeciesAsRows();
   }
 
-  // Samples far more than species (four times, and more than 50), more
-  // samples than species whose names look like samples', or a single species
-  // column over several rows of no group (one site's list of species):
-  // likely a table of species by samples.
+  // Likely a table of species by samples (the core's rule, table_checks.h).
   void warnOfSpeciesAsRows() const {
     if (rows_ <= columns_.data) return;
     const bool alikeNames = namesLookLikeSamples(header_, columns_);
-    const bool oneSiteList = columns_.data == 1 && columns_.group == kNoColumn;
-    if (!alikeNames && !oneSiteList && (rows_ <= 50 || rows_ < 4 * std::uint64_t{columns_.data})) {
+    if (!likelySpeciesAsSamples(rows_, columns_.data, alikeNames, columns_.group != kNoColumn)) {
       return;
     }
     notices_.warn(std::nullopt, "the table has " + std::to_string(rows_) +

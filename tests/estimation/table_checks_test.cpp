@@ -162,6 +162,31 @@ const CountsCase kCountsCases[] = {
      false},
 };
 
+TEST(TableNamesTest, SpeciesAsSamplesWhereTheShapeOrTheNamesSaySo) {
+  struct Case {
+    std::uint64_t samples;
+    std::uint64_t species;
+    bool alikeNames;
+    bool grouped;
+    bool likely;
+  };
+  const Case cases[] = {
+      {10, 10, true, false, false},   // no more samples than species
+      {11, 10, true, false, true},    // names like samples'
+      {11, 10, false, false, false},  // a plain table
+      {51, 12, false, false, true},   // more than 50, four times the species
+      {51, 13, false, false, false},  // not four times
+      {50, 10, false, false, false},  // not more than 50
+      {3, 1, false, false, true},     // one site's list of species
+      {3, 1, false, true, false},     // grouped samples of one species
+      {1, 1, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(likelySpeciesAsSamples(c.samples, c.species, c.alikeNames, c.grouped), c.likely)
+        << c.samples << " samples, " << c.species << " species";
+  }
+}
+
 TEST(ColumnChecksTest, FindsConstantsCountsAmongPresencesAndSumRows) {
   for (const CountsCase& c : kCountsCases) {
     const ColumnChecks checks = checksOf(c.rows, c.cap);

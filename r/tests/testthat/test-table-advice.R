@@ -133,6 +133,14 @@ test_that("an incidence table of species as rows is told to be read the other wa
   expect_identical(advice_of(jackknife_incidence(long[, 1:16])), character())
   # Abundance tables have many sites to few species as a rule.
   expect_identical(advice_of(jackknife_abundance(t(wide))), character())
+  # One site's list of species, transposed by mistake: a single species
+  # column; with a group it is samples of one species, as given.
+  site <- matrix(c(1, 1, 0, 1, 1), nrow = 1, dimnames = list("Wood A", sprintf("sp%d", 1:5)))
+  expect_identical(advice_of(jackknife_incidence(t(site))),
+                   paste("x has 5 samples (rows) and only 1 species (columns): if its rows are",
+                         'species, give samples = "columns"'))
+  one <- data.frame(plot = c("a", "a", "b", "b", "b"), sp = c(1, 0, 1, 1, 0))
+  expect_identical(advice_of(jackknife_incidence(one, group = "plot")), character())
 })
 
 test_that("a phyloseq object is not told to turn, as it says where its samples are", {
