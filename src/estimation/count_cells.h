@@ -98,11 +98,13 @@ struct CompressedCells {
 // the CompressedCells of its index and value types. Requires a table that
 // TableTally finds no fault in.
 template <class Use>
-decltype(auto) withCells(const CountLines& table, Use&& use) {
+auto withCells(const CountLines& table, Use&& use)
+    -> std::invoke_result_t<Use&, const DenseCells&> {
   if (!table.compressed) return use(DenseCells{table.dense, table.length});
   const CompressedLines& lines = *table.compressed;
   return std::visit(
-      [&](const auto& pointers, const auto& values) -> decltype(auto) {
+      [&](const auto& pointers,
+          const auto& values) -> std::invoke_result_t<Use&, const DenseCells&> {
         using Index = typename std::remove_cvref_t<decltype(pointers)>::value_type;
         using Value = typename std::remove_cvref_t<decltype(values)>::value_type;
         const auto& indices = std::get<std::span<const Index>>(lines.indices);
