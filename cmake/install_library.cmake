@@ -12,6 +12,8 @@ set(JKSPECIES_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/jkspecies)
 install(TARGETS jkspecies_core EXPORT jkspeciesTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/jkspecies/jkspecies.h
+  ${PROJECT_SOURCE_DIR}/include/jkspecies/table_advice.h
+  ${PROJECT_SOURCE_DIR}/include/jkspecies/table_checks.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/jkspecies COMPONENT Development)
 install(EXPORT jkspeciesTargets NAMESPACE jkspecies:: DESTINATION ${JKSPECIES_CMAKE_DIR}
   COMPONENT Development)

@@ -40,6 +40,7 @@ else()
   message(FATAL_ERROR "JKSPECIES_MAINTAINER must read: Name <address>")
 endif()
 
+file(GLOB public_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/jkspecies/*.h)
 file(GLOB_RECURSE r_package_inputs CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/r/*
   ${PROJECT_SOURCE_DIR}/src/base/*
@@ -55,8 +56,8 @@ add_custom_command(OUTPUT ${JKSPECIES_R_TARBALL}
   COMMAND ${JKSPECIES_R_COMMAND} CMD build --no-manual --no-build-vignettes jkspecies
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/r
   DEPENDS ${r_package_inputs} ${PROJECT_SOURCE_DIR}/cmake/stage_r_package.cmake
-          ${PROJECT_SOURCE_DIR}/include/jkspecies/jkspecies.h
-          ${PROJECT_SOURCE_DIR}/include/jkspecies/result_fields.h
+          ${PROJECT_SOURCE_DIR}/CITATION.cff
+          ${public_headers}
           ${PROJECT_SOURCE_DIR}/examples/beetles.csv ${PROJECT_SOURCE_DIR}/examples/birds.csv
           ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
   COMMENT "Building the R source package ${JKSPECIES_R_TARBALL}"

@@ -56,10 +56,10 @@ endif()
 set(JKSPECIES_SUMMARY_COLUMNS_RD "${column_items}")
 configure_file("${SOURCE_DIR}/r/man/jackknife.Rd.in" "${STAGE}/man/jackknife.Rd" @ONLY)
 
-# The core: the public headers (the estimation and the result fields), and
-# the folders of src/ the core is made of.
-file(COPY "${SOURCE_DIR}/include/jkspecies/jkspecies.h" "${SOURCE_DIR}/include/jkspecies/result_fields.h"
-  DESTINATION "${STAGE}/src/include/jkspecies")
+# The core: the public headers (the estimation, the result fields, the
+# checks of tables), and the folders of src/ the core is made of.
+file(GLOB public_headers "${SOURCE_DIR}/include/jkspecies/*.h")
+file(COPY ${public_headers} DESTINATION "${STAGE}/src/include/jkspecies")
 foreach(folder base estimation)
   file(COPY "${SOURCE_DIR}/src/${folder}" DESTINATION "${STAGE}/src")
 endforeach()
@@ -72,6 +72,13 @@ if(NOT copyright MATCHES "^Copyright \\(c\\) ([0-9]+) (.+)$")
   message(FATAL_ERROR "LICENSE has no line 'Copyright (c) YEAR HOLDER'")
 endif()
 file(WRITE "${STAGE}/LICENSE" "YEAR: ${CMAKE_MATCH_1}\nCOPYRIGHT HOLDER: ${CMAKE_MATCH_2}\n")
+
+# The release's date, as CITATION.cff gives it, for DESCRIPTION's Date.
+file(STRINGS "${SOURCE_DIR}/CITATION.cff" released REGEX "^date-released: ")
+if(NOT released MATCHES "^date-released: ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+  message(FATAL_ERROR "CITATION.cff has no line 'date-released: YYYY-MM-DD'")
+endif()
+set(JKSPECIES_RELEASE_DATE "${CMAKE_MATCH_1}")
 
 set(PROJECT_VERSION "${VERSION}")
 set(JKSPECIES_MAINTAINER_NAME "${MAINTAINER_NAME}")

@@ -1,8 +1,8 @@
 // Fuzz target: the whole dialogue, in memory, on arbitrary input bytes.
 // Checks that the output has the dialogue's line structure and ends properly,
-// that standard error holds nothing but hints, that the same bytes read in
-// other chunk sizes give the same output, and that a standard output that
-// fails part-way keeps only whole lines of it.
+// that standard error holds nothing but hints and warnings, that the same
+// bytes read in other chunk sizes give the same output, and that a standard
+// output that fails part-way keeps only whole lines of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,11 +34,12 @@ Run runDialogue(std::string_view input, std::size_t chunkSize, jkspecies::Memory
   std::abort();
 }
 
-// Standard error without the hints at its start: each a whole line of its own.
+// Standard error without the hints and warnings at its start: each a whole
+// line of its own.
 std::string_view afterHints(std::string_view errors) {
-  while (errors.starts_with("jkspecies: hint: ")) {
+  while (errors.starts_with("jkspecies: hint: ") || errors.starts_with("jkspecies: warning: ")) {
     const std::size_t end = errors.find('\n');
-    if (end == std::string_view::npos) broken("an unfinished hint");
+    if (end == std::string_view::npos) broken("an unfinished hint or warning");
     errors.remove_prefix(end + 1);
   }
   return errors;
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !failure.empty()) {
     broken(failure);
   }
-  // The dialogue writes only hints on standard error while standard output works.
+  // The dialogue writes only hints and the warnings of its estimates on
+  // standard error while standard output works.
   if (!afterHints(run.errors).empty()) broken("standard error written while standard output works");
 
   const std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 13;

@@ -124,7 +124,8 @@ std::vector<std::string> checkTable(const std::vector<Record>& records) {
     for (std::size_t c = 0; c < header.size(); ++c) {
       if (header[c] == "coefficients") {
         checkForm(records[r][c]);
-      } else if (header[c] != "title" && header[c] != "status" && header[c] != "message") {
+      } else if (header[c] != "title" && header[c] != "status" && header[c] != "message" &&
+                 header[c] != "warnings") {
         checkNumber(records[r][c]);
       }
     }

@@ -1,6 +1,6 @@
 """Builds jkspecies._core, the extension, from the C++ core: the public
-headers include/jkspecies/jkspecies.h and include/jkspecies/result_fields.h
-(the machine-readable columns), and the sources of the core, src/estimation/
+headers include/jkspecies/ (the estimation, the machine-readable columns, the
+checks of tables), and the sources of the core, src/estimation/
 (the computation) and src/base/, with the glue in python/src/.
 
 In the source tree the core is read from the tree around this folder. A

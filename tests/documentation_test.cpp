@@ -167,6 +167,49 @@ TEST(CitationTest, NamesThisVersion) {
   EXPECT_NE(cmake.find("<" + email + ">"), std::string::npos) << email;
 }
 
+// The titles of CITATION.cff's references, a folded title (">-") joined
+// into one line as YAML reads it.
+std::vector<std::string> referenceTitles(const std::string& citation) {
+  std::vector<std::string> titles;
+  const std::string key = "\n    title: ";
+  for (std::size_t at = citation.find(key); at != std::string::npos;
+       at = citation.find(key, at + 1)) {
+    const std::size_t start = at + key.size();
+    std::size_t end = citation.find('\n', start);
+    std::string title = citation.substr(start, end - start);
+    if (title == ">-") {
+      title.clear();
+      while (citation.compare(end, 7, "\n      ") == 0) {
+        const std::size_t next = citation.find('\n', end + 1);
+        if (!title.empty()) title += ' ';
+        title += citation.substr(end + 7, next - end - 7);
+        end = next;
+      }
+    }
+    titles.push_back(title);
+  }
+  return titles;
+}
+
+// R's citation() gives the papers CITATION.cff names, each of them.
+TEST(CitationTest, TheRPackageCitesTheSamePapers) {
+  const std::vector<std::string> titles = referenceTitles(readFile(kSource / "CITATION.cff"));
+  ASSERT_EQ(titles.size(), 6u);
+  const std::string rCitation = readFile(kSource / "r/inst/CITATION");
+  for (const std::string& title : titles) {
+    EXPECT_NE(rCitation.find("title = \"" + title + "\""), std::string::npos) << title;
+  }
+  const std::size_t articles = [&] {
+    std::size_t count = 0;
+    for (std::size_t at = rCitation.find("bibtype = \"Article\""); at != std::string::npos;
+         at = rCitation.find("bibtype = \"Article\"", at + 1)) {
+      ++count;
+    }
+    return count;
+  }();
+  EXPECT_EQ(articles, titles.size());
+}
+
 // The README's C++ example is the program the install test builds against the
 // installed library (tests/consumer/print_estimate.cpp), line for line.
 TEST(ReadmeTest, TheCppExampleIsTheOneTheInstallTestBuilds) {

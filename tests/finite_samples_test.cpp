@@ -297,8 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FewSamplesCase{
                         "TheRowHoldsTheFailureAndTheRunGoesOn",
                         {"--samples=6", "--format=csv"},
-                        "\n2,SEVEN,31,7,7,6,finite,20,5,,,,,,,0.95,0.05000000074505805,DS-04," +
-                            kFailure + "\n3,FIVE,30,5,5,6,finite,10,6,",
+                        "\n2,SEVEN,31,7,7,6,finite,20,5,,,,,,,,,,,,,,,0.95,0.05000000074505805,"
+                        "DS-04," +
+                            kFailure +
+                            ",\"Chao2 has no value (the data are refused, as the status says); "
+                            "ICE has no value (the data are refused, as the status says)\"\n3,"
+                            "FIVE,30,5,5,6,finite,10,6,",
                         kHint}));
 
 }  // namespace

@@ -45,6 +45,7 @@ struct HostileCase {
   std::function<std::string()> input;
   std::string output;
   int status;
+  std::string errors = {};  // a warning of a data set that gives no estimate
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -92,7 +93,7 @@ TEST_P(HostileInputTest, GivesAReportOrOneDiagnostic) {
   const std::string input = c.input();
   const ProgramRun run = runProgram(JKSPECIES_BINARY, input);
   EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, c.errors);
   if (run.output.size() < 100000) {
     EXPECT_EQ(run.output, c.output);
   } else {
@@ -245,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                     1},
         HostileCase{
             "HugeNegativeClassCount", [] { return std::string("T\n30 -1E300\n\n"); },
-            kPrompts + titleBlock("T") + results("      0.0000", "      0.0000") + kLastPrompt, 0},
+            kPrompts + titleBlock("T") + results("      0.0000", "      0.0000") + kLastPrompt, 0,
+            "jkspecies: warning: data set 1 \"T\", input line 3: t is below 1: with no frequency "
+            "class there is no estimate to give\n"},
         HostileCase{"LargestValues", [] { return std::string("BIG\n1E300 2\n1E300 1E300\n"); },
                     kPrompts + titleBlock("BIG") +
                         "    1*******************    0.0000    1.0000\r\n"

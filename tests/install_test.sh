@@ -7,7 +7,7 @@
 # program prints what `jkspecies --format=csv` does for the same data set.
 # "debian": `cpack -G DEB` makes a package that holds the program's files
 # under /usr, with the section, a maintainer, the dependencies
-# dpkg-shlibdeps computes (libhwy1 among them, and no libcsv3) and libhdf5's
+# dpkg-shlibdeps computes (neither libhwy1 nor libcsv3) and libhdf5's
 # package, the README and examples the man page's EXAMPLES use, and a
 # development package with the library's.
 # "lintian": lintian finds no error and no warning in those packages.
@@ -44,7 +44,8 @@ kInstalled="./bin/jkspecies ./share/doc/jkspecies/changelog.gz ./share/doc/jkspe
 # flags (the sanitizers' runtime, under the asan preset).
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 build_type=$(cache_value CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
-kLibrary="./include/jkspecies/jkspecies.h ./lib/cmake/jkspecies/FindGMP.cmake \
+kLibrary="./include/jkspecies/jkspecies.h ./include/jkspecies/table_advice.h \
+./include/jkspecies/table_checks.h ./lib/cmake/jkspecies/FindGMP.cmake \
 ./lib/cmake/jkspecies/FindMPFR.cmake ./lib/cmake/jkspecies/jkspeciesConfig.cmake \
 ./lib/cmake/jkspecies/jkspeciesConfigVersion.cmake ./lib/cmake/jkspecies/jkspeciesTargets-${build_type:-noconfig}.cmake \
 ./lib/cmake/jkspecies/jkspeciesTargets.cmake ./lib/libjkspecies.a \
@@ -88,7 +89,8 @@ check_tree() {
 }
 
 # check_copyright FILE: the machine-readable copyright file that carries
-# LICENSE: its copyright line, and its terms as the text of License: Expat.
+# LICENSE: its copyright line, and its terms as the text of License: Expat;
+# then Highway's licence, for the code compiled from its headers.
 check_copyright() {
   local copyright=$1
   local holders terms expected
@@ -101,8 +103,12 @@ Files: *
 Copyright: $holders
 License: Expat
 $terms"
-  [ -n "$holders" ] && [ "$(cat "$copyright")" = "$expected" ] ||
+  [ -n "$holders" ] && [ "$(head -n "$(echo "$expected" | wc -l)" "$copyright")" = "$expected" ] ||
     fail "$copyright does not carry LICENSE: $(diff <(echo "$expected") "$copyright")"
+  grep -q '^License: Expat and Apache-2.0$' "$copyright" &&
+    grep -q 'Google LLC' "$copyright" &&
+    grep -q '/usr/share/common-licenses/Apache-2.0' "$copyright" ||
+    fail "$copyright does not name Highway's licence"
 }
 
 # check_binary FILE: no .comment section, libhdf5 not among the libraries
@@ -212,9 +218,9 @@ case "$mode" in
     depends=$(field Depends)
     [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
     [[ "$depends" =~ (^|, )libstdc\+\+6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
-    # Highway's dispatch is Debian's shared library; libcsv serves the tests
-    # only, and the program does not link it.
-    [[ "$depends" =~ (^|, )libhwy1\ \(\>=\ [0-9.]+\) ]] || fail "Depends: '$depends'"
+    # Highway is compiled in from its headers, not loaded (its library's
+    # start-up costs every run); libcsv serves the tests only.
+    [[ ! "$depends" =~ libhwy ]] || fail "Depends: '$depends'"
     [[ ! "$depends" =~ libcsv ]] || fail "Depends: '$depends'"
     # libhdf5 is loaded when a BIOM 2.1 file is read, which dpkg-shlibdeps
     # cannot see: the package depends on the one that holds the library that

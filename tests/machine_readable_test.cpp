@@ -134,14 +134,21 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
   ASSERT_EQ(rows.size(), report.size());
   for (std::size_t d = 0; d < rows.size(); ++d) {
     SCOPED_TRACE("data set " + std::to_string(d + 1));
-    ASSERT_EQ(rows[d].size(), 19u);
+    ASSERT_EQ(rows[d].size(), 28u);
     EXPECT_EQ(rows[d][0], std::to_string(d + 1));
     EXPECT_EQ(rows[d][5], "");       // no samples: counts, not a table
     EXPECT_EQ(rows[d][6], "limit");  // and so the limit form
     EXPECT_EQ(rendered(number(rows[d][11]), 12, 4), report[d].estimate);
     EXPECT_EQ(rendered(number(rows[d][12]), 12, 4), report[d].standardError);
-    EXPECT_EQ(rows[d][16], kDefaultAlphaText);
-    EXPECT_EQ(rows[d][17], "ok");
+    EXPECT_EQ(rows[d][24], kDefaultAlphaText);
+    EXPECT_EQ(rows[d][25], "ok");
+    // Sound data: no warnings, but where S counts species beyond the t < 10
+    // classes typed, which leaves ACE without the classes it reads.
+    const std::string& warnings = rows[d][27];
+    EXPECT_TRUE(warnings.empty() || warnings.starts_with("ACE has no value (the frequencies of "
+                                                         "the classes up to 10 are not known"))
+        << warnings;
+    EXPECT_EQ(rows[d][19].empty(), !warnings.empty());  // ace
   }
 
   const ProgramRun orders = runProgram(JKSPECIES_BINARY, input, {"--format=tsv", "--orders"});
@@ -152,7 +159,8 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
     for (const std::string& reported : report[d].rows) {
       ASSERT_LT(at, orderRows.size());
       const Row& row = orderRows[at++];
-      ASSERT_EQ(row.size(), 10u);
+      ASSERT_EQ(row.size(), 11u);
+      EXPECT_EQ(row[10], "");  // the data set's warnings: none
       EXPECT_EQ(row[7], kDefaultAlphaText);
       EXPECT_EQ(row[0], std::to_string(d + 1));
       std::string order(5 - row[2].size(), ' ');  // the order right-aligned in 5 columns
@@ -185,7 +193,7 @@ TEST_P(FormatValuesTest, AreTheReportsValuesUnrounded) {
     EXPECT_EQ(object.at("orders").size(), report[d].rows.size());
     EXPECT_TRUE(object.at("samples").is_null());
     EXPECT_EQ(object.at("coefficients"), "limit");
-    EXPECT_EQ(object.at("alpha").get<double>(), number(rows[d][16]));
+    EXPECT_EQ(object.at("alpha").get<double>(), number(rows[d][24]));
     // f1 and f2 are the first of the frequencies, n of them.
     const nlohmann::json& frequencies = object.at("frequencies");
     ASSERT_EQ(frequencies.size(), object.at("n").get<std::size_t>());
@@ -290,13 +298,21 @@ TEST_P(MachineOutputTest, WritesThisTable) {
 
 const std::string kSummary =
     "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
-    "level,alpha,status,message\n";
+    "chao,chao_se,chao_lower,chao_upper,ace,ace_se,ace_lower,ace_upper,level,alpha,status,message,"
+    "warnings\n";
+// Chao1 and ACE of the sample: S = 31 seen, f = 20 5 3 2 1, n = 48 individuals.
+const std::string kSampleChaoAndAce =
+    "62.05769230769231,19.18932767659711,41.18923109167357,125.66663802212952,62.32352941176471,"
+    "17.090800049211683,42.51713035738194,116.19166357970491,";
 const std::string kSampleRow =
     "SAMPLE,31,5,5,,limit,20,5,3,0.07500549178066256,66.97507139314862,11.345374872365257,"
-    "50.67422461887243,96.7817925134736,0.95,0.05000000074505805,ok,\n";
+    "50.67422461887243,96.7817925134736," +
+    kSampleChaoAndAce + "0.95,0.05000000074505805,ok,,\n";
 const std::string kPairRow =
     "PAIR,35,2,2,,limit,30,5,2,0.049999997868207774,66.2499999467052,8.021066002180532,"
-    "54.047768745193736,86.26912814475911,0.95,0.05000000074505805,ok,\n";
+    "54.047768745193736,86.26912814475911,105.6875,38.132373774622266,61.251334037017344,"
+    "225.34166603510724,140,54.703747586431405,75.18507859133649,309.3555664558755,0.95,"
+    "0.05000000074505805,ok,,\n";
 const std::string kSampleInput = "SAMPLE\n31 5\n20 5 3 2 1\n";
 const std::string kPairInput = "PAIR\n35 2\n30 5\n";
 const std::string kWarning = "jkspecies: warning: data set ";
@@ -310,9 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
             {"--format=csv"},
             kSampleInput + "ONE SPECIES\n1 2\n1 0\n" + kPairInput,
             kSummary + "1," + kSampleRow +
-                "2,ONE SPECIES,1,2,2,,limit,1,0,,,,,,,0.95,0.05000000074505805,KO-01,division by "
-                "zero in the variance "
-                "of the step between orders 1 and 2\n"
+                // Chao1: f_1 = 1 leaves nothing unseen; the variance of S of 1
+                // individual. ACE: N_rare < 2.
+                "2,ONE SPECIES,1,2,2,,limit,1,0,,,,,,,1,0.31178337784143806,1,2.548697663833485,,,,,"
+                "0.95,0.05000000074505805,KO-01,division by zero in the variance of the step "
+                "between orders 1 and 2,ACE has no value (fewer than 2 individuals or incidences "
+                "in the rare classes (N_rare < 2))\n"
                 "3," +
                 kPairRow,
             "",
@@ -320,12 +339,14 @@ INSTANTIATE_TEST_SUITE_P(
         MachineCase{"AFailureInTheOrderRows",
                     {"--format=csv", "--orders"},
                     kPairInput + "NEGATIVE\n1000 3\n0 1 -3.5\n",
-                    "data_set,title,order,estimate,se,statistic,p,alpha,status,message\n"
-                    "1,PAIR,1,65,7.745966692414834,5.951190357119041,0,0.05000000074505805,ok,\n"
-                    "1,PAIR,2,90,13.416407864998739,0,1,0.05000000074505805,ok,\n"
+                    "data_set,title,order,estimate,se,statistic,p,alpha,status,message,warnings\n"
+                    "1,PAIR,1,65,7.745966692414834,5.951190357119041,0,0.05000000074505805,ok,,\n"
+                    "1,PAIR,2,90,13.416407864998739,0,1,0.05000000074505805,ok,,\n"
                     "2,NEGATIVE,,,,,,0.05000000074505805,LI-03,square root of a negative number "
                     "(-1) in the "
-                    "variance of the estimate of order 3\n",
+                    "variance of the estimate of order 3,\"f_3 = -3.5 is negative; it enters the "
+                    "estimates as given; f_1 = 0: no species was seen only once, so the "
+                    "first-order estimate is S itself\"\n",
                     kWarning +
                         "2 \"NEGATIVE\", input line 6: f_3 = -3.5 is negative; it enters "
                         "the estimates as given\n" +
@@ -345,13 +366,20 @@ INSTANTIATE_TEST_SUITE_P(
             {"--format=tsv"},
             kPairInput + "LOW S\n30 2 9\n30 5 1\n",
             "data_set\ttitle\tS\tt\tn\tsamples\tcoefficients\tf1\tf2\tselected_order\t"
-            "theta\testimate\tse\tlower\tupper\tlevel\talpha\tstatus\tmessage\n"
+            "theta\testimate\tse\tlower\tupper\tchao\tchao_se\tchao_lower\tchao_upper\tace\t"
+            "ace_se\tace_lower\tace_upper\tlevel\talpha\tstatus\tmessage\twarnings\n"
             "1\tPAIR\t35\t2\t2\t\tlimit\t30\t5\t2\t0.049999997868207774\t66.2499999467052\t"
-            "8.021066002180532\t54.047768745193736\t86.26912814475911\t0.95\t0."
-            "05000000074505805\tok\t\n"
+            "8.021066002180532\t54.047768745193736\t86.26912814475911\t105.6875\t"
+            "38.132373774622266\t61.251334037017344\t225.34166603510724\t140\t"
+            "54.703747586431405\t75.18507859133649\t309.3555664558755\t0.95\t0."
+            "05000000074505805\tok\t\t\n"
             "2\tLOW S\t30\t2\t2\t\tlimit\t30\t5\t2\t0.049999997868207774\t61.2499999467052\t"
-            "8.021066002180532\t49.04776874519374\t81.26912814475911\t0.95\t0."
-            "05000000074505805\tok\t\n",
+            "8.021066002180532\t49.04776874519374\t81.26912814475911\t100.6875\t"
+            "38.132373774622266\t56.251334037017344\t220.34166603510724\t135\t"
+            "54.656333711792406\t70.2148330322333\t304.1525742793252\t0.95\t0."
+            "05000000074505805\tok\t\tthe line holds more values than were asked for; the rest "
+            "is ignored; the line holds more values than were asked for; the rest is ignored; "
+            "S = 30 is smaller than f_1 + f_2 = 35\n",
             kWarning +
                 "2 \"LOW S\", input line 5: the line holds more values than were "
                 "asked for; the rest is ignored\n" +
@@ -365,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
         MachineCase{"TitlesWithoutTheirEndingBlanks",
                     {"--format=csv"},
                     "  SITE \tA \t \n35 2 1\n30 5\n\t\n35 2\n30 5\n",
-                    kSummary + "1,  SITE \tA," + kPairRow.substr(5) + "2,," + kPairRow.substr(5),
+                    kSummary + "1,  SITE \tA," + kPairRow.substr(5, kPairRow.size() - 6) +
+                        "the line holds more values than were asked for; the rest is ignored\n" +
+                        "2,," + kPairRow.substr(5),
                     kWarning +
                         "1 \"  SITE \\tA\", input line 2: the line holds more values than were "
                         "asked for; the rest is ignored\n",
@@ -375,8 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kSampleInput,
                     kSummary +
                         "1,SAMPLE,31,5,5,,limit,20,5,4,0.32635770977148937,82.91629251725787,"
-                        "19.08763289906642,56.835390283607296,135.3259420179021,0.95,0.3,"
-                        "ok,\n",
+                        "19.08763289906642,56.835390283607296,135.3259420179021," +
+                        kSampleChaoAndAce + "0.95,0.3,ok,,\n",
                     "",
                     0},
         MachineCase{"LevelOfTheInterval",
@@ -384,8 +414,11 @@ INSTANTIATE_TEST_SUITE_P(
                     kSampleInput,
                     kSummary +
                         "1,SAMPLE,31,5,5,,limit,20,5,3,0.07500549178066256,66.97507139314862,"
-                        "11.345374872365257,52.678888958172095,90.69889712702623,0.9,0."
-                        "05000000074505805,ok,\n",
+                        "11.345374872365257,52.678888958172095,90.69889712702623,"
+                        // The interval of each estimator at its level.
+                        "62.05769230769231,19.18932767659711,43.188780963059685,110.13672863616347,"
+                        "62.32352941176471,17.090800049211683,44.52709790873286,103.53318497652525,"
+                        "0.9,0.05000000074505805,ok,,\n",
                     "",
                     0}));
 

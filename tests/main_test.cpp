@@ -18,6 +18,7 @@ struct ProgramCase {
   std::string input;
   std::string output;
   int status;
+  std::string errors = {};  // a warning of a data set that gives no estimate
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
@@ -29,7 +30,7 @@ TEST_P(ProgramTest, WritesExactlyTheseBytes) {
   const ProgramRun run = runProgram(JKSPECIES_BINARY, c.input);
   EXPECT_EQ(run.output, c.output);
   EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, c.errors);
 }
 
 const std::string kSampleInput = "SAMPLE\n31 5\n20 5 3 2 1\n";
@@ -79,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{
             "NoClasses", "NONE\n30 0\n1 2 3\n",
             kPrompts + titleBlock("NONE") + results("      0.0000", "      0.0000") + kLastPrompt,
-            0},
+            0,
+            "jkspecies: warning: data set 1 \"NONE\", input line 3: t is below 1: with no "
+            "frequency class there is no estimate to give\n"},
         ProgramCase{"EqualEstimates", "ZERO\n10 3\n0 0 0\n",
                     kPrompts + titleBlock("ZERO") +
                         "    1    10.      0.0000    0.0000    1.0000\r\n"

@@ -85,7 +85,7 @@ print(wheel.read([n for n in wheel.namelist() if n.endswith(".dist-info/METADATA
     contents=$(tar -tzf "${sdists[0]}")
     for member in LICENSE core/include/jkspecies/jkspecies.h core/include/jkspecies/result_fields.h \
       core/src/estimation/estimator.cpp core/src/base/available_cpus.cpp core/cmake/compile_rules.cmake \
-      core/CMakeLists.txt src/module.cpp src/table_tallies.h; do
+      core/CMakeLists.txt src/module.cpp src/count_lines.h; do
       echo "$contents" | grep -q "^jkspecies-[^/]*/$member\$" ||
         { echo "FAIL: the sdist lacks $member"; echo "$contents"; exit 1; }
     done

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/file_text.h"
@@ -134,6 +135,122 @@ struct TableCase {
   std::vector<std::string> dialogueOptions = {};  // --samples=K for the finite form
 };
 
+// Whether a warning is one of Chao's estimate or ACE/ICE.
+bool isRichnessWarning(std::string_view text) {
+  for (const std::string_view name : {"Chao1", "Chao2", "ACE ", "ACE:", "ICE ", "ICE:"}) {
+    if (text.starts_with(name)) return true;
+  }
+  return false;
+}
+
+// A cell's text without the warnings of Chao's estimate and ACE/ICE among
+// the "; "-joined texts.
+std::string withoutRichnessWarnings(std::string_view warnings) {
+  std::string kept;
+  while (!warnings.empty()) {
+    const std::size_t stop = warnings.find("; ");
+    const std::string_view text = warnings.substr(0, stop);
+    if (!isRichnessWarning(text)) kept += (kept.empty() ? "" : "; ") + std::string(text);
+    warnings = stop == std::string_view::npos ? std::string_view() : warnings.substr(stop + 2);
+  }
+  return kept;
+}
+
+// A CSV cell as csvCellsOf leaves it (its quotes kept), from its text, and
+// back.
+std::string csvCell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted.push_back(c);
+    if (c == '"') quoted.push_back('"');
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+std::string csvText(const std::string& cell) {
+  if (!cell.starts_with('"')) return cell;
+  std::string text;
+  for (std::size_t i = 1; i + 1 < cell.size(); ++i) {
+    text.push_back(cell[i]);
+    if (cell[i] == '"') ++i;
+  }
+  return text;
+}
+
+std::vector<std::string> csvCellsOf(const std::string& line);
+
+// JSON Lines without the objects "chao" and "ace" and the warnings about
+// them. (No <regex>: g++ 12 warns of its headers under the sanitizers.)
+std::string withoutRichnessInJson(std::string output) {
+  for (std::size_t at = output.find("\"chao\":{"); at != std::string::npos;
+       at = output.find("\"chao\":{", at)) {
+    const std::size_t ace = output.find("},\"ace\":{", at);
+    const std::size_t end = output.find("},", ace + 1);
+    output.erase(at, end + 2 - at);
+  }
+  std::string kept;
+  std::size_t at = 0;
+  for (std::size_t list = output.find("\"warnings\":["); list != std::string::npos;
+       list = output.find("\"warnings\":[", at)) {
+    const std::size_t first = list + std::string("\"warnings\":[").size();
+    kept.append(output, at, first - at);
+    std::string texts;
+    std::size_t end = first;
+    while (output[end] == '"') {
+      std::size_t close = end + 1;
+      while (output[close] != '"') close += output[close] == '\\' ? std::size_t{2} : std::size_t{1};
+      const std::string text = output.substr(end, close + 1 - end);
+      if (!isRichnessWarning(std::string_view(text).substr(1, text.size() - 2))) {
+        texts += (texts.empty() ? "" : ",") + text;
+      }
+      end = output[close + 1] == ',' ? close + 2 : close + 1;
+    }
+    kept += texts;
+    at = end;
+  }
+  kept.append(output, at, std::string::npos);
+  return kept;
+}
+
+// An output of `format` without Chao's estimate and ACE/ICE (the cells chao
+// .. ace_upper, the JSON objects "chao" and "ace") and their warnings: what
+// the rows of tables show of the jackknife and of the data, which these
+// cases are about (richness_tables_test checks the others on every kind of
+// table, where the table knows more than typed counts tell). An output
+// without them as it is.
+std::string withoutRichness(const std::string& output, const std::string& format = "--format=csv") {
+  if (format == "--format=json") return withoutRichnessInJson(output);
+  const char delimiter = format == "--format=tsv" ? '\t' : ',';
+  if (!output.starts_with(std::string("data_set") + delimiter + "title")) return output;
+  std::string lines;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    const std::size_t end = output.find('\n', at);
+    const std::string line = output.substr(at, end - at);
+    std::vector<std::string> cells;
+    if (delimiter == ',') {
+      cells = csvCellsOf(line);
+    } else {
+      std::istringstream split(line + "\t");
+      for (std::string cell; std::getline(split, cell, '\t');) cells.push_back(cell);
+    }
+    if (cells.size() > 23) {
+      cells.erase(cells.begin() + 15, cells.begin() + 23);
+      cells.back() = delimiter == ',' ? csvCell(withoutRichnessWarnings(csvText(cells.back())))
+                                      : withoutRichnessWarnings(cells.back());
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) joined += delimiter;
+      joined += cells[i];
+    }
+    lines += joined + "\n";
+    at = end == std::string::npos ? output.size() : end + 1;
+  }
+  return lines;
+}
+
 // The samples of each data set in a CSV or TSV summary or in JSON Lines, in
 // order, and the output with them left out, as the dialogue writes it (no
 // title here holds a delimiter or a quote).
@@ -241,8 +358,8 @@ TEST_P(TableFormatTest, EveryFormatGivesWhatTheDialogueGivesForTheSameCounts) {
     if (format == "--format=text") {
       EXPECT_EQ(table.output, withoutPrompts(dialogue.output));
     } else {
-      std::string shown = table.output;
-      std::string typed = dialogue.output;
+      std::string shown = withoutRichness(table.output, format);
+      std::string typed = withoutRichness(dialogue.output, format);
       EXPECT_EQ(takeSamples(shown, format), c.samples);
       // The dialogue knows the samples only from --samples.
       EXPECT_EQ(takeSamples(typed, format),
@@ -282,7 +399,8 @@ TEST_P(TableFailureTest, EndsTheRunWithOneDiagnostic) {
 
 const std::string kSummary =
     "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
-    "level,alpha,status,message\n";
+    "chao,chao_se,chao_lower,chao_upper,ace,ace_se,ace_lower,ace_upper,level,alpha,status,message,"
+    "warnings\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableFailureTest,
@@ -394,21 +512,37 @@ std::string replaceFiles(std::string text, const std::filesystem::path& director
   return text;
 }
 
-// CSV lines without their `samples` cell, which a table knows and the
-// dialogue does not; an output without that column as it is.
+// The cells of a CSV line, quoted ones whole.
+std::vector<std::string> csvCellsOf(const std::string& line) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+// CSV lines without their `samples` and `warnings` cells, which a table
+// knows (its samples, and what they warn of: one sample, say) and the
+// dialogue does not; an output without those columns as it is.
 std::string withoutSamples(const std::string& csv) {
   if (!csv.starts_with("data_set,title,S,t,n,samples,")) return csv;
   std::string lines;
   std::size_t at = 0;
   while (at < csv.size()) {
     const std::size_t end = csv.find('\n', at);
-    std::string line = csv.substr(at, end - at);
-    std::size_t cell = 0;
-    for (int comma = 0; comma < 5 && cell != std::string::npos; ++comma) {
-      cell = line.find(',', cell == 0 ? 0 : cell + 1);
+    std::vector<std::string> cells = csvCellsOf(csv.substr(at, end - at));
+    if (cells.size() > 6) {
+      cells.pop_back();
+      cells.erase(cells.begin() + 5);
     }
-    const std::size_t next = cell == std::string::npos ? cell : line.find(',', cell + 1);
-    if (next != std::string::npos) line.erase(cell, next - cell);
+    std::string line;
+    for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + cell;
     lines += line + "\n";
     at = end == std::string::npos ? csv.size() : end + 1;
   }
@@ -437,9 +571,10 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
     }
     const ProgramRun dialogue =
         runProgram(JKSPECIES_BINARY, replaceFiles(c.answers, directory), formats);
-    EXPECT_EQ(withoutSamples(run.output), withoutSamples(dialogue.output));
+    EXPECT_EQ(withoutSamples(withoutRichness(run.output)),
+              withoutSamples(withoutRichness(dialogue.output)));
   } else {
-    EXPECT_EQ(run.output, replaceFiles(c.output, directory));
+    EXPECT_EQ(withoutRichness(run.output), replaceFiles(c.output, directory));
   }
   EXPECT_EQ(run.errors, replaceFiles(c.errors, directory));
   EXPECT_EQ(run.status, c.status);
@@ -447,10 +582,86 @@ TEST_P(UserTableTest, GivesTheResultOrADiagnosticWithAHint) {
 }
 
 const std::string kHint = "jkspecies: hint: ";
+
+// A cell of a species column that is no count, and the hint that says what
+// it is, before the diagnostic; none for text that says nothing.
+struct CellCase {
+  std::string column;
+  std::string cell;        // as written in the CSV
+  std::string hint;        // empty: none
+  std::string shown = "";  // the cell as the diagnostic shows it, where not `cell`
+};
+
+const CellCase kCellCases[] = {
+    {"b", "x",
+     "\"x\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "X",
+     "\"X\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "+",
+     "\"+\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for absence"},
+    {"b", "Yes",
+     "\"Yes\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for "
+     "absence"},
+    {"b", "present",
+     "\"present\" in column \"b\" marks a presence: write 1 for presence and 0 (or nothing) for "
+     "absence"},
+    {"b", "?",
+     "\"?\" in column \"b\" marks an uncertain record: write a whole number, 0 where the species "
+     "was not found"},
+    {"b", "3?",
+     "\"3?\" in column \"b\" marks an uncertain record: write a whole number, 0 where the species "
+     "was not found"},
+    {"Sampled", "2024-05-01",
+     "column \"Sampled\" holds dates: if it is not a species, --drop=Sampled leaves it out"},
+    {"b", "1/5/2024", "column \"b\" holds dates: if it is not a species, --drop=b leaves it out"},
+    {"b", "01.05.2024", "column \"b\" holds dates: if it is not a species, --drop=b leaves it out"},
+    {"b", "12:30",
+     "column \"b\" holds times of day: if it is not a species, --drop=b leaves it out"},
+    {"b", "2.5",
+     "\"2.5\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators"},
+    {"b", "\"2,5\"",
+     "\"2,5\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators",
+     "2,5"},
+    {"b", "\"1,234\"",
+     "\"1,234\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators",
+     "1,234"},
+    {"b", "1'234",
+     "\"1'234\" in column \"b\" is no whole number: write whole numbers, without a decimal part or "
+     "thousands separators"},
+    {"pH", "6.5", "column \"pH\" holds decimals: if it is not a species, --drop=pH leaves it out"},
+    {"b", "-1", ""},
+    {"b", "1e2", ""},
+    {"b", "1-2", ""},
+    {"b", "3.", ""},
+};
+
+TEST(TableCellHintTest, SaysWhatACellThatIsNoCountIs) {
+  for (const CellCase& c : kCellCases) {
+    const std::string table = "sample,a," + c.column + "\ns1,1," + c.cell + "\n";
+    const ProgramRun run =
+        testing_support::runProgram(JKSPECIES_BINARY, table, {"--input=incidence", "--format=csv"});
+    const std::string shown = c.shown.empty() ? c.cell : c.shown;
+    EXPECT_EQ(run.errors, (c.hint.empty() ? "" : kHint + c.hint + "\n") + "*ERR* TB-01 cell \"" +
+                              shown + "\" in column \"" + c.column +
+                              "\" is not a whole number of at least 0 on input line 2\n")
+        << c.cell;
+    EXPECT_EQ(run.status, 1) << c.cell;
+  }
+}
+const std::string kOneSampleInTheLimitForm =
+    "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order is tested; there is no "
+    "estimate to give";
+const std::string kOneSampleInTheFiniteForm =
+    "only 1 sample: the jackknife needs 2 or more, and the coefficients of 1 sample have no "
+    "order; there is no estimate to give";
+const std::string kNoClasses = "t is below 1: with no frequency class there is no estimate to give";
 const std::string kWarning = "jkspecies: warning: ";
 const std::string kHeader =
     "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
-    "level,alpha,status,message\n";
+    "level,alpha,status,message,warnings\n";
 
 // K samples: a in every one, b in the first, c in the first two.
 std::string samplesOfThreeSpecies(int K) {
@@ -538,10 +749,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input=abundance", "--format=csv"},
                  "site\nsite 1\n\"plot, B\"\n",
                  "",
-                 kHeader + "1,site 1,0,0,0,,limit,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n"
-                           "2,\"plot, B\",0,0,0,,limit,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n",
-                 kWarning + "standard input: the table has 2 sites (rows) and only 0 species "
-                            "(columns): if its rows are species, read it with --transpose\n",
+                 kHeader + "1,site 1,0,0,0,,limit,,,,,,,,,0.95,0.05000000074505805,ok,," +
+                     kNoClasses +
+                     "\n2,\"plot, B\",0,0,0,,limit,,,,,,,,,0.95,0.05000000074505805,ok,," +
+                     kNoClasses + "\n",
+                 kWarning + "data set 1 \"site 1\", input line 2: " + kNoClasses + "\n" + kWarning +
+                     "data set 2 \"plot, B\", input line 3: " + kNoClasses + "\n" + kWarning +
+                     "standard input: the table has 2 sites (rows) and only 0 species "
+                     "(columns): if its rows are species, read it with --transpose\n",
                  0},
         UserCase{"OneColumnHeaderOverTabs",
                  {},
@@ -552,14 +767,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "*ERR* TB-02 the header splits into one column, but input line 2 holds 3 fields "
                  "separated by tabs: give --delimiter=tab\n",
                  1},
-        // pandas writes a float column so.
+        // pandas writes a float column so (and c's 3 among presences is
+        // warned of).
         UserCase{"WholeNumbersWithAPoint",
                  {},
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b,c\ns1,1.0,0.0,3.00\ns2,0.0,0.0,1.0\n",
                  "standard input\n2 1\n1\n",
                  "",
-                 "",
+                 kWarning + "standard input, input line 1: column \"c\" holds counts above 1 where "
+                            "the other species columns hold 0 and 1 alone: if it is not a species, "
+                            "--drop=c leaves it out\n",
                  0,
                  {"--samples=2"}},
         UserCase{"ExponentsStayRefused",
@@ -647,26 +865,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"--input=incidence", "--coefficients=limit", "--group=site", "--format=csv"},
                  "sample,site,a,b\ns1,north,1,0\ns2,south,1,1\ns3,south,0,1\n",
-                 "north\n1 1\n1\nsouth\n2 2\n1 1\n",
                  "",
-                 kWarning + "data set 1 \"north\": only 1 sample: the jackknife needs 2 or more, "
-                            "and with t = 1 no order is tested\n",
+                 kHeader + "1,north,1,1,1,1,limit,1,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheLimitForm +
+                     "\"\n"
+                     "2,south,2,2,2,2,limit,1,1,1,,3,1.4142135623730951,2.1281786204608593,"
+                     "9.801613064679218,0.95,0.05000000074505805,ok,,\n",
+                 kWarning + "data set 1 \"north\": " + kOneSampleInTheLimitForm + "\n",
                  0},
         UserCase{"EmptyGroupValue",
                  {},
                  {"--input=incidence", "--coefficients=limit", "--group=site", "--format=csv"},
                  "sample,site,a\ns1,x,1\ns2,,1\n",
-                 "x\n1 1\n1\n\n1 1\n1\n",
                  "",
+                 kHeader + "1,x,1,1,1,1,limit,1,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheLimitForm +
+                     "\"\n2,,1,1,1,1,limit,1,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheLimitForm + "\"\n",
                  kWarning +
                      "standard input, input line 3: the group is empty; the rows of empty "
                      "groups make one data set, titled \"\"\n" +
-                     kWarning +
-                     "data set 1 \"x\": only 1 sample: the jackknife needs 2 or more, "
-                     "and with t = 1 no order is tested\n" +
-                     kWarning +
-                     "data set 2 \"\": only 1 sample: the jackknife needs 2 or more, "
-                     "and with t = 1 no order is tested\n",
+                     kWarning + "data set 1 \"x\": " + kOneSampleInTheLimitForm + "\n" + kWarning +
+                     "data set 2 \"\": " + kOneSampleInTheLimitForm + "\n",
                  0},
         UserCase{"MoreThanFiftySamples",
                  {},
@@ -675,8 +895,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  // b in 2 samples of 51, a in every one.
                  kHeader + "1,standard input,2,50,50,51,limit,0,1,1,,2,0,2,2,0.95,"
-                           "0.05000000074505805,ok,\n",
+                           "0.05000000074505805,ok,,\"f_1 = 0: no species was seen only once, so "
+                           "the first-order estimate is S itself; 51 samples: t is capped at 50, "
+                           "and species found in more than 50 of them count in S only\"\n",
                  kWarning +
+                     "standard input: the table has 51 samples (rows) and only 2 species "
+                     "(columns): if its rows are species, read it with --transpose\n" +
+                     kWarning +
                      "data set 1 \"standard input\": f_1 = 0: no species was seen only "
                      "once, so the first-order estimate is S itself\n" +
                      kWarning +
@@ -689,11 +914,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input=incidence", "--group=site", "--format=csv"},
                  "sample,site,a,b\ns1,north,1,0\ns2,south,1,1\ns3,south,0,1\n",
                  "",
-                 kHeader + "1,north,1,0,0,1,finite,,,,,0,0,0,0,0.95,0.05000000074505805,ok,\n"
-                           "2,south,2,1,1,2,finite,1,,1,,2.5,0.8660254037844386,"
-                           "2.049745840857489,7.02554576806118,0.95,0.05000000074505805,ok,\n",
-                 kWarning + "data set 1 \"north\": only 1 sample: the jackknife needs 2 or more, "
-                            "and the coefficients of 1 sample have no order\n",
+                 kHeader + "1,north,1,0,0,1,finite,,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheFiniteForm +
+                     "\"\n"
+                     "2,south,2,1,1,2,finite,1,,1,,2.5,0.8660254037844386,2.049745840857489,"
+                     "7.02554576806118,0.95,0.05000000074505805,ok,,\n",
+                 kWarning + "data set 1 \"north\": " + kOneSampleInTheFiniteForm + "\n",
                  0},
         // 51 samples have 50 orders in the finite form: nothing is capped.
         UserCase{"FiftyOneSamplesInTheFiniteForm",
@@ -702,7 +928,8 @@ INSTANTIATE_TEST_SUITE_P(
                  samplesOfThreeSpecies(51),
                  "standard input\n3 50\n1 1 48*0\n",
                  "",
-                 "",
+                 kWarning + "standard input: the table has 51 samples (rows) and only 3 species "
+                            "(columns): if its rows are species, read it with --transpose\n",
                  0,
                  {"--samples=51"}},
         UserCase{"FiftyTwoSamplesInTheFiniteForm",
@@ -711,8 +938,12 @@ INSTANTIATE_TEST_SUITE_P(
                  samplesOfThreeSpecies(52),
                  "standard input\n3 50\n1 1 48*0\n",
                  "",
-                 kWarning + "data set 1 \"standard input\": 52 samples: t is capped at 50, and "
-                            "species found in more than 50 of them count in S only\n",
+                 kWarning +
+                     "standard input: the table has 52 samples (rows) and only 3 species "
+                     "(columns): if its rows are species, read it with --transpose\n" +
+                     kWarning +
+                     "data set 1 \"standard input\": 52 samples: t is capped at 50, and "
+                     "species found in more than 50 of them count in S only\n",
                  0,
                  {"--samples=52"}},
         UserCase{"EmptyAndRepeatedSpeciesNames",
@@ -739,9 +970,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b\n",
                  "",
-                 kHeader + "1,standard input,0,0,0,0,finite,,,,,0,0,0,0,0.95,0.05000000074505805,"
-                           "ok,\n",
-                 kWarning + "standard input, input line 1: the header is followed by no data row\n",
+                 kHeader +
+                     "1,standard input,0,0,0,0,finite,,,,,,,,,0.95,0.05000000074505805,"
+                     "ok,," +
+                     kNoClasses + "\n",
+                 kWarning +
+                     "standard input, input line 1: the header is followed by no data row\n" +
+                     kWarning + "data set 1 \"standard input\": " + kNoClasses + "\n",
                  0},
         UserCase{"MoreSitesThanSpecies",
                  {},
@@ -775,19 +1010,271 @@ INSTANTIATE_TEST_SUITE_P(
                          "as one individual) only, f_1 = S, which leaves the steps between orders "
                          "nothing to test; the estimate needs species seen more than once\n",
                  1},
-        // In the finite form of 3 samples V_2 rounds below 0 before the
-        // statistic divides by zero: the same hint.
+        // In the finite form of 3 samples the variance of the step to order 2
+        // rounds below 0 before the statistic divides by zero: the tests stop
+        // at order 1, and say so.
         UserCase{"AllSpeciesInOneSampleOfThree",
                  {},
                  {"--input=incidence", "--format=csv"},
                  "sample,a,b,c\ns1,1,0,0\ns2,0,1,0\ns3,0,0,1\n",
                  "standard input\n3 2\n3 0\n",
                  "",
-                 kHint + "data set 1 \"standard input\": every species was seen in one sample (or "
-                         "as one individual) only, f_1 = S, which leaves the steps between orders "
-                         "nothing to test; the estimate needs species seen more than once\n",
-                 1,
+                 kWarning + "data set 1 \"standard input\": the variance of the step from order 1 "
+                            "to 2 comes out negative in the finite form for these frequencies "
+                            "(their coefficients between 0 and 1 outweigh the rest): the tests "
+                            "stop at order 1\n",
+                 0,
                  {"--samples=3"}},
+        // Rows of empty cells alone below a table, as spreadsheets write
+        // them: no samples, no sites, one warning.
+        UserCase{"EmptyRowsSkipped",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample;a;b;c\ns1;1;0;1\ns2;1;1;0\n;;;\ns3;0;0;1\n;;;\n;;;\n",
+                 "standard input\n3 2\n1 2\n",
+                 "",
+                 kWarning + "standard input, input line 4: 3 rows of empty cells alone, the first "
+                            "here, are skipped: they are no samples or sites\n",
+                 0,
+                 {"--samples=3"}},
+        UserCase{"EmptyRowOfAGroupedTable",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,A,1,1\n\"\",\"\",\"\",\"\"\ns3,B,0,1\ns4,B,1,1\n",
+                 "A\n2 1\n1\nB\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input, input line 4: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0,
+                 {"--samples=2"}},
+        UserCase{"EmptyRowOfSites",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c\nA,1,2,3\n , , , \nB,2,1,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 3: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0},
+        UserCase{"EmptyRowOfSpecies",
+                 {},
+                 {"--input=abundance", "--transpose", "--format=csv"},
+                 "species,A,B\na,1,2\nb,2,1\n,,\nc,1,1\n",
+                 "A\n3 2\n2 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 4: a row of empty cells alone is skipped: "
+                            "it is no species\n",
+                 0},
+        UserCase{"EmptyRowAfterTheGroupRow",
+                 {},
+                 {"--input=abundance", "--transpose", "--group=site", "--format=csv"},
+                 "species,p1,p2,p3\nsite,north,north,south\n,,,\na,1,2,0\nb,0,0,1\nc,2,0,1\n",
+                 "north\n2 3\n0 1 1\nsouth\n2 1\n2\n",
+                 "",
+                 kWarning +
+                     "standard input, input line 3: a row of empty cells alone is skipped: "
+                     "it is no species\n" +
+                     kWarning +
+                     "data set 1 \"north\": f_1 = 0: no species was seen only once, "
+                     "so the first-order estimate is S itself\n",
+                 0},
+        // An empty group beside counts is a group all the same.
+        UserCase{"EmptyGroupWithCountsStaysAGroup",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,,1,1\ns3,A,0,1\ns4,,1,0\n",
+                 "A\n2 1\n2\n\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input, input line 3: the group is empty; the rows of empty "
+                            "groups make one data set, titled \"\"\n",
+                 0,
+                 {"--samples=2"}},
+        // The id dropped: the sites are numbered from 1.
+        UserCase{"IdDroppedRowsNumbered",
+                 {},
+                 {"--input=abundance", "--format=csv", "--drop=site"},
+                 "site,a,b,c\nA,1,2,3\n,,,\nB,2,1,1\n",
+                 "1\n3 3\n1 1 1\n2\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 3: a row of empty cells alone is skipped: "
+                            "it is no sample or site\n",
+                 0},
+        UserCase{"IdDroppedOfAnIncidenceTable",
+                 {},
+                 {"--input=incidence", "--format=csv", "--drop=sample", "--group=site"},
+                 "sample,site,a,b\ns1,A,1,0\ns2,A,1,1\n",
+                 "A\n2 1\n1\n",
+                 "",
+                 "",
+                 0,
+                 {"--samples=2"}},
+        UserCase{"IdOfSpeciesRowsStaysNeeded",
+                 {},
+                 {"--input=abundance", "--format=csv", "--transpose", "--drop=species"},
+                 "species,A,B\na,1,2\n",
+                 "",
+                 kHeader,
+                 "*ERR* TB-02 column \"species\" cannot be dropped: it is the id column on input "
+                 "line 1\n",
+                 1},
+        UserCase{"MetadataNamesOfColumns",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,Altitude_m,c\nA,1,2,0,3\nB,2,1,0,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 kWarning + "standard input, input line 1: column \"Altitude_m\" is named as "
+                            "metadata, not as a species: if it is not one, --drop=Altitude_m "
+                            "leaves it out\n",
+                 0},
+        UserCase{"MetadataNameDroppedIsNoWarning",
+                 {},
+                 {"--input=abundance", "--format=csv", "--drop=Altitude_m"},
+                 "site,a,b,Altitude_m,c\nA,1,2,0,3\nB,2,1,0,1\n",
+                 "A\n3 3\n1 1 1\nB\n3 2\n2 1\n",
+                 "",
+                 "",
+                 0},
+        UserCase{"ConstantColumn",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d,e\nA,1,2,7,3,0\nB,2,1,7,1,1\nC,1,3,7,2,0\nD,2,1,7,3,0\n"
+                 "E,1,0,7,2,1\n",
+                 "A\n4 7\n1 1 1 0 0 0 1\nB\n5 7\n3 1 0 0 0 0 1\nC\n4 7\n1 1 1 0 0 0 1\n"
+                 "D\n4 7\n1 1 1 0 0 0 1\nE\n4 7\n2 1 0 0 0 0 1\n",
+                 "",
+                 kWarning +
+                     "standard input, input line 1: column \"c\" holds the same count above 1 "
+                     "in every row: if it is not a species, --drop=c leaves it out\n",
+                 0},
+        UserCase{"CountsAmongPresences",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 "sample,a,b,c,d\ns1,1,0,12,1\ns2,0,1,5,0\ns3,1,1,0,0\n",
+                 "standard input\n4 2\n1 3\n",
+                 "",
+                 kWarning + "standard input, input line 1: column \"c\" holds counts above 1 where "
+                            "the other species columns hold 0 and 1 alone: if it is not a species, "
+                            "--drop=c leaves it out\n",
+                 0,
+                 {"--samples=3"}},
+        UserCase{"TotalRowByName",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d,e\nA,1,2,3,0,1\nB,2,1,1,1,0\nTOTAL,3,3,4,1,1\n",
+                 "A\n4 3\n2 1 1\nB\n4 2\n3 1\nTOTAL\n5 4\n2 0 2 1\n",
+                 "",
+                 kWarning + "standard input, input line 4: the last row is named as a total: "
+                            "delete that row, which is no sample or site\n",
+                 0},
+        UserCase{"TotalRowBySum",
+                 {},
+                 {"--input=abundance", "--format=csv"},
+                 "site,a,b,c,d\nA,1,0,2,0\nB,0,2,1,0\nC,1,0,0,2\nall,2,2,3,2\n,,,\n",
+                 "A\n2 2\n1 1\nB\n2 2\n1 1\nC\n2 2\n1 1\nall\n4 3\n0 3 1\n",
+                 "",
+                 kWarning +
+                     "data set 4 \"all\", input line 5: f_1 = 0: no species was seen only "
+                     "once, so the first-order estimate is S itself\n" +
+                     kWarning +
+                     "standard input, input line 6: a row of empty cells alone is "
+                     "skipped: it is no sample or site\n" +
+                     kWarning +
+                     "standard input, input line 5: the last row is the sum of the "
+                     "rows above it: delete that row, which is no sample or site\n",
+                 // The sum's own estimate fails (LI-03), as it does typed.
+                 1},
+        UserCase{"SpeciesAsRowsOfAnIncidenceTable",
+                 {},
+                 {"--input=incidence", "--format=csv", "--coefficients=limit"},
+                 "species,T1,T2,T3\nCarabus nemoralis,1,1,1\nCarabus violaceus,0,1,1\n"
+                 "Pterostichus niger,0,0,1\nAbax parallelepipedus,0,0,0\n",
+                 "standard input\n3 4\n1 1 1 0\n",
+                 "",
+                 kWarning + "standard input: the table has 4 samples (rows) and only 3 species "
+                            "(columns), whose names look like samples' names: if its rows are "
+                            "species, read it with --transpose\n",
+                 0},
+        // One site's list of species, the species as rows: one species
+        // column.
+        UserCase{"OneSiteWithItsSpeciesAsRows",
+                 {},
+                 {"--input=incidence", "--format=csv", "--coefficients=limit"},
+                 "species,Wood 3\nCarabus nemoralis,1\nCarabus violaceus,1\n"
+                 "Pterostichus niger,1\n",
+                 "standard input\n1 3\n0 0 1\n",
+                 "",
+                 kWarning +
+                     "standard input: the table has 3 samples (rows) and only 1 species "
+                     "(columns): if its rows are species, read it with --transpose\n" +
+                     kWarning +
+                     "data set 1 \"standard input\": f_1 = 0: no species was seen only once, so "
+                     "the first-order estimate is S itself\n",
+                 1},
+        UserCase{"ZipArchive",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 std::string("PK\x03\x04\x14\x00\x06\x00\"x\n", 12),
+                 "",
+                 kHeader,
+                 kHint + "the input is a ZIP archive, as a spreadsheet's own file (.xlsx, .ods) "
+                         "is: save the sheet as CSV\n"
+                         "*ERR* TB-02 quote out of place (libcsv: error parsing data while strict "
+                         "checking enabled) on input line 1\n",
+                 1},
+        UserCase{"Utf16WithoutAMark",
+                 {},
+                 {"--input=incidence", "--format=csv"},
+                 std::string("s\0,\0a\0\n\0s\0,\0"
+                             "1\0\n\0",
+                             16),
+                 "",
+                 kHeader,
+                 kHint + "the input looks like UTF-16 text (every other byte 0): save the table as "
+                         "UTF-8 (in a spreadsheet, as \"CSV UTF-8\")\n"
+                         "*ERR* TB-01 cell \"\\x001\\x00\" in column \"\\x00a\\x00\" is not a "
+                         "whole number of at least 0 on input line 2\n",
+                 1},
+        UserCase{"NearNameOfAColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--group=stie"},
+                 "sample,site,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--group names no column of the header, whose columns are \"sample\", "
+                         "\"site\", \"a\"; \"site\" is one edit from \"stie\": --group=site\n"
+                         "*ERR* TB-02 no column \"stie\" in the header on input line 1\n",
+                 1},
+        UserCase{"NameTwoEditsFromAColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--drop=Plots"},
+                 "sample,plot,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--drop names no column of the header, whose columns are \"sample\", "
+                         "\"plot\", \"a\"; \"plot\" is one edit from \"Plots\": --drop=plot\n"
+                         "*ERR* TB-02 no column \"Plots\" in the header on input line 1\n",
+                 1},
+        UserCase{"NameFarFromEveryColumn",
+                 {},
+                 {"--input=incidence", "--format=csv", "--id=trap"},
+                 "sample,plot,a\ns1,x,1\n",
+                 "",
+                 kHeader,
+                 kHint + "--id names no column of the header, whose columns are \"sample\", "
+                         "\"plot\", \"a\" (names are matched exactly, case included)\n"
+                         "*ERR* TB-02 no column \"trap\" in the header on input line 1\n",
+                 1},
+        UserCase{"GroupValuesDifferingInBlanks",
+                 {},
+                 {"--input=incidence", "--group=site", "--format=csv"},
+                 "sample,site,a,b\ns1, A ,1,0\ns2,\"A \",1,1\ns3,\" B\",0,1\ns4,B,1,1\n",
+                 "A\n2 1\n1\nB\n2 1\n1\n",
+                 "",
+                 kWarning + "standard input: the group values \"A\" and \"A \" differ only in "
+                            "blanks around them: they make one data set, \"A\"\n",
+                 0,
+                 {"--samples=2"}},
         // Counts typed as the dialogue reads them.
         UserCase{"TableWithoutInput",
                  {},
@@ -830,13 +1317,16 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         // Several files: one stream of data sets, numbered on.
         UserCase{"OneRowPerFile",
-                 {{"a.csv", "sample,x,y\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,x\ns1,1\n"}},
+                 {{"a.csv", "sample,p,q\ns1,1,0\ns2,1,1\n"}, {"b.csv", "sample,p\ns1,1\n"}},
                  {"--input=incidence", "--coefficients=limit", "--format=csv", "@a.csv", "@b.csv"},
                  "",
-                 "@a.csv\n2 2\n1 1\n@b.csv\n1 1\n1\n",
                  "",
-                 kWarning + "data set 2 \"@b.csv\": only 1 sample: the jackknife needs 2 or more, "
-                            "and with t = 1 no order is tested\n",
+                 kHeader +
+                     "1,@a.csv,2,2,2,2,limit,1,1,1,,3,1.4142135623730951,2.1281786204608593,"
+                     "9.801613064679218,0.95,0.05000000074505805,ok,,\n"
+                     "2,@b.csv,1,1,1,1,limit,1,,,,,,,,0.95,0.05000000074505805,ok,,\"" +
+                     kOneSampleInTheLimitForm + "\"\n",
+                 kWarning + "data set 2 \"@b.csv\": " + kOneSampleInTheLimitForm + "\n",
                  0},
         UserCase{"CountsFilesInOneReport",
                  {{"a.txt", "SAMPLE\n31 5\n20 5 3 2 1\n"}, {"b.txt", "PAIR\n35 2\n30 5\n"}},
@@ -887,14 +1377,17 @@ struct LargeCase {
   std::string name;
   std::vector<std::string> arguments;
   std::string table;
+  std::vector<std::string> warnings = {};  // lines the errors must hold
 };
 
 void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.name; }
 
 // `rows` samples of 2000 species, in groups, a few with an empty group,
 // quoted ids now and then, and the cell `odd` in the row `oddRow` (none
-// where empty).
-std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
+// where empty). With `pitfalls`, rows of empty cells now and then, a group
+// quoted with a blank after it, and a last row named "Total".
+std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1,
+                       bool pitfalls = false) {
   std::string table = "sample,g";
   for (int j = 0; j < 2000; ++j) {
     table += ",sp";
@@ -903,10 +1396,13 @@ std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
   table += "\r\n";
   std::uint32_t state = 12345;
   for (int r = 0; r < rows; ++r) {
-    table += r % 17 == 0 ? "\"s " : "s";
-    table += std::to_string(r);
-    table += r % 17 == 0 ? "\"," : ",";
-    table += r == 700 ? "" : r % 3 == 0 ? "north" : "south";
+    if (pitfalls && r % 97 == 50) table += std::string(2001, ',') + "\r\n";
+    table += r == rows - 1 && pitfalls ? "Total," : r % 17 == 0 ? "\"s " : "s";
+    if (!(r == rows - 1 && pitfalls)) {
+      table += std::to_string(r);
+      table += r % 17 == 0 ? "\"," : ",";
+    }
+    table += r == 700 ? "" : pitfalls && r == 1200 ? "\"north \"" : r % 3 == 0 ? "north" : "south";
     for (int j = 0; j < 2000; ++j) {
       state = state * 1103515245u + 12345u;
       table += ',';
@@ -922,6 +1418,13 @@ std::string largeTable(int rows, const std::string& odd = "", int oddRow = -1) {
   return table;
 }
 
+const std::string kFifteenEmptyRows =
+    ", input line 52: 15 rows of empty cells alone, the first here, are skipped: they are no "
+    "samples or sites";
+const std::string kTotalRow =
+    ", input line 1516: the last row is named as a total: delete that row, which is no sample or "
+    "site";
+
 class LargeTableTest : public testing::TestWithParam<LargeCase> {};
 
 TEST_P(LargeTableTest, ReadOnThreadsFromAFileAsInTurnFromAPipe) {
@@ -932,6 +1435,11 @@ TEST_P(LargeTableTest, ReadOnThreadsFromAFileAsInTurnFromAPipe) {
   EXPECT_EQ(file.output, piped.output);
   EXPECT_EQ(file.errors, piped.errors);
   EXPECT_FALSE(piped.output.empty());
+  for (const std::string& line : c.warnings) {
+    EXPECT_NE(piped.errors.find("jkspecies: warning: standard input" + line + "\n"),
+              std::string::npos)
+        << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -951,6 +1459,17 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeCase{"AQuoteNeverClosed",
                               {"--input=incidence", "--group=g", "--format=csv"},
                               largeTable(1500, "\"1", 900)},
+                    LargeCase{"EmptyRowsAndATotalRowOfIncidence",
+                              {"--input=incidence", "--group=g", "--format=csv"},
+                              largeTable(1500, "", -1, true),
+                              {kFifteenEmptyRows, kTotalRow,
+                               ": the group values \"north\" and \"north \" differ only in "
+                               "blanks around them: they make one data set, \"north\""}},
+                    LargeCase{"EmptyRowsAndATotalRowOfNumberedSites",
+                              {"--input=abundance", "--drop=sample,g", "--format=csv"},
+                              // The ids dropped, no row is named.
+                              largeTable(1500, "", -1, true),
+                              {kFifteenEmptyRows}},
                     LargeCase{"AQuoteOutOfPlace",
                               {"--input=incidence", "--format=csv", "--drop=g"},
                               largeTable(1500, "1\"", 1100)}));

@@ -46,6 +46,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace jkspecies {
@@ -189,6 +190,14 @@ struct EstimateValues {
   double estimate = 0.0;  // the interpolated estimate (N_1 when m is 1; 0 when t is 0)
   double standardError = 0.0;
   Interval interval;
+  // In the finite form, the first order not taken where its variance, or the
+  // variance of the step to it, came out negative (a coefficient between 0
+  // and 1 meets few singletons: with f_1 = 0 that is order 2): the tests
+  // stop before it, and the values above are those of the orders before it.
+  // 0 where every order was taken. The limit form's variances are never
+  // negative for counts, and its failures stay failures.
+  int stoppedBefore = 0;
+  bool stoppedAtStep = false;  // the step's variance, not the order's own
 };
 
 // What the computation of one data set gives: its values, its message and
@@ -221,8 +230,10 @@ class Estimate : public EstimateValues {
 // their first use.
 Estimate estimate(double S, std::span<const double> frequencies, const Settings& settings = {});
 
-// The coefficients of one number of samples (internal).
+// The coefficients of one number of samples, and the failures of one data
+// set's computation (internal).
 struct CoefficientTables;
+class Failures;
 
 // The same for many data sets with the same settings: the quantile of the
 // interval is found once, and the coefficients of a number of samples are
@@ -248,6 +259,11 @@ class Estimator {
   const Settings& settings() const { return settings_; }
 
  private:
+  // The steps for the frequencies given; false where one failed (noted in
+  // `failures`, and in `result`).
+  bool estimateInto(Estimate& result, double S, std::span<const double> frequencies,
+                    Failures& failures) const;
+
   Settings settings_;
   double z_;  // the normal quantile at (1 + level) / 2
   bool valid_;
@@ -348,19 +364,23 @@ double intervalQuantile(double level);
 //
 // The frequencies f_1 .. f_t (t <= kMaxClasses) are those the caller knows.
 // A class above t, up to 10, has no species where none is beyond t (S <= f_1
-// + ... + f_t), or where the caller knows those beyond t to be abundant
-// (RichnessData::beyondAbundant); otherwise its frequency is not known, and
-// an estimate that needs it is undefined. So each data set of the program:
+// + ... + f_t); for incidence data of K = t + 1 samples (the finite form's
+// classes) the species beyond t are those of class K, whether or not
+// RichnessData::beyondAbundant is set; else the class has no species where
+// the caller knows those beyond t to be abundant (beyondAbundant), and
+// otherwise its frequency is not known, and an estimate that needs it is
+// undefined. So each data set of the program:
 // - Typed counts: S and f_1 .. f_t as typed (not finiteSampleFrequencies'
 //   view), abundance data with individuals = sum of i f_i where S = f_1 +
 //   ... + f_t, none otherwise; with K samples incidence data, samples = K and
 //   no rareSamples (m = K).
 // - An abundance table: abundanceFrequencies' S and f, individuals the
-//   table's total (which counts the species beyond kMaxClasses individuals).
-// - An incidence table of K samples: the frequencies of the limit form,
-//   incidenceFrequencies(..., CoefficientForm::kLimit), t = min(K, 50), which
-//   hold class K, a rare class for K <= 10 (the finite form's t = K - 1 leave
-//   it in S: pass f_K after them); samples = K, rareSamples = m.
+//   table's total (which counts the species beyond kMaxClasses individuals),
+//   beyondAbundant.
+// - An incidence table of K samples: its frequencies in either form (the
+//   finite form's t = K - 1 leave class K, a rare class for K <= 10, in S,
+//   which is then read from it); samples = K, rareSamples = m, beyondAbundant
+//   (the species beyond t = 50 are in more than 50 samples).
 //
 // An estimate is undefined (every value 0, and the reason) where more than
 // kMaxClasses frequencies are given; where S, a frequency, n or z is not
@@ -395,9 +415,17 @@ struct RichnessData {
   std::optional<std::uint64_t> rareSamples = std::nullopt;
   // Whether the S - (f_1 + ... + f_t) species beyond the classes given are
   // known to be of classes above 10, so that the classes from t + 1 to 10
-  // have no species.
+  // have no species (but for the finite form's classes of K = t + 1
+  // samples, whose species beyond are of class K).
   bool beyondAbundant = false;
 };
+
+// What typed counts tell of their data (they name no table): abundance data,
+// of n = sum of i f_i individuals where S <= f_1 + ... + f_t (none is beyond
+// the classes typed) and of n unknown otherwise; incidence data of K samples
+// where `samples` gives K (m unknown, and so K).
+RichnessData countsRichnessData(double S, std::span<const double> frequencies,
+                                std::optional<std::uint64_t> samples);
 
 struct RichnessEstimate {
   // Whether the estimate exists; where not, every value is 0.
@@ -419,6 +447,19 @@ RichnessEstimate chaoEstimate(double S, std::span<const double> frequencies,
 // ACE for abundance data, ICE for incidence data, the same way.
 RichnessEstimate aceEstimate(double S, std::span<const double> frequencies,
                              const RichnessData& data, double z);
+
+// Both, of a data set beside its jackknife estimate, as the program and the
+// packages give them: undefined where the jackknife refused the data
+// themselves (a failure of Step::kData: a value that is not finite, more
+// frequencies than orders, a class above the samples), whose values no
+// estimator takes; each on its own otherwise, whatever became of the
+// jackknife's computation.
+struct RichnessEstimates {
+  RichnessEstimate chao;
+  RichnessEstimate ace;
+};
+RichnessEstimates richnessEstimates(double S, std::span<const double> frequencies,
+                                    const RichnessData& data, double z, const Estimate& jackknife);
 
 // Tables of samples or sites by species, as S, t and frequencies.
 //
@@ -545,5 +586,182 @@ Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::s
 // added over them (one site: its row). Requires firstInvalidCount(table) to
 // find nothing.
 Frequencies abundanceFrequencies(const CountTable& table, std::span<const std::size_t> rows);
+
+// The individuals of a data set: its counts added exactly, in 128 bits, so
+// that neither the order of the additions nor the share of a table each
+// thread reads changes the total (a sum of doubles rounds differently with
+// them once it passes 2^53). Exact below 2^128; a total that reaches it stays
+// there.
+class CountTotal {
+ public:
+  // Adds a count: a whole number of at least 0 (firstInvalidCount's rule).
+  void add(double count) {
+    // Every whole double below 2^128 converts exactly; below 2^64 through
+    // 64 bits, one instruction rather than a call.
+    constexpr double kTwoTo64 = 18446744073709551616.0;
+    constexpr double kTwoTo128 = 340282366920938463463374607431768211456.0;
+    if (count < kTwoTo64) {
+      addExact(static_cast<std::uint64_t>(count));
+    } else if (count < kTwoTo128) {
+      addExact(static_cast<Wide>(count));
+    } else {
+      sum_ = kMost;
+    }
+  }
+  void add(std::uint64_t count) { addExact(count); }
+  void add(const CountTotal& other) { addExact(other.sum_); }
+
+  // The total as the double nearest to it.
+  double value() const { return static_cast<double>(sum_); }
+  bool operator==(const CountTotal&) const = default;
+
+ private:
+  __extension__ using Wide = unsigned __int128;
+  static constexpr Wide kMost = ~Wide{0};
+
+  void addExact(Wide count) {
+    const Wide sum = sum_ + count;
+    sum_ = sum < sum_ ? kMost : sum;
+  }
+
+  Wide sum_ = 0;
+};
+
+// What a table gives of one data set before its estimate: its species by
+// class (incidence: the number of its samples each is present in; abundance:
+// each species' individuals added over its sites), its samples, and what
+// Chao's estimator and ACE/ICE read of it beside them.
+struct DataSetTally {
+  // Element 0 unused: a species absent from every sample is in no class.
+  ClassHistogram histogram{};
+  std::uint64_t samples = 0;  // its samples (sites): K of an incidence data set
+  // Abundance: n, every count of every species added, those of species
+  // beyond kMaxClasses individuals too.
+  CountTotal individuals;
+  // Incidence: m, its samples that hold at least one species present in at
+  // most kRareClasses of its samples.
+  std::uint64_t rareSamples = 0;
+};
+
+// A data set of a table as the estimates take it.
+struct TableDataSet {
+  Frequencies frequencies;  // S, t and f_1 .. f_t
+  // Incidence: K, its samples (also beyond the kMaxClasses that t keeps);
+  // none for abundance.
+  std::optional<std::uint64_t> samples;
+  CoefficientForm form = CoefficientForm::kLimit;
+  // What Chao's estimator and ACE/ICE know of it (see kRareClasses).
+  RichnessData richness;
+};
+
+// The data set of `tally`, as the program makes one of a table: abundance
+// (kind kAbundance) in the limit form, of n individuals; incidence in
+// `incidenceForm` for its K samples, with m; in both the species beyond the
+// classes that t keeps are abundant (beyondAbundant).
+TableDataSet tableDataSet(const DataSetTally& tally, RichnessData::Kind kind,
+                          CoefficientForm incidenceForm);
+
+// The samples `rows` of `table` (any order, no repeats) as one data set:
+// incidence (a species is present in a sample where its count is above 0) or
+// abundance (each species' counts added over them). Requires
+// firstInvalidCount(table) to find nothing.
+DataSetTally tallyRows(const CountTable& table, std::span<const std::size_t> rows,
+                       RichnessData::Kind kind);
+
+// Tables of counts as lines in memory, read where they lie: numpy arrays of
+// any numeric dtype and layout, DataFrame columns, R matrices, and the
+// compressed lines of scipy.sparse and of the Matrix package. Each line holds
+// the counts of one sample across the species, or of one species across the
+// samples.
+
+// The types a line's cells may have, in the machine's byte order.
+enum class CellType : std::uint8_t {
+  kBool,
+  kInt8,
+  kInt16,
+  kInt32,
+  kInt64,
+  kUInt8,
+  kUInt16,
+  kUInt32,
+  kUInt64,
+  kFloat32,
+  kFloat64
+};
+
+// A line laid out in full: cell i at `data` + i * stride bytes.
+struct DenseLine {
+  const void* data = nullptr;
+  std::ptrdiff_t stride = 0;  // in bytes: any, 0 or negative too
+  CellType type = CellType::kFloat64;
+};
+
+// Lines of which only the nonzero cells are held (CSR, CSC): line l's are
+// values[pointers[l]] .. values[pointers[l + 1] - 1], at the positions in the
+// line that indices gives for them, increasing, each once; every other cell
+// is 0. Pointers and indices are of one type.
+struct CompressedLines {
+  std::variant<std::span<const std::int32_t>, std::span<const std::int64_t>> pointers;
+  std::variant<std::span<const std::int32_t>, std::span<const std::int64_t>> indices;
+  std::variant<std::span<const double>, std::span<const std::int64_t>> values;
+};
+
+// A table as `lines` lines of `length` cells each: laid out in full (`dense`,
+// one per line) or compressed.
+struct CountLines {
+  std::size_t lines = 0;
+  std::size_t length = 0;
+  bool linesAreSamples = false;  // each line a sample's counts; else a species'
+  // Whether the table as its caller holds it has the samples as rows: a cell
+  // is named by its row and column there.
+  bool samplesAreRows = true;
+  std::span<const DenseLine> dense;
+  std::optional<CompressedLines> compressed;  // where `dense` is empty
+};
+
+// The tallies of a table's data sets, each sample in one data set or in
+// none, by the rules of the functions above (a species' class, n and m),
+// together with the first cell that is no count (a whole number of at least
+// 0). The work is cut into steps of a few milliseconds each, and each step
+// into tasks, so that the caller can run a step's tasks on threads of its own
+// and look at its interrupts between steps, as the R and Python packages do;
+// the tallies do not depend on how. Memory grows with the species, the
+// samples and the data sets, never with a copy of the cells.
+class TableTally {
+ public:
+  // `dataSetOf[s]` is the data set of sample s (below `dataSets`), or -1 for
+  // a sample in none, whose cells are checked all the same. At most `workers`
+  // tasks a step. `table`'s cells and `dataSetOf` must outlive the tally.
+  // Allocates its state (it may throw std::bad_alloc).
+  TableTally(const CountLines& table, std::span<const std::int64_t> dataSetOf, std::size_t dataSets,
+             RichnessData::Kind kind, unsigned workers);
+  TableTally(TableTally&&) noexcept;
+  TableTally& operator=(TableTally&&) noexcept;
+  ~TableTally();
+
+  // Empty, or why the table cannot be read as given (lines that do not fit,
+  // compressed lines out of order, a data set per sample that is not one);
+  // such a tally has no steps.
+  std::string_view fault() const;
+
+  std::size_t steps() const;
+  unsigned tasks() const;
+  // Runs task `task` of step `step`. A step's tasks may run at once, each on
+  // a thread of its own; a step begins once every task of the step before it
+  // has ended.
+  void run(std::size_t step, unsigned task);
+
+  // Once every step has run: the first cell that is no count, in the order
+  // of the rows of the table as its caller holds it (samplesAreRows); none
+  // where every cell is a count.
+  std::optional<CellPosition> firstInvalid() const;
+  // Once every step has run: the tally of each data set, moved out of the
+  // tally (a second call finds none of them).
+  std::vector<DataSetTally> takeDataSets();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace jkspecies

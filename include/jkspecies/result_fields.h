@@ -10,6 +10,9 @@
 //   std::optional of one of them               empty (CSV: an empty cell;
 //                                              JSON: null) where it does not
 //                                              apply
+//   result_fields::TextList                    texts: joined by "; " in a
+//                                              cell, a list of strings in
+//                                              JSON
 //   std::span<const double>                    JSON only: a list of numbers
 //   std::optional<std::span<const OrderRow>>   JSON only: the order rows, as
 //                                              objects of the order fields
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -70,9 +74,143 @@ struct DataSetResult {
   std::optional<std::uint64_t> samples;
   // The coefficients the estimate was computed with.
   CoefficientForm coefficients;
+  // The warnings of the data set, each a sentence ended by a line feed
+  // (appendValueWarnings, appendEstimateWarnings, and those of its reading);
+  // empty where there are none.
+  std::string_view warnings;
+  // Chao's estimate, and ACE's (abundance data) or ICE's (incidence data:
+  // where `samples` is given), of the same data: each undefined, without a
+  // reason, where they were not computed (the report and the order rows show
+  // neither).
+  RichnessEstimate chao;
+  RichnessEstimate ace;
+};
+
+// What a data set lacks to give an estimate, if anything.
+enum class MissingForAnEstimate : std::uint8_t {
+  kNothing,
+  kSamples,  // only 1 sample
+  kClasses,  // t below 1
+  kSpecies   // S = 0 and every frequency 0
+};
+
+// Inline, as it is asked for each cell of the estimate.
+inline MissingForAnEstimate missingForAnEstimate(const DataSetResult& result) {
+  if (result.samples == 1u) return MissingForAnEstimate::kSamples;
+  if (result.frequencies.empty()) return MissingForAnEstimate::kClasses;
+  if (result.S == 0.0) {
+    for (const double f : result.frequencies) {
+      if (f != 0.0) return MissingForAnEstimate::kNothing;
+    }
+    return MissingForAnEstimate::kSpecies;
+  }
+  return MissingForAnEstimate::kNothing;
+}
+
+// Whether the data set gives an estimate: its computation succeeded, and it
+// has the samples, classes and species one needs (not one sample, t below 1,
+// or S = 0 with every frequency 0). The tables leave the estimate's cells
+// empty otherwise.
+inline bool givesAnEstimate(const DataSetResult& result) {
+  return result.estimate.ok() && missingForAnEstimate(result) == MissingForAnEstimate::kNothing;
+}
+
+// The warnings of a data set's values, each a sentence and a line feed,
+// appended to `texts`: a negative or fractional frequency (class by class), S
+// smaller than the sum of the frequencies, f_1 = 0, more samples than the
+// orders that t keeps. (`samples` and `coefficients` as in
+// DataSetResult.)
+void appendValueWarnings(std::string& texts, double S, std::span<const double> frequencies,
+                         std::optional<std::uint64_t> samples, CoefficientForm coefficients);
+
+// The same for its estimate: the finite form's tests stopped before an order
+// whose variance came out negative, no estimate to give (one sample, t below
+// 1, no species), an estimate or an interval bound below S.
+void appendEstimateWarnings(std::string& texts, const DataSetResult& result);
+
+// The same for Chao's estimate and ACE/ICE: undefined, or without a standard
+// error, and why (their reasons), named Chao1 and ACE for abundance data,
+// Chao2 and ICE where the data set has samples.
+void appendRichnessWarnings(std::string& texts, const DataSetResult& result);
+
+// Fills in what a data set's row holds beside its estimate, as the program
+// does: Chao's estimate and ACE/ICE of `data` at the jackknife's quantile z
+// (richnessEstimates), and the warnings of its values, its estimate and those
+// two (appendValueWarnings, appendEstimateWarnings, appendRichnessWarnings),
+// written into `texts`, which result.warnings then views. Returns the part of
+// them that the program also writes to standard error, those of the values
+// and the estimate (a prefix of result.warnings): why Chao's estimate or
+// ACE/ICE has no value is said in the field alone, as no mistake of the data.
+std::string_view completeResult(DataSetResult& result, const RichnessData& data, double z,
+                                std::string& texts);
+
+// The one warning that a call of the R or Python package gives for all its
+// data sets: what its table looks like it holds wrongly (table_advice.h),
+// then how many data sets have warnings (those the program writes to
+// standard error) or failed, and the first of them, by number. Parts of a
+// call noted apart (on several threads) are merged.
+class CallWarning {
+ public:
+  // Notes a data set's row, with the warnings of it that count
+  // (completeResult's).
+  void note(const DataSetResult& result, std::string_view warned);
+  // Notes the advice for the call's table (tableAdvice's texts, each ended
+  // by a line feed), which the warning gives first.
+  void noteTable(std::string_view advice);
+  // Takes in the data sets (and the advice) that `other` noted.
+  void merge(const CallWarning& other);
+
+  // The data sets noted that have warnings or failed.
+  std::size_t count() const { return count_; }
+  // The first of them: its number and title, and its failure ("TAG
+  // sentence") or else its first warning.
+  std::int64_t number() const { return number_; }
+  std::string_view title() const { return title_; }
+  std::string_view text() const { return text_; }
+
+  // The warning of a call of `dataSets` data sets, e.g. `3 of 10 data sets
+  // have warnings or failed; the first is data set 2 "plot B": TEXT` (of one
+  // data set, `data set 1 "B": TEXT`), with `name` in place of `data set 2
+  // "plot B"` where the caller names its data sets otherwise; the table's
+  // advice before it, each text followed by "; " (or alone where count() is
+  // 0); empty where there is neither.
+  std::string sentence(std::size_t dataSets, std::string_view name = {}) const;
+
+ private:
+  std::size_t count_ = 0;
+  std::int64_t number_ = 0;
+  std::string title_;
+  std::string text_;
+  std::string advice_;  // texts each ended by a line feed
 };
 
 namespace result_fields {
+
+// Texts each ended by a line feed, as one value: a cell of them joined by
+// "; " in CSV and TSV, a list of strings in JSON.
+struct TextList {
+  std::string_view texts;
+
+  // Calls `text` with each, in order.
+  template <typename Visit>
+  void forEach(Visit&& text) const {
+    for (std::size_t at = 0; at < texts.size();) {
+      const std::size_t end = texts.find('\n', at);
+      const std::size_t stop = end == std::string_view::npos ? texts.size() : end;
+      text(texts.substr(at, stop - at));
+      at = stop + 1;
+    }
+  }
+  // The texts joined by "; ".
+  std::string joined() const {
+    std::string out;
+    forEach([&out](std::string_view text) {
+      if (!out.empty()) out += "; ";
+      out += text;
+    });
+    return out;
+  }
+};
 
 // Where a field stands in a JSON line: in the line's own object, or in the
 // object `object` nested in it; the line's fields go in the order of their
@@ -125,15 +263,23 @@ constexpr std::optional<std::string_view> methodName(IntervalMethod method) {
   return std::nullopt;
 }
 
-// The values of a computed data set: none where its computation failed.
+// The values of a data set's estimate: none where it gives none.
 inline std::optional<double> whenOk(const DataSetResult& r, double value) {
-  if (!r.estimate.ok()) return std::nullopt;
+  if (!givesAnEstimate(r)) return std::nullopt;
+  return value;
+}
+
+// A value of Chao's or the coverage estimate where it is defined.
+inline std::optional<double> whenDefined(const RichnessEstimate& e, double value) {
+  if (!e.defined) return std::nullopt;
   return value;
 }
 
 // The interval's bounds where it was computed.
 inline std::optional<double> boundWhenComputed(const DataSetResult& r, double bound) {
-  if (!r.estimate.ok() || r.estimate.interval.method == IntervalMethod::kNone) return std::nullopt;
+  if (!givesAnEstimate(r) || r.estimate.interval.method == IntervalMethod::kNone) {
+    return std::nullopt;
+  }
   return bound;
 }
 
@@ -188,12 +334,12 @@ inline constexpr auto kSummaryFields = std::tuple{
         [](const DataSetResult& r) { return result_fields::shownOrders(r); }},
     result_fields::Field{"selected_order", {"selected_order", 100},
         [](const DataSetResult& r) -> std::optional<std::int64_t> {
-          if (!r.estimate.ok() || r.estimate.selectedOrder <= 0) return std::nullopt;
+          if (!givesAnEstimate(r) || r.estimate.selectedOrder <= 0) return std::nullopt;
           return r.estimate.selectedOrder;
         }},
     result_fields::Field{"theta", {"theta", 110},
         [](const DataSetResult& r) -> std::optional<double> {
-          if (!r.estimate.ok() || r.estimate.selectedOrder <= 1) return std::nullopt;
+          if (!givesAnEstimate(r) || r.estimate.selectedOrder <= 1) return std::nullopt;
           return r.estimate.theta;
         }},
     result_fields::Field{"estimate", {"estimate", 120},
@@ -208,11 +354,31 @@ inline constexpr auto kSummaryFields = std::tuple{
         [](const DataSetResult& r) {
           return result_fields::boundWhenComputed(r, r.estimate.interval.upper);
         }},
+    result_fields::Field{"chao", {"estimate", 171, "chao"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.chao, r.chao.estimate); }},
+    result_fields::Field{"chao_se", {"se", 172, "chao"},
+        [](const DataSetResult& r) {
+          return result_fields::whenDefined(r.chao, r.chao.standardError);
+        }},
+    result_fields::Field{"chao_lower", {"lower", 173, "chao"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.chao, r.chao.lower); }},
+    result_fields::Field{"chao_upper", {"upper", 174, "chao"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.chao, r.chao.upper); }},
+    result_fields::Field{"ace", {"estimate", 175, "ace"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.ace, r.ace.estimate); }},
+    result_fields::Field{"ace_se", {"se", 176, "ace"},
+        [](const DataSetResult& r) {
+          return result_fields::whenDefined(r.ace, r.ace.standardError);
+        }},
+    result_fields::Field{"ace_lower", {"lower", 177, "ace"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.ace, r.ace.lower); }},
+    result_fields::Field{"ace_upper", {"upper", 178, "ace"},
+        [](const DataSetResult& r) { return result_fields::whenDefined(r.ace, r.ace.upper); }},
     result_fields::Field{"level", {"level", 140, "ci"},
         [](const DataSetResult& r) { return r.level; }},
     result_fields::Field{"", {"method", 150, "ci"},
         [](const DataSetResult& r) -> std::optional<std::string_view> {
-          if (!r.estimate.ok()) return std::nullopt;
+          if (!givesAnEstimate(r)) return std::nullopt;
           return result_fields::methodName(r.estimate.interval.method);
         }},
     result_fields::Field{"alpha", {"alpha", 180},
@@ -224,6 +390,8 @@ inline constexpr auto kSummaryFields = std::tuple{
           if (r.estimate.ok()) return std::nullopt;
           return r.estimate.message.view();
         }},
+    result_fields::Field{"warnings", {"warnings", 210},
+        [](const DataSetResult& r) { return result_fields::TextList{r.warnings}; }},
 };
 
 // An order's row: the columns of --format=csv --orders, and the members of
@@ -267,6 +435,8 @@ inline constexpr auto kOrderFields = std::tuple{
           if (r.estimate.ok()) return std::nullopt;
           return r.estimate.message.view();
         }},
+    result_fields::OrderField{"warnings", result_fields::kNotInJson,
+        [](const DataSetResult& r, const OrderRow*) { return result_fields::TextList{r.warnings}; }},
 };
 // clang-format on
 
@@ -289,11 +459,13 @@ struct ValueOf<std::optional<T>> {
   using type = T;
 };
 
-// Whether a value of type T is a column's cell (and not a JSON list).
+// Whether a value of type T is a column's cell (and not a JSON list of
+// numbers or of orders).
 template <typename T>
 constexpr bool kIsCell = std::is_same_v<typename ValueOf<T>::type, std::int64_t> ||
                          std::is_same_v<typename ValueOf<T>::type, double> ||
-                         std::is_same_v<typename ValueOf<T>::type, std::string_view>;
+                         std::is_same_v<typename ValueOf<T>::type, std::string_view> ||
+                         std::is_same_v<typename ValueOf<T>::type, TextList>;
 
 template <typename T>
 constexpr CellKind kindOf() {
@@ -303,7 +475,8 @@ constexpr CellKind kindOf() {
   } else if constexpr (std::is_same_v<Plain, double>) {
     return CellKind::kNumber;
   } else {
-    static_assert(std::is_same_v<Plain, std::string_view>, "a column holds no lists");
+    static_assert(std::is_same_v<Plain, std::string_view> || std::is_same_v<Plain, TextList>,
+                  "a column holds no lists of numbers");
     return CellKind::kText;
   }
 }
@@ -360,8 +533,9 @@ constexpr std::array<Column, columnCount<kFields>()> columnsOf() {
   return columns;
 }
 
-// A cell of any column: empty (std::monostate) or of the column's kind.
-using Cell = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+// A cell of any column: empty (std::monostate) or of the column's kind (a
+// text column's cell a text, or texts to be joined by "; ").
+using Cell = std::variant<std::monostate, std::int64_t, double, std::string_view, TextList>;
 
 template <typename T>
 Cell cellOf(const T& value) {

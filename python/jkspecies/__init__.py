@@ -14,7 +14,9 @@ them).
   the large-sample limit). These need pandas.
 
 A data set whose computation fails is no exception: its result holds the
-failure's status and message, and an EstimationWarning names it. Input that
+failure's status and message. Each call gives at most one
+EstimationWarning, counting the data sets with warnings or failures and
+naming the first; the texts of each are in its warnings column. Input that
 is no data (a table cell that is not a count, a group column that is not
 there, a level outside (0, 1)) raises ValueError.
 """

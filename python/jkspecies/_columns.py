@@ -1,7 +1,8 @@
 """The program's machine-readable columns, as the core names them.
 
 Each column has a name and a kind ("integer", "number" or "text"); a cell is
-None where the program's CSV leaves it empty, but for text, which is then "".
+None where the program's CSV leaves it empty, but for text, which is then ""
+(the warnings of a data set are one text, joined by "; " as in the CSV).
 Everything here follows the columns that the extension reports, so that a
 column added to the program reaches Python without a change here.
 """
@@ -27,8 +28,11 @@ ORDER_COLUMNS: Tuple[Column, ...] = tuple(Column(*column) for column in _core.OR
 
 #: The columns that name a data set among others.
 IDENTITY: Tuple[str, ...] = (_core.DATA_SET, _core.TITLE)
-#: The columns that an order row repeats from its data set.
-OF_DATA_SET: Tuple[str, ...] = IDENTITY + (_core.ALPHA, _core.STATUS, _core.MESSAGE)
+#: The columns of an order row that are the order's own; the others it
+#: repeats from its data set (its number and title, alpha, status, message,
+#: warnings).
+ORDER_OWN: Tuple[str, ...] = tuple(_core.ORDER_OWN_COLUMNS)
+OF_DATA_SET: Tuple[str, ...] = tuple(c.name for c in ORDER_COLUMNS if c.name not in ORDER_OWN)
 
 _TYPES = {"integer": int, "number": float, "text": str}
 

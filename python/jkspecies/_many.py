@@ -9,7 +9,7 @@ import numpy as np
 from . import _core
 from ._columns import Column
 from ._results import RESULT_COLUMNS
-from ._settings import real_array, samples_of, settings, warn_failed
+from ._settings import real_array, samples_of, settings, warn_call
 
 _DTYPES = {"integer": np.int64, "number": np.float64, "text": object}
 
@@ -38,14 +38,17 @@ def jackknife_many(
 
     Returns a numpy structured array of m records whose fields are those of
     Result but orders (MANY_DTYPE): S, t, n, samples, coefficients, f1, f2,
-    selected_order, theta, estimate, se, lower, upper, level, alpha, status,
-    message, and any column the program adds. Record i equals
-    jackknife(F[i], S[i], samples=samples), bit for bit. Where
-    the program's CSV leaves a cell empty a number field holds NaN and an
-    integer field EMPTY_INTEGER (-1). Each data set whose computation fails
-    keeps its record, with its status and message, and gives one
-    EstimationWarning naming its row of F. The computation runs without the
-    GIL, so that calls on several threads overlap, and stops at Ctrl-C
+    selected_order, theta, estimate, se, lower, upper, chao, chao_se,
+    chao_lower, chao_upper, ace, ace_se, ace_lower, ace_upper, level, alpha,
+    status, message, warnings, and any column the program adds. Record i
+    equals jackknife(F[i], S[i], samples=samples), bit for bit. Where the
+    program's CSV leaves a cell empty a number field holds NaN and an integer
+    field EMPTY_INTEGER (-1); a text field holds "" where empty. A data set
+    whose computation fails keeps its record, with its status and message;
+    where any data set has warnings or failed, the call gives one
+    EstimationWarning that counts them and names the first by its row of F.
+    The computation runs without the GIL, so that calls on several threads
+    overlap, and stops at Ctrl-C
     (KeyboardInterrupt) within a few milliseconds. Raises TypeError for S or
     F that hold no numbers, ValueError for S or F of the wrong shape, and
     for the settings as jackknife() does.
@@ -65,8 +68,6 @@ def jackknife_many(
         )
     chosen = settings(alpha, level)
     records = _core.empty_records(MANY_DTYPE, species.shape[0])
-    _core.fill_many(records, species, frequencies, *chosen, samples_of(samples))
-    statuses = records[_core.STATUS]
-    for row in np.flatnonzero(statuses != _core.STATUS_OK):
-        warn_failed(f"row {row} of F", statuses[row], records[_core.MESSAGE][row], stacklevel=2)
+    warning = _core.fill_many(records, species, frequencies, *chosen, samples_of(samples))
+    warn_call(warning, stacklevel=2)
     return records

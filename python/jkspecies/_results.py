@@ -15,12 +15,12 @@ from typing import Any, Callable, List, Optional, Sequence, Tuple, Union
 import numpy as np
 
 from . import _core
-from ._columns import IDENTITY, OF_DATA_SET, ORDER_COLUMNS, SUMMARY_COLUMNS, Column, describe
+from ._columns import IDENTITY, ORDER_COLUMNS, ORDER_OWN, SUMMARY_COLUMNS, Column, describe
 from ._columns import python_type
-from ._settings import number, real_array, samples_of, settings, warn_failed
+from ._settings import number, real_array, samples_of, settings, warn_call
 
 RESULT_COLUMNS: Tuple[Column, ...] = tuple(c for c in SUMMARY_COLUMNS if c.name not in IDENTITY)
-ORDER_ROW_COLUMNS: Tuple[Column, ...] = tuple(c for c in ORDER_COLUMNS if c.name not in OF_DATA_SET)
+ORDER_ROW_COLUMNS: Tuple[Column, ...] = tuple(c for c in ORDER_COLUMNS if c.name in ORDER_OWN)
 
 
 def _dataclass(name: str, columns: Sequence[Column], doc: str, extra: Sequence[Any] = ()) -> Any:
@@ -47,7 +47,12 @@ Result = _dataclass(
     "The results of one data set: the columns of ``jkspecies --format=csv``\n"
     "but data_set and title, None where the program leaves a cell empty, and\n"
     "the rows of every order (none when the computation failed).\n\n"
-    "status is \"ok\" or the failure's tag, message \"\" or its sentence.\n\n"
+    "status is \"ok\" or the failure's tag, message \"\" or its sentence,\n"
+    "warnings \"\" or the data set's warnings joined by \"; \". chao and ace\n"
+    "(with their se, lower and upper) are Chao's estimate and ACE (ICE with\n"
+    "samples). A data set with no estimate to give (one sample, t = 0, no\n"
+    "species) has None in selected_order, theta, estimate, se, lower and\n"
+    "upper, and warnings that say why.\n\n"
     "Fields:\n" + describe(RESULT_COLUMNS) + "\n    orders: tuple[OrderRow, ...]",
     extra=[("orders", Tuple[OrderRow, ...])],
 )
@@ -105,10 +110,12 @@ def jackknife(
     i > K a failure (DS-04).
 
     Returns a Result with exactly the values ``jkspecies --format=csv`` (and
-    ``--orders``) gives for the same S and f. A computation that fails gives
-    a Result with the failure's status and message (and no values), and one
+    ``--orders``) gives for the same S and f, Chao1 and ACE (Chao2 and ICE
+    with samples) among them. A computation that fails gives a Result with
+    the failure's status and message (and no values), and an
     EstimationWarning; so does a value that is not finite (NaN, infinity),
-    whose Result says DS-02. Raises TypeError for an f, S, alpha or level that
+    whose Result says DS-02, and a data set with warnings (its warnings
+    field), such as one with no estimate to give. Raises TypeError for an f, S, alpha or level that
     holds no numbers (text, None), or samples that is no whole number;
     ValueError for an f that is not 1-D, an alpha or level not strictly
     between 0 and 1, or samples below 1.
@@ -123,9 +130,8 @@ def jackknife(
     """
     frequencies = real_array(f, "f", 1)
     species = math.fsum(frequencies.tolist()) if S is None else number(S, "S")
-    summary, orders = _core.estimate(
+    summary, orders, warning = _core.estimate(
         species, frequencies, *settings(alpha, level), samples_of(samples)
     )
-    result = result_of(summary, orders)
-    warn_failed("jackknife", result.status, result.message, stacklevel=2)
-    return result
+    warn_call(warning, stacklevel=2)
+    return result_of(summary, orders)

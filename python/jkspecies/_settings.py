@@ -12,7 +12,9 @@ from . import _core
 
 
 class EstimationWarning(RuntimeWarning):
-    """A data set whose computation failed: its status and message say why."""
+    """Data sets of a call that have warnings or whose computation failed:
+    one warning a call, counting them and naming the first; each one's
+    warnings, status and message columns say the rest."""
 
 
 def shown(value: Any) -> str:
@@ -129,8 +131,10 @@ def form_of(coefficients: str) -> bool:
     return coefficients == "finite"
 
 
-def warn_failed(name: str, status: str, message: str, stacklevel: int) -> None:
-    """One warning for a data set whose computation failed, naming it."""
-    if status != _core.STATUS_OK:
-        warnings.warn(f"{name}: {status} {message}", EstimationWarning, stacklevel=stacklevel + 1)
+def warn_call(text: Optional[str], stacklevel: int) -> None:
+    """The call's one EstimationWarning, where the extension gives one:
+    `stacklevel` as for warnings.warn, counted from the function that calls
+    this one."""
+    if text is not None:
+        warnings.warn(text, EstimationWarning, stacklevel=stacklevel + 1)
 

@@ -19,7 +19,7 @@ import numpy as np
 
 from . import _core
 from ._columns import ORDER_COLUMNS, SUMMARY_COLUMNS
-from ._settings import form_of, settings, shown, warn_failed
+from ._settings import form_of, settings, shown, warn_call
 
 if TYPE_CHECKING:
     import pandas
@@ -182,7 +182,8 @@ class _Table(NamedTuple):
     sample_index: Any  # pandas Index of the samples' labels
     keys: Any  # None, or one key per sample (array-like), from the group column or vector
     key_name: Any  # the name of the keys, or None
-    labelled: bool = True  # whether the samples have labels of their own (not positions)
+    labelled: bool = True  # whether the samples and species have labels of their own
+    species_at: Optional[List[int]] = None  # each species' place, where a group's was taken out
 
 
 def _find_label(labels: Sequence[Hashable], group: Hashable) -> Optional[int]:
@@ -228,6 +229,8 @@ def _frame_table(pd: Any, frame: Any, group: Any, samples_are_rows: bool) -> _Ta
                               key_name)
         lines = [_column_values(pd, frame.iloc[:, at], where(n)) for n, at in enumerate(keep)]
         source = _lines_source(pd, lines, len(samples), False, samples, species, True)
+        return _Table(source, sample_index, keys, key_name,
+                      species_at=keep if group_at is not None else None)
     else:
         block = frame.iloc[keep, :] if group_at is not None else frame
         if group_at is None and all(_is_numeric(pd, d) for d in frame.dtypes) and len(
@@ -243,7 +246,8 @@ def _frame_table(pd: Any, frame: Any, group: Any, samples_are_rows: bool) -> _Ta
         lines = [_column_values(pd, block.iloc[:, at], where_sample(at))
                  for at in range(block.shape[1])]
         source = _lines_source(pd, lines, len(species), True, samples, species, False)
-    return _Table(source, sample_index, keys, key_name)
+    return _Table(source, sample_index, keys, key_name,
+                  species_at=keep if group_at is not None else None)
 
 
 def _array_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Table:
@@ -269,7 +273,7 @@ def _array_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Ta
     species = [label for label in labels if label != at]
     lines = [array[:, j] if samples_are_rows else array[j, :] for j in species]
     source = _lines_source(pd, lines, count, False, list(sample_index), species, samples_are_rows)
-    return _Table(source, sample_index, keys, group, labelled=False)
+    return _Table(source, sample_index, keys, group, labelled=False, species_at=species)
 
 
 def _sparse_table(pd: Any, table: Any, group: Any, samples_are_rows: bool) -> _Table:
@@ -413,8 +417,33 @@ def _groupby_table(pd: Any, grouped: Any) -> Any:
     return frame, _Groups(codes, keys, titles)
 
 
+def _naming(read: _Table, turnable: bool, grouped: bool) -> dict:
+    """How the table's advice names its parts (the extension's arguments):
+    the species' labels and places, the last sample's label and place, and
+    the argument that reads the table the other way (none for a table that
+    says itself where its samples are)."""
+    source = read.source
+    by_rows = source.samples_are_rows
+    line = "row" if by_rows else "column"
+    count = len(source.samples)
+    last = source.samples[-1] if count else None
+    if isinstance(last, np.generic):
+        last = last.item()
+    last_name = str(last) if read.labelled and count else None
+    place = repr(last) if last_name is not None else str(count - 1)
+    other = ('samples="columns"' if by_rows else 'samples="rows"') if turnable else ""
+    return {
+        "species": source.species if read.labelled else None,
+        "species_at": read.species_at,
+        "last_name": last_name,
+        "last": f"{line} {place}",
+        "other": other,
+        "grouped": grouped,
+    }
+
+
 def _prepare(pd: Any, table: Any, group: Any, samples: str, one_per_sample: bool):
-    """The table's source and its groups."""
+    """The table's source, its groups and how its advice names it."""
     if samples not in ("rows", "columns"):
         raise ValueError(f'samples = {shown(samples)}: "rows" or "columns"')
     by_rows = samples == "rows"
@@ -424,18 +453,21 @@ def _prepare(pd: Any, table: Any, group: Any, samples: str, one_per_sample: bool
         if not by_rows:
             raise ValueError('samples = "columns": a GroupBy groups rows, which are the samples')
         frame, groups = _groupby_table(pd, table)
-        return _frame_table(pd, frame, None, True).source, groups
+        read = _frame_table(pd, frame, None, True)
+        return read.source, groups, _naming(read, turnable=False, grouped=True)
     sparse = _sparse_module()
     if _is_biom_table(table):
         read = _biom_table(pd, table, group, samples)
-        return read.source, _groups(pd, read, group, one_per_sample, biom=True)
+        return (read.source, _groups(pd, read, group, one_per_sample, biom=True),
+                _naming(read, turnable=False, grouped=group is not None))
     if isinstance(table, pd.DataFrame):
         read = _frame_table(pd, table, group, by_rows)
     elif sparse is not None and sparse.issparse(table):
         read = _sparse_table(pd, table, group, by_rows)
     else:
         read = _array_table(pd, table, group, by_rows)
-    return read.source, _groups(pd, read, group, one_per_sample, biom=False)
+    return (read.source, _groups(pd, read, group, one_per_sample, biom=False),
+            _naming(read, turnable=True, grouped=group is not None))
 
 
 def _check_cells(source: _Source, tally: Any) -> None:
@@ -462,25 +494,23 @@ def _frame(pd: Any, columns: Sequence[Any], index: Any) -> Any:
 
 def _estimate(table: Any, group: Any, samples: str, alpha: Any, level: Any, orders: bool,
               incidence: bool, finite: bool) -> Any:
-    """The DataFrame of the table's data sets, one EstimationWarning for each
-    that failed."""
+    """The DataFrame of the table's data sets, and the call's one
+    EstimationWarning where any has warnings or failed, pointing at the line
+    that called incidence() or abundance()."""
     pd = _pandas()
     chosen = settings(alpha, level)
     if not isinstance(orders, (bool, np.bool_)):
         raise TypeError(f"orders must be True or False, not {shown(orders)}")
-    source, groups = _prepare(pd, table, group, samples, one_per_sample=not incidence)
+    source, groups, naming = _prepare(pd, table, group, samples, one_per_sample=not incidence)
     tally = source.tally(groups.codes, len(groups.titles), incidence)
     _check_cells(source, tally)
     titles = [title.rstrip(" \t") for title in groups.titles]
-    columns = _core.estimate_tally(tally, titles, *chosen, bool(orders), finite)
+    columns, warning = _core.estimate_tally(tally, titles, *chosen, bool(orders), finite, **naming)
     by_name = {name: values for name, _, values, _ in columns}
     numbers = by_name[_core.DATA_SET]
     index = groups.keys if not orders else groups.keys.take(numbers - 1)
     frame = _frame(pd, columns, index)
-    statuses = by_name[_core.STATUS]
-    for at in np.flatnonzero(statuses != _core.STATUS_OK):
-        name = f'data set {numbers[at]} "{by_name[_core.TITLE][at]}"'
-        warn_failed(name, statuses[at], by_name[_core.MESSAGE][at], stacklevel=4)
+    warn_call(warning, stacklevel=3)
     return frame
 
 
@@ -530,14 +560,33 @@ def incidence(
     Returns a DataFrame with one row per data set and the columns of
     ``--format=csv``, or with orders=True one row per order and those of
     ``--format=csv --orders``: integers as Int64 (NA where the program's cell
-    is empty), numbers as float64 (NaN where empty), texts as str. Its index
+    is empty), numbers as float64 (NaN where empty), texts as str ("" where
+    empty; warnings, each data set's texts joined by "; "). chao and ace
+    (with _se, _lower and _upper) are Chao2 and ICE of incidence data, of
+    each data set's K samples and its m samples that hold a species found in
+    at most 10 of them; Chao1 and ACE of abundance data, of its n individuals
+    (every count added). A data set with no estimate to give (one sample, no
+    class, no species) has NaN and NA in selected_order, theta, estimate, se,
+    lower and upper, never 0. Its index
     holds each data set's key as given (an int stays an int), named after
     the group (the column's label, the Series' or the GroupBy's names),
     so that ``metadata.join(result)`` matches them; a data set's key stands
     on each of its order rows, so that ``orders.loc[key]`` gives them and
     ``orders.loc[result.index]`` the orders of a slice of the result. A data
-    set whose computation fails keeps its row, with its status and message,
-    and gives one EstimationWarning naming it.
+    set whose computation fails keeps its row, with its status and message.
+    Where any data set has warnings (of its values or its estimate; why
+    Chao's estimate or ACE/ICE has no value is said in the column alone) or
+    failed, the call gives one EstimationWarning that counts them and names
+    the first, at the line that called it. A table that looks wrong gets
+    advice, as the program gives it, at the start of that warning: a species
+    column named as metadata ("year", "site", "depth" ...), a column of the
+    same count above 1 in every row, a column of counts where the other
+    species columns hold 0 and 1 alone (drop it), a last row named Total,
+    Totals or Sum or the sum of the rows above it (delete it), and more
+    samples than species where the species' names look like samples' names
+    or four times as many samples and more than 50 (give
+    samples="columns"; not for a GroupBy or a biom.Table). The counts are
+    looked at over the first rows, up to 65,536 cells.
 
     Raises ValueError naming the row and column of the first cell that is
     not a count (NaN, negative, fractional, text), for a group column that is

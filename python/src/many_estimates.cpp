@@ -23,8 +23,8 @@ constexpr std::size_t kPiece = 4096;
 
 }  // namespace
 
-void fillManyEstimates(const py::array& records, py::array_t<double> S, py::array_t<double> F,
-                       const Settings& settings) {
+std::string fillManyEstimates(const py::array& records, py::array_t<double> S,
+                              py::array_t<double> F, const Settings& settings) {
   S = readableDoubles(std::move(S));
   F = readableDoubles(std::move(F));
   if (S.ndim() != 1 || F.ndim() != 2 || S.shape(0) != F.shape(0) || records.ndim() != 1 ||
@@ -40,6 +40,9 @@ void fillManyEstimates(const py::array& records, py::array_t<double> S, py::arra
   const CoefficientForm form =
       settings.samples ? CoefficientForm::kFinite : CoefficientForm::kLimit;
   std::vector<double> frequencies(classes);
+  const double z = intervalQuantile(settings.level);
+  std::string texts;
+  CallWarning warning;
   inPieces(sets, kPiece, [&](std::size_t first, std::size_t end) {
     for (std::size_t set = first; set < end; ++set) {
       const auto row = static_cast<py::ssize_t>(set);
@@ -47,20 +50,28 @@ void fillManyEstimates(const py::array& records, py::array_t<double> S, py::arra
         frequencies[i] = f(row, static_cast<py::ssize_t>(i));
       const std::span<const double> given(frequencies);
       const Estimate estimate = estimator(s(row), given);
-      const DataSetResult result{static_cast<std::int64_t>(set + 1),
-                                 std::string_view(),
-                                 s(row),
-                                 static_cast<double>(classes),
-                                 given,
-                                 estimate,
-                                 settings.alpha,
-                                 settings.level,
-                                 settings.samples,
-                                 form};
+      DataSetResult result{static_cast<std::int64_t>(set + 1),
+                           std::string_view(),
+                           s(row),
+                           static_cast<double>(classes),
+                           given,
+                           estimate,
+                           settings.alpha,
+                           settings.level,
+                           settings.samples,
+                           form,
+                           {},
+                           {},
+                           {}};
+      warning.note(
+          result,
+          completeResult(result, countsRichnessData(s(row), given, settings.samples), z, texts));
       writer.write(set, summaryCells(result));
     }
   });
   writer.finishTexts(sets);
+  if (warning.count() == 0) return {};
+  return warning.sentence(sets, "row " + std::to_string(warning.number() - 1) + " of F");
 }
 
 }  // namespace jkspecies::python

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "count_lines.h"
 #include "double_arrays.h"
 #include "jkspecies/jkspecies.h"
 #include "jkspecies/result_fields.h"
@@ -21,7 +23,6 @@
 #include "python_cells.h"
 #include "result_columns.h"
 #include "table_estimates.h"
-#include "table_tallies.h"
 
 namespace py = pybind11;
 
@@ -44,9 +45,10 @@ CoefficientForm formOf(const Settings& settings) {
 
 py::str text(std::string_view value) { return {value.data(), value.size()}; }
 
-// One data set, untitled and numbered 1: its summary row and the rows of its
-// orders (none when the computation failed). With `samples`, in the finite
-// form of that many samples, as the program's --samples.
+// One data set, untitled and numbered 1: its summary row, the rows of its
+// orders (none when the computation failed) and its warning, as the
+// program gives them for typed counts. With `samples`, in the finite form of
+// that many samples, as the program's --samples.
 py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, double level,
                       std::optional<std::uint64_t> samples) {
   if (f.ndim() != 1) throw py::value_error("the frequencies are one-dimensional");
@@ -57,45 +59,70 @@ py::tuple estimateOne(double S, const py::array_t<double>& f, double alpha, doub
   const std::span<const double> frequencies(held);
   const Settings settings = settingsOf(alpha, level, samples);
   const Estimate estimate = jkspecies::estimate(S, frequencies, settings);
-  const DataSetResult result{1,
-                             std::string_view(),
-                             S,
-                             static_cast<double>(frequencies.size()),
-                             frequencies,
-                             estimate,
-                             settings.alpha,
-                             settings.level,
-                             samples,
-                             formOf(settings)};
+  DataSetResult result{1,
+                       std::string_view(),
+                       S,
+                       static_cast<double>(frequencies.size()),
+                       frequencies,
+                       estimate,
+                       settings.alpha,
+                       settings.level,
+                       samples,
+                       formOf(settings),
+                       {},
+                       {},
+                       {}};
+  std::string texts;
+  const std::string_view warned = completeResult(
+      result, countsRichnessData(S, frequencies, samples), intervalQuantile(settings.level), texts);
+  CallWarning warning;
+  warning.note(result, warned);
+  const py::tuple summary = cellTuple(summaryCells(result));
+  // The order rows, as the program's --orders writes them, show neither
+  // Chao's estimate nor ACE/ICE, nor the notes about them.
+  result.warnings = warned;
   py::list orders;
   if (estimate.ok()) {
     for (const OrderRow& row : estimate.orders())
       orders.append(cellTuple(orderCells(result, &row)));
   }
-  return py::make_tuple(cellTuple(summaryCells(result)), orders);
+  const std::string sentence = warning.sentence(1, "jackknife");
+  return py::make_tuple(summary, orders,
+                        sentence.empty() ? py::object(py::none()) : textObject(sentence));
 }
 
-Grouping groupingOf(const py::array_t<std::int64_t>& codes, std::size_t dataSets) {
+std::vector<std::int64_t> codesOf(const py::array_t<std::int64_t>& codes) {
   if (codes.ndim() != 1) throw py::value_error("the data set codes are one-dimensional");
-  Grouping grouping;
-  grouping.dataSets = dataSets;
   const auto code = codes.unchecked<1>();
-  grouping.dataSetOf.resize(static_cast<std::size_t>(code.shape(0)));
-  for (py::ssize_t i = 0; i < code.shape(0); ++i)
-    grouping.dataSetOf[static_cast<std::size_t>(i)] = code(i);
-  return grouping;
+  std::vector<std::int64_t> out(static_cast<std::size_t>(code.shape(0)));
+  for (py::ssize_t i = 0; i < code.shape(0); ++i) out[static_cast<std::size_t>(i)] = code(i);
+  return out;
 }
 
-Counting countingOf(bool incidence) {
-  return incidence ? Counting::kIncidence : Counting::kAbundance;
+RichnessData::Kind kindOf(bool incidence) {
+  return incidence ? RichnessData::Kind::kIncidence : RichnessData::Kind::kAbundance;
 }
 
-// A tally and how it was counted, for Python to hold between the reading and
-// the estimation (a cell that is no count is named in between).
-struct HeldTally {
-  TableTally tally;
-  Counting counting;
-};
+// The column of `columns` named `name`: a compile-time error where there is
+// none, so that no column is found by its place.
+template <std::size_t kCount>
+consteval std::string_view columnNamed(const std::array<Column, kCount>& columns,
+                                       std::string_view name) {
+  for (const Column& column : columns) {
+    if (column.name == name) return column.name;
+  }
+  throw "no column of that name";
+}
+
+// The order columns that an order has of its own (those of each object of a
+// JSON line's "orders"), not repeated from its data set.
+py::list ownOrderColumns() {
+  py::list names;
+  result_fields::forEachField(kOrderFields, [&names](const auto& field) {
+    if (!field.column.empty() && !field.json.key.empty()) names.append(text(field.column));
+  });
+  return names;
+}
 
 }  // namespace
 }  // namespace jkspecies::python
@@ -110,16 +137,15 @@ PYBIND11_MODULE(_core, m) {
   m.attr("MAX_CLASSES") = kMaxClasses;
   m.attr("STATUS_OK") = text(Estimate().status);
   m.attr("EMPTY_INTEGER") = kEmptyInteger;
-  // An order's row begins with its data set's number and title, and ends with
-  // the level it was tested at, the status and the message of its data set.
-  constexpr std::size_t kOrderWidth = kOrderColumns.size();
-  m.attr("DATA_SET") = text(kOrderColumns[0].name);
-  m.attr("TITLE") = text(kOrderColumns[1].name);
-  m.attr("ALPHA") = text(kOrderColumns[kOrderWidth - 3].name);
-  m.attr("STATUS") = text(kOrderColumns[kOrderWidth - 2].name);
-  m.attr("MESSAGE") = text(kOrderColumns[kOrderWidth - 1].name);
+  // The columns the package's Python code names, found by their names.
+  m.attr("DATA_SET") = text(columnNamed(kSummaryColumns, "data_set"));
+  m.attr("TITLE") = text(columnNamed(kSummaryColumns, "title"));
+  m.attr("STATUS") = text(columnNamed(kSummaryColumns, "status"));
+  m.attr("MESSAGE") = text(columnNamed(kSummaryColumns, "message"));
+  m.attr("WARNINGS") = text(columnNamed(kSummaryColumns, "warnings"));
   m.attr("SUMMARY_COLUMNS") = columnList(kSummaryColumns);
   m.attr("ORDER_COLUMNS") = columnList(kOrderColumns);
+  m.attr("ORDER_OWN_COLUMNS") = ownOrderColumns();
 
   m.def("valid_alpha", &isValidAlpha, py::arg("alpha"),
         "Whether alpha may be the significance level of the tests between orders.");
@@ -127,26 +153,24 @@ PYBIND11_MODULE(_core, m) {
         "Whether level may be the confidence level of the interval.");
   m.def("estimate", &estimateOne, py::arg("S"), py::arg("f"), py::arg("alpha"), py::arg("level"),
         py::arg("samples"),
-        "One data set: (summary cells, [order cells, ...]) in the columns' order; with samples "
-        "K, in the finite form of K samples.");
-  py::class_<HeldTally>(m, "Tally", "A table read as the histograms of its data sets.")
+        "One data set: (summary cells, [order cells, ...], warning or None) in the columns' "
+        "order; with samples K, in the finite form of K samples.");
+  py::class_<TableTallies>(m, "Tally", "A table read as the tallies of its data sets.")
       .def_property_readonly(
           "invalid",
-          [](const HeldTally& held) -> py::object {
-            if (!held.tally.invalid) return py::none();
-            return py::make_tuple(held.tally.invalid->first, held.tally.invalid->second);
+          [](const TableTallies& tallies) -> py::object {
+            if (!tallies.invalid) return py::none();
+            return py::make_tuple(tallies.invalid->row, tallies.invalid->column);
           },
           "None, or the (row, column) of the first cell that is no count, row by row.")
       .def_property_readonly("data_sets",
-                             [](const HeldTally& held) { return held.tally.histograms.size(); });
+                             [](const TableTallies& tallies) { return tallies.dataSets.size(); });
   m.def(
       "tally_array",
       [](const py::array& table, int samplesAxis, const py::array_t<std::int64_t>& codes,
          std::size_t dataSets, bool incidence) {
-        const DenseLines lines = arrayLines(table, samplesAxis);
-        return HeldTally{
-            tallyDense(lines, groupingOf(codes, dataSets), countingOf(incidence), samplesAxis == 0),
-            countingOf(incidence)};
+        HeldLines lines = arrayLines(table, samplesAxis);
+        return tallyLines(lines, codesOf(codes), dataSets, kindOf(incidence));
       },
       py::arg("table"), py::arg("samples_axis"), py::arg("codes"), py::arg("data_sets"),
       py::arg("incidence"),
@@ -157,10 +181,8 @@ PYBIND11_MODULE(_core, m) {
       [](const py::list& arrays, std::size_t length, bool linesAreSamples,
          const py::array_t<std::int64_t>& codes, std::size_t dataSets, bool incidence,
          bool samplesAreRows) {
-        const DenseLines lines = columnLines(arrays, length, linesAreSamples);
-        return HeldTally{
-            tallyDense(lines, groupingOf(codes, dataSets), countingOf(incidence), samplesAreRows),
-            countingOf(incidence)};
+        HeldLines lines = columnLines(arrays, length, linesAreSamples, samplesAreRows);
+        return tallyLines(lines, codesOf(codes), dataSets, kindOf(incidence));
       },
       py::arg("lines"), py::arg("length"), py::arg("lines_are_samples"), py::arg("codes"),
       py::arg("data_sets"), py::arg("incidence"), py::arg("samples_are_rows"),
@@ -170,11 +192,9 @@ PYBIND11_MODULE(_core, m) {
       [](py::array indptr, py::array indices, py::array data, std::size_t lines, std::size_t length,
          bool linesAreSamples, const py::array_t<std::int64_t>& codes, std::size_t dataSets,
          bool incidence, bool samplesAreRows) {
-        const SparseLines table{
-            std::move(indptr), std::move(indices), std::move(data), lines, length, linesAreSamples};
-        return HeldTally{
-            tallySparse(table, groupingOf(codes, dataSets), countingOf(incidence), samplesAreRows),
-            countingOf(incidence)};
+        HeldLines held = sparseLines(std::move(indptr), std::move(indices), std::move(data), lines,
+                                     length, linesAreSamples, samplesAreRows);
+        return tallyLines(held, codesOf(codes), dataSets, kindOf(incidence));
       },
       py::arg("indptr"), py::arg("indices"), py::arg("data"), py::arg("lines"), py::arg("length"),
       py::arg("lines_are_samples"), py::arg("codes"), py::arg("data_sets"), py::arg("incidence"),
@@ -183,15 +203,52 @@ PYBIND11_MODULE(_core, m) {
       "species'.");
   m.def(
       "estimate_tally",
-      [](const HeldTally& held, const std::vector<std::string>& titles, double alpha, double level,
-         bool orders, bool finite) {
-        return tallyEstimates(held.tally, held.counting, titles, settingsOf(alpha, level), orders,
-                              finite ? CoefficientForm::kFinite : CoefficientForm::kLimit);
+      [](const TableTallies& tallies, const std::vector<std::string>& titles, double alpha,
+         double level, bool orders, bool finite, const py::object& species,
+         const std::optional<std::vector<std::size_t>>& speciesAt,
+         const std::optional<std::string>& lastName, const std::string& last,
+         const std::string& other, bool grouped) {
+        // The labels' own UTF-8 where they are str, with no copy: a table may
+        // name many species; others as str() gives them.
+        std::vector<std::string_view> names;
+        std::vector<py::str> shown;
+        if (!species.is_none()) {
+          const py::sequence labels = py::reinterpret_borrow<py::sequence>(species);
+          names.reserve(labels.size());
+          shown.reserve(labels.size());
+          for (const py::handle label : labels) {
+            py::str text = py::isinstance<py::str>(label) ? py::reinterpret_borrow<py::str>(label)
+                                                          : py::str(label);
+            Py_ssize_t size = 0;
+            const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+            // A label of no UTF-8 (a lone surrogate) is named by its place.
+            if (bytes == nullptr) PyErr_Clear();
+            names.emplace_back(bytes == nullptr ? "" : bytes,
+                               bytes == nullptr ? 0 : static_cast<std::size_t>(size));
+            shown.push_back(std::move(text));
+          }
+        }
+        TableNaming naming{
+            names,
+            speciesAt ? std::span<const std::size_t>(*speciesAt) : std::span<const std::size_t>(),
+            0,
+            lastName ? std::optional<std::string_view>(*lastName) : std::nullopt,
+            last,
+            "the table",
+            other,
+            grouped};
+        return tallyEstimates(tallies, titles, settingsOf(alpha, level), orders,
+                              finite ? CoefficientForm::kFinite : CoefficientForm::kLimit, naming);
       },
       py::arg("tally"), py::arg("titles"), py::arg("alpha"), py::arg("level"), py::arg("orders"),
-      py::arg("finite"),
-      "The data sets of a tally: [(name, kind, values, mask or None), ...] of the summary "
-      "columns, or of the order columns.");
+      py::arg("finite"), py::arg("species") = py::none(), py::arg("species_at") = py::none(),
+      py::arg("last_name") = py::none(), py::arg("last") = "", py::arg("other") = "",
+      py::arg("grouped") = false,
+      "The data sets of a tally: ([(name, kind, values, mask or None), ...] of the summary "
+      "columns, or of the order columns, and the call's warning or None), the warning first "
+      "with the advice for the table: its species' names (or None) and their places among "
+      "its rows or columns (or None, for 0, 1, ...), its last sample's name (or None) and "
+      "place in words, and the argument that reads it the other way (or \"\").");
   // numpy.empty fills each object field of a record array with None, one at
   // a time, which costs as much as the estimation; a new array of numpy's C
   // interface starts them NULL, which numpy takes as None, and the estimates
@@ -207,12 +264,14 @@ PYBIND11_MODULE(_core, m) {
       "fill_many",
       [](const py::array& records, py::array_t<double> S, py::array_t<double> F, double alpha,
          double level, std::optional<std::uint64_t> samples) {
-        fillManyEstimates(records, std::move(S), std::move(F), settingsOf(alpha, level, samples));
+        const std::string warning = fillManyEstimates(records, std::move(S), std::move(F),
+                                                      settingsOf(alpha, level, samples));
+        return warning.empty() ? py::object(py::none()) : textObject(warning);
       },
       py::arg("records"), py::arg("S"), py::arg("F"), py::arg("alpha"), py::arg("level"),
       py::arg("samples"),
       "Many data sets, S[i] and row i of F, into records[i], without the GIL; with samples K in "
-      "the finite form of K samples.");
+      "the finite form of K samples. Returns the call's warning or None.");
   m.def(
       "shortest_text",
       [](double value) {

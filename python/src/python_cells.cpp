@@ -32,8 +32,6 @@ py::list columnList(std::span<const Column> columns) {
   return list;
 }
 
-namespace {
-
 py::object textObject(std::string_view text) {
   PyObject* object =
       PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
@@ -41,12 +39,13 @@ py::object textObject(std::string_view text) {
   return py::reinterpret_steal<py::object>(object);
 }
 
-}  // namespace
-
 py::object cellObject(const Cell& cell) {
   if (const auto* integer = std::get_if<std::int64_t>(&cell)) return py::int_(*integer);
   if (const auto* number = std::get_if<double>(&cell)) return py::float_(*number);
   if (const auto* text = std::get_if<std::string_view>(&cell)) return textObject(*text);
+  if (const auto* texts = std::get_if<result_fields::TextList>(&cell)) {
+    return textObject(texts->joined());
+  }
   return py::none();
 }
 

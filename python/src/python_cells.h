@@ -23,8 +23,11 @@ std::string_view kindName(CellKind kind);
 // The columns as a list of (name, kind) pairs, in order.
 pybind11::list columnList(std::span<const Column> columns);
 
-// None for an empty cell, else an int, a float or a str (UTF-8, any bytes
-// that are not replaced by U+FFFD).
+// A text as a str: UTF-8, any bytes that are not replaced by U+FFFD.
+pybind11::object textObject(std::string_view text);
+
+// None for an empty cell, else an int, a float or a str (textObject; texts
+// to be joined, joined by "; ").
 pybind11::object cellObject(const Cell& cell);
 
 // The cells of one row as a tuple, in the columns' order.

@@ -23,13 +23,6 @@ void store(std::byte* at, T value) {
   std::memcpy(at, &value, sizeof value);
 }
 
-py::object textObject(const std::string& text) {
-  PyObject* object =
-      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
-  if (object == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(object);
-}
-
 }  // namespace
 
 ColumnWriter ColumnWriter::newArrays(std::span<const Column> columns, std::size_t rows,
@@ -140,7 +133,12 @@ void ColumnWriter::write(std::size_t row, std::span<const Cell> cells, unsigned 
         break;
       }
       case CellKind::kText: {
-        // An empty text cell is the empty text, as Python's columns hold it.
+        // An empty text cell is the empty text, as Python's columns hold it;
+        // texts to be joined are joined by "; ".
+        if (const auto* texts = std::get_if<result_fields::TextList>(&cell)) {
+          target.ids[row] = textId(target.texts[writer], texts->joined());
+          break;
+        }
         const auto* text = std::get_if<std::string_view>(&cell);
         target.ids[row] =
             textId(target.texts[writer], text != nullptr ? *text : std::string_view());

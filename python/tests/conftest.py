@@ -101,7 +101,8 @@ def same_cell(kind: str, text: str, value: Any) -> bool:
 
 def assert_same_row(columns: Sequence[Any], expected: Dict[str, str], actual: Dict[str, Any],
                     skip: Sequence[str] = ()) -> None:
-    """Every column of the program's row `expected` in `actual`, bit for bit."""
+    """Every column of the program's row `expected` in `actual`, bit for bit,
+    but for those in `skip`."""
     for column in columns:
         if column.name in skip:
             continue

@@ -21,9 +21,10 @@ def test_result_fields_follow_the_summary_columns():
     columns = [c.name for c in jkspecies.SUMMARY_COLUMNS if c.name not in ("data_set", "title")]
     assert names == columns + ["orders"]
     # The fields the package documents, in the program's order.
-    assert names[:17] == ["S", "t", "n", "samples", "coefficients", "f1", "f2", "selected_order",
-                          "theta", "estimate", "se", "lower", "upper", "level", "alpha", "status",
-                          "message"]
+    assert names[:26] == ["S", "t", "n", "samples", "coefficients", "f1", "f2", "selected_order",
+                          "theta", "estimate", "se", "lower", "upper", "chao", "chao_se",
+                          "chao_lower", "chao_upper", "ace", "ace_se", "ace_lower", "ace_upper",
+                          "level", "alpha", "status", "message", "warnings"]
     assert [f.name for f in dataclasses.fields(jkspecies.OrderRow)] == [
         "order", "estimate", "se", "statistic", "p"]
     assert jkspecies.MANY_DTYPE.names == tuple(columns)
@@ -43,6 +44,8 @@ def test_type_hints_follow_the_kinds():
     assert hints["S"] == typing.Optional[float]
     assert hints["selected_order"] == typing.Optional[int]
     assert hints["status"] is str
+    assert hints["warnings"] is str
+    assert hints["chao"] == typing.Optional[float]
     assert hints["orders"] == typing.Tuple[jkspecies.OrderRow, ...]
     assert typing.get_type_hints(jkspecies.jackknife)["return"] is jkspecies.Result
 

@@ -1,5 +1,6 @@
 """Input that is no data raises ValueError naming where; a data set whose
-computation fails is a result with its status and message, and one warning."""
+computation fails is a result with its status and message, and the call's
+one warning."""
 
 from __future__ import annotations
 
@@ -129,7 +130,9 @@ def test_failed_data_sets_keep_their_rows_in_jackknife_many():
     with pytest.warns(jkspecies.EstimationWarning) as caught:
         records = jkspecies.jackknife_many(S, F)
     assert records["status"].tolist() == ["ok", "KO-01", "LI-03", "ok"]
-    assert [str(w.message).split(":")[0] for w in caught] == ["row 1 of F", "row 2 of F"]
+    assert [str(w.message) for w in caught] == [
+        "2 of 4 data sets have warnings or failed; the first is row 1 of F: KO-01 "
+        + records["message"][1]]
     assert np.isnan(records["estimate"][1]) and records["selected_order"][1] == -1
     assert records["message"][0] == "" and records["message"][1]
 
@@ -138,15 +141,15 @@ def test_failed_data_sets_keep_their_rows_in_a_table():
     # Plot B: one species in one of its two traps, so S = 1: KO-01 in the
     # limit form (its two orders are tested; the finite form of 2 samples has
     # one order, and nothing to test).
-    table = pd.DataFrame({"plot": ["A", "A", "A", "B", "B"], "x": [1, 0, 1, 1, 0],
-                          "y": [0, 1, 1, 0, 0], "z": [1, 0, 0, 0, 0]},
+    table = pd.DataFrame({"plot": ["A", "A", "A", "B", "B"], "Abax": [1, 0, 1, 1, 0],
+                          "Nebria": [0, 1, 1, 0, 0], "Amara": [1, 0, 0, 0, 0]},
                          index=["a1", "a2", "a3", "b1", "b2"])
     for orders in (False, True):
         with pytest.warns(jkspecies.EstimationWarning) as caught:
             frame = jkspecies.incidence(table, "plot", orders=orders, coefficients="limit")
         assert [str(w.message) for w in caught] == [
-            'data set 2 "B": KO-01 division by zero in the variance of the step between orders '
-            "1 and 2"
+            '1 of 2 data sets has warnings or failed, data set 2 "B": KO-01 division by zero in '
+            "the variance of the step between orders 1 and 2"
         ]
         failed = frame[frame["title"] == "B"]
         assert len(failed) == 1 and failed["status"].iloc[0] == "KO-01"
@@ -177,11 +180,11 @@ def test_the_extension_checks_what_it_is_given():
     codes = np.zeros(2, dtype=np.int64)
     with pytest.raises(ValueError, match="out of range"):
         _core.tally_array(np.ones((2, 2)), 0, np.array([0, 1]), 1, True)
-    with pytest.raises(ValueError, match="one data set code per sample"):
+    with pytest.raises(ValueError, match="not one data set code per sample"):
         _core.tally_array(np.ones((2, 2)), 0, np.zeros(3, dtype=np.int64), 1, True)
     with pytest.raises(TypeError, match="a table holds numbers"):
         _core.tally_array(np.ones((2, 2), dtype=complex), 0, codes, 1, True)
-    with pytest.raises(ValueError, match="canonical"):
+    with pytest.raises(ValueError, match="not in increasing order"):
         # Positions out of order.
         _core.tally_sparse(np.array([0, 2]), np.array([1, 0]), np.array([1.0, 1.0]), 1, 2, True,
                            np.zeros(1, dtype=np.int64), 1, True, True)

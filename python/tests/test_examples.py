@@ -58,3 +58,21 @@ def test_beetles_transposed_with_the_group_row(program, examples, tmp_path):
     for want, got in zip(expected, frame_rows(frame)):
         assert_same_row(jkspecies.SUMMARY_COLUMNS, want, got)
 
+
+
+def test_the_pond_asvs_biom_file_gives_the_programs_csv(program, examples):
+    """A BIOM 2.1 file read with biom-format, a data set per sample."""
+    biom = pytest.importorskip("biom")
+    pytest.importorskip("h5py")
+    table = biom.load_table(str(examples / "pond_asvs.biom"))
+    for orders in (False, True):
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            frame = jkspecies.abundance(table, orders=orders)
+        flags = ["--input=abundance", "--format=csv"] + (["--orders"] if orders else [])
+        header, expected = program.table(flags, path=examples / "pond_asvs.biom")
+        assert list(frame.columns) == header
+        assert len(frame) == len(expected) > 0
+        columns = jkspecies.ORDER_COLUMNS if orders else jkspecies.SUMMARY_COLUMNS
+        for want, got in zip(expected, frame_rows(frame)):
+            assert_same_row(columns, want, got)

@@ -128,10 +128,13 @@ def test_dtypes_follow_the_kinds_of_the_columns():
 
 
 def test_an_empty_table_is_one_data_set_without_classes():
-    frame = jkspecies.incidence(np.zeros((0, 4)))
-    assert frame[["S", "t", "n", "estimate"]].iloc[0].tolist() == [0.0, 0.0, 0, 0.0]
+    with pytest.warns(jkspecies.EstimationWarning, match="t is below 1"):
+        frame = jkspecies.incidence(np.zeros((0, 4)))
+    assert frame[["S", "t", "n"]].iloc[0].tolist() == [0.0, 0.0, 0]
+    assert np.isnan(frame["estimate"].iloc[0])
     assert jkspecies.abundance(np.zeros((0, 4))).empty
-    assert jkspecies.incidence(np.zeros((0, 4)), orders=True).empty
+    with pytest.warns(jkspecies.EstimationWarning):
+        assert jkspecies.incidence(np.zeros((0, 4)), orders=True).empty
 
 
 @pytest.mark.parametrize(

@@ -64,7 +64,13 @@ def test_the_order_rows_carry_the_key_of_their_data_set():
     for key in sites.index:
         mine = orders.loc[[key]]
         assert (mine["title"] == str(key)).all()
-        assert len(mine) == (sites.loc[key, "n"] if sites.loc[key, "status"] == "ok" else 1)
+        # Every order, or those before the finite form's tests stopped; one
+        # row without an order where the computation failed.
+        if sites.loc[key, "status"] == "ok":
+            assert mine["order"].tolist() == list(range(1, len(mine) + 1))
+            assert 1 <= len(mine) <= sites.loc[key, "n"]
+        else:
+            assert len(mine) == 1 and pd.isna(mine["order"].iloc[0])
     # A slice of the results finds exactly its orders, in its own order.
     chosen = sites[sites["S"] > sites["S"].median()].iloc[::-1]
     assert len(chosen) >= 1

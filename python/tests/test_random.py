@@ -85,8 +85,12 @@ def test_random_data_sets_give_the_programs_csv(program, options, settings):
             assert len(result.orders) == len(rows)
             for order_want, order_got in zip(rows, result.orders):
                 assert_same_row(ORDER_ROW_COLUMNS, order_want, result_row(order_got))
-    # Among these random data sets are successes and both KO-01 and LI-03 failures.
-    assert {"ok", "KO-01", "LI-03"} <= statuses
+    # Among these random data sets are successes and KO-01 failures, and in
+    # the limit form LI-03 (the finite form's tests stop before a negative
+    # variance instead).
+    assert {"ok", "KO-01"} <= statuses
+    if "samples" not in settings:
+        assert "LI-03" in statuses
     if settings.get("samples") == 7:
         assert "DS-04" in statuses
 

@@ -6,7 +6,12 @@ this fails if the core's rules are lost."""
 
 from __future__ import annotations
 
+import pytest
+
 import jkspecies
+
+# Fractional frequencies, which are warned of, on purpose.
+pytestmark = pytest.mark.filterwarnings("ignore::jkspecies.EstimationWarning")
 
 
 def test_the_variance_of_order_two_is_rounded_as_written():

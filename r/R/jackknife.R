@@ -22,13 +22,10 @@ jackknife_incidence <- function(x, group = NULL, samples = c("rows", "columns"),
   settings$finite <- coefficients == "finite"
   community <- community_table(x, group, samples, samples_given)
   input <- count_table(community$x, community$group, by_rows = community$samples == "rows")
-  sets <- if (is.null(input$group)) {
-    # Without groups the whole table is one data set, named for what was given.
-    n <- input$samples
-    list(rows = seq_len(n) - 1L, starts = c(0L, n), titles = title)
-  } else {
+  input$naming <- table_naming(input, community$fixed)
+  # Without groups the whole table is one data set, named for what was given.
+  sets <- if (is.null(input$group)) list(codes = integer(input$samples), titles = title) else
     grouped(input$group)
-  }
   table_results(input, sets, abundance = FALSE, settings)
 }
 
@@ -38,20 +35,11 @@ jackknife_abundance <- function(x, group = NULL, samples = c("rows", "columns"),
   samples <- match.arg(samples)
   settings <- test_settings(alpha, level)
   community <- community_table(x, group, samples, samples_given)
-  by_rows <- community$samples == "rows"
-  if (is.null(community$group) && by_rows && !is_sparse(community$x)) {
-    # A data set per site, titled with its row name; the counts are read as
-    # they are, integers or doubles.
-    input <- count_table(community$x, NULL, by_rows = TRUE, doubles = FALSE)
-    out <- .Call(jk_sites, input$counts, as.character(input$sample_names), settings$alpha,
-                 settings$level)
-    return(checked_results(input, out))
-  }
-  input <- count_table(community$x, community$group, by_rows = by_rows)
+  input <- count_table(community$x, community$group, by_rows = community$samples == "rows")
+  input$naming <- table_naming(input, community$fixed)
+  # Without groups, a data set per site, titled with its name.
   sets <- if (is.null(input$group)) {
-    # A data set per site, each its own group.
-    n <- input$samples
-    list(rows = seq_len(n) - 1L, starts = 0:n, titles = as.character(input$sample_names))
+    list(codes = seq_len(input$samples) - 1L, titles = as.character(input$sample_names))
   } else {
     grouped(input$group)
   }
@@ -87,9 +75,10 @@ community_table <- function(x, group, samples, samples_given) {
       names_in_order <- if (by_taxa) colnames(counts) else rownames(counts)
       group <- data[[group]][match(names_in_order, rownames(data))]
     }
-    return(list(x = counts, group = group, samples = if (by_taxa) "columns" else "rows"))
+    return(list(x = counts, group = group, samples = if (by_taxa) "columns" else "rows",
+                fixed = TRUE))
   }
-  list(x = x, group = group, samples = samples)
+  list(x = x, group = group, samples = samples, fixed = FALSE)
 }
 
 is_sparse <- function(x) methods::is(x, "sparseMatrix")
@@ -153,10 +142,9 @@ integer64_doubles <- function(x) .Call(jk_integer64_doubles, x)
 integer64_text <- function(x) .Call(jk_integer64_text, x)
 
 # The counts of x in x's own orientation, without the group column (or row),
-# and what the messages need to name x's cells: a double matrix (with
-# `doubles` FALSE, a matrix of doubles, integers or logical values as they
-# come), or for a sparse matrix its slots.
-count_table <- function(x, group, by_rows, doubles = TRUE) {
+# and what the messages need to name x's cells: a matrix of doubles, integers
+# or logical values as they come, or for a sparse matrix its slots.
+count_table <- function(x, group, by_rows) {
   sparse <- is_sparse(x)
   if (!is.matrix(x) && !is.data.frame(x) && !sparse) {
     stop("x must be a matrix, a data frame or a sparse matrix (Matrix) of counts", call. = FALSE)
@@ -189,10 +177,33 @@ count_table <- function(x, group, by_rows, doubles = TRUE) {
     }
     group <- group_values(group, samples, by_rows, sample_names)
   }
-  counts <- if (sparse) sparse_slots(x) else count_matrix(x, species, by_rows, col_names, doubles)
+  counts <- if (sparse) sparse_slots(x) else count_matrix(x, species, by_rows, col_names)
   list(counts = counts, sparse = sparse, transposed = !by_rows, group = group, samples = samples,
        sample_names = sample_names, species = species, row_names = row_names,
        col_names = col_names)
+}
+
+# How the table's advice names x's parts: its species' names (NULL where x
+# has none) and their rows or columns of x (from 0, where a group column was
+# taken out), the last sample's name and place, and the argument that reads x
+# the other way ("" where x says itself where its samples are, as a phyloseq
+# object does).
+table_naming <- function(input, fixed) {
+  by_rows <- !input$transposed
+  species_names <- if (by_rows) input$col_names else input$row_names
+  sample_names <- if (by_rows) input$row_names else input$col_names
+  # Where no group column was taken out before a species, species j is x's
+  # j-th: no places.
+  count <- length(input$species)
+  whole <- count == 0L || input$species[count] == count
+  list(species = if (!is.null(species_names)) as.character(species_names[input$species]),
+       at = if (!whole) input$species - 1L,
+       last_name = if (!is.null(sample_names) && input$samples > 0L) {
+         as.character(sample_names[input$samples])
+       },
+       last = sprintf("%s %d of x", if (by_rows) "row" else "column", input$samples),
+       other = if (fixed) "" else if (by_rows) 'samples = "columns"' else 'samples = "rows"',
+       grouped = !is.null(input$group))
 }
 
 # A sparse matrix as the slots of a dgCMatrix: its columns' pointers, its
@@ -232,10 +243,10 @@ group_values <- function(group, samples, by_rows, sample_names) {
   keys
 }
 
-# The counts of x as a matrix: of doubles, or with `doubles` FALSE of
-# doubles, integers or logical values as they come. integer64 columns are
-# read as the whole numbers they hold.
-count_matrix <- function(x, species, by_rows, col_names, doubles) {
+# The counts of x as a matrix of doubles, integers or logical values as they
+# come (a data frame's columns of mixed types as doubles). integer64 columns
+# are read as the whole numbers they hold.
+count_matrix <- function(x, species, by_rows, col_names) {
   if (is.data.frame(x)) {
     columns <- if (by_rows) species else seq_along(x)
     wide <- vapply(x[columns], function(v) inherits(v, "integer64"), logical(1L))
@@ -249,7 +260,7 @@ count_matrix <- function(x, species, by_rows, col_names, doubles) {
            call. = FALSE)
     }
     cells <- unlist(x[columns], use.names = FALSE)
-    if (doubles || is.null(cells)) cells <- as.double(cells)
+    if (is.null(cells)) cells <- double()
     m <- matrix(cells, nrow = nrow(x), ncol = length(columns))
     if (!by_rows && length(species) != nrow(x)) m <- m[species, , drop = FALSE]
     return(m)
@@ -260,32 +271,27 @@ count_matrix <- function(x, species, by_rows, col_names, doubles) {
   }
   if (by_rows && length(species) != ncol(x)) x <- x[, species, drop = FALSE]
   if (!by_rows && length(species) != nrow(x)) x <- x[species, , drop = FALSE]
-  if (doubles && !is.double(x)) storage.mode(x) <- "double"
   x
 }
 
 # The data sets of the group values, in order of first appearance (a
-# factor's in the order of its levels): the rows (from 0) of each, one after
-# the other, and where each begins.
+# factor's in the order of its levels): each sample's data set (from 0), and
+# their titles.
 grouped <- function(group) {
   titles <- if (is.factor(group)) levels(group) else unique(group)
-  code <- match(as.character(group), titles)
-  list(rows = order(code, method = "radix") - 1L,
-       starts = c(0L, cumsum(tabulate(code, length(titles)))), titles = titles, code = code)
+  list(codes = match(as.character(group), titles) - 1L, titles = titles)
 }
 
 table_results <- function(input, sets, abundance, settings) {
   finite <- !abundance && isTRUE(settings$finite)
+  titles <- as.character(sets$titles)
   out <- if (input$sparse) {
-    codes <- integer(input$samples)
-    codes[sets$rows + 1L] <- rep.int(seq_along(sets$titles) - 1L, diff(sets$starts))
     .Call(jk_sparse, input$counts$p, input$counts$i, input$counts$x, input$counts$dim,
-          !input$transposed, abundance, codes, as.character(sets$titles), settings$alpha,
-          settings$level, finite)
+          !input$transposed, abundance, sets$codes, titles, settings$alpha, settings$level,
+          finite, input$naming)
   } else {
-    .Call(jk_table, input$counts, input$transposed, abundance, as.integer(sets$rows),
-          as.integer(sets$starts), as.character(sets$titles), settings$alpha,
-          settings$level, finite)
+    .Call(jk_table, input$counts, !input$transposed, abundance, sets$codes, titles,
+          settings$alpha, settings$level, finite, input$naming)
   }
   checked_results(input, out)
 }
@@ -318,17 +324,15 @@ value_text <- function(value) {
 }
 
 # The result of the compiled core as a jkspecies data frame, its row names
-# the titles (made unique where two data sets share one), with a warning for
-# each data set whose computation failed.
+# the titles (made unique where two data sets share one), with the call's one
+# warning where data sets have warnings or failed (each data set's own texts
+# are in its warnings column).
 results <- function(out) {
   x <- data_frame(out$summary)
   if (nrow(x)) attr(x, "row.names") <- make.unique(x$title)
   attr(x, "orders") <- data_frame(out$orders)
   class(x) <- c("jkspecies", "data.frame")
-  for (i in out$failed) {
-    warning(sprintf('data set %d "%s" failed: %s %s', x$data_set[i], x$title[i], x$status[i],
-                    x$message[i]), call. = FALSE)
-  }
+  if (!is.null(out$warning)) warning(out$warning, call. = FALSE)
   x
 }
 

@@ -47,7 +47,10 @@ jackknife_abundance(x, group = NULL, samples = c("rows", "columns"),
   and the column (the first such cell row by row). A long call stops at an
   interrupt (Ctrl-C, Esc) within some milliseconds. Titles are
   trimmed as the program trims them but not cut to 80 bytes (see
-  \code{\link{jackknife_incidence}}).
+  \code{\link{jackknife_incidence}}). A table that looks wrong (a species
+  column named as metadata or of the same count above 1 in every row, a
+  last row named or summed as a total) gets advice at the start of the
+  call's one warning, as \code{\link{jackknife_incidence}} says.
 }
 \value{
   A data frame of class \code{c("jkspecies", "data.frame")}, one row per data

@@ -57,6 +57,18 @@ jackknife_incidence(x, group = NULL, samples = c("rows", "columns"),
   and the column (the first such cell row by row). A long call stops at an
   interrupt (Ctrl-C, Esc) within some milliseconds.
 
+  A table that looks wrong gets advice, as the program gives it, at the
+  start of the call's one warning: a species column named as metadata
+  (\code{year}, \code{site}, \code{depth} ...), a column of the same count
+  above 1 in every row, a column of counts where the other species columns
+  hold 0 and 1 alone (these: drop it from \code{x}), a last row named
+  Total, Totals or Sum or the sum of the rows above it (delete it), and more
+  samples than species where the species' names look like samples' names
+  (\code{s1}, \code{s2}, ...) or four times as many samples and more than
+  50 (give \code{samples = "columns"}; not for a phyloseq object, which says
+  where its samples are). The counts are looked at over the first rows, up
+  to 65,536 cells; the names over the whole table.
+
   Titles are trimmed of the blanks that end them, as the program trims them,
   but kept whole: the program cuts a title to 80 bytes, the package does not,
   so that each title stays the group value it stands for.

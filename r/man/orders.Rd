@@ -19,8 +19,13 @@ orders(x)
   \code{estimate} (\eqn{N_k}), \code{se} (its standard error),
   \code{statistic} (\eqn{T_k}, of the step to order \eqn{k + 1}; 0 for the
   last order), \code{p} (\eqn{P_k}, at most 1), \code{alpha} (the level
-  it is tested against), \code{status} and \code{message}. A data set whose computation failed has one row, its order
-  and values \code{NA}.
+  it is tested against), \code{status}, \code{message} and \code{warnings}
+  (the data set's warnings of its values and its estimate, as the
+  program's \option{--orders} writes them: those about Chao's estimate and
+  ACE/ICE, which the order rows do not show, are in the data set's row of
+  \code{x} alone). A data set whose
+  computation failed has one row, its order and values \code{NA}; a data set
+  with no estimate to give (one sample, no classes, no species) has none.
 }
 \seealso{\code{\link{jackknife}}.}
 \examples{

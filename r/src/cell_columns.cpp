@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "threads.h"
@@ -54,6 +56,7 @@ CellColumns::CellColumns(std::span<const Column> columns, std::size_t capacity)
       columnVectors_[i] = vector;
       if (type == INTSXP) data_[i] = INTEGER(vector);
       if (type == REALSXP) data_[i] = REAL(vector);
+      if (type == STRSXP) textColumns_.push_back(i);
     }
   }
   touchNumbers();
@@ -72,56 +75,89 @@ void CellColumns::touchNumbers() {
       pieces.push_back(bytes.subspan(at, std::min(kPiece, bytes.size() - at)));
     }
   }
-  forEachTask(pieces.size(), threadsFor(pieces.size(), 8), [&pieces](std::size_t piece) {
+  forEachTask(pieces.size(), threadsFor(pieces.size(), 8), [&pieces](std::size_t piece, unsigned) {
     std::fill(pieces[piece].begin(), pieces[piece].end(), std::byte{0});
   });
 }
 
-void CellColumns::append(std::span<const Cell> cells) {
+void CellColumns::beginRows(std::size_t count) {
+  if (rows_ + count > capacity_) throw std::logic_error("more rows than room for them");
+  batch_ = count;
+  pending_.assign(count * textColumns_.size(), PendingText{});
+  offered_.assign(count, nullptr);
+}
+
+void CellColumns::writeRow(std::size_t at, std::span<const Cell> cells, SEXP offered) {
   if (cells.size() != columns_.size()) throw std::logic_error("a row of the wrong width");
-  if (rows_ == capacity_) throw std::logic_error("more rows than room for them");
+  if (at >= batch_) throw std::logic_error("a row beyond the batch");
+  const std::size_t row = rows_ + at;
+  PendingText* texts = pending_.data() + at * textColumns_.size();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     switch (columns_[i].kind) {
       case CellKind::kInteger:
-        static_cast<int*>(data_[i])[rows_] = integerOf(cells[i]);
+        static_cast<int*>(data_[i])[row] = integerOf(cells[i]);
         break;
       case CellKind::kNumber: {
         const auto* number = std::get_if<double>(&cells[i]);
-        static_cast<double*>(data_[i])[rows_] = number != nullptr ? *number : NA_REAL;
+        static_cast<double*>(data_[i])[row] = number != nullptr ? *number : NA_REAL;
         break;
       }
       case CellKind::kText:
-        setText(i, cells[i]);
+        if (const auto* text = std::get_if<std::string_view>(&cells[i])) {
+          *texts = {*text, kText};
+        } else if (const auto* list = std::get_if<result_fields::TextList>(&cells[i])) {
+          *texts = {list->texts, kList};
+        }
+        ++texts;
         break;
     }
   }
-  ++rows_;
+  offered_[at] = offered;
 }
 
-void CellColumns::setText(std::size_t column, const Cell& cell) {
+void CellColumns::finishRows() {
+  for (std::size_t at = 0; at < batch_; ++at) {
+    const PendingText* texts = pending_.data() + at * textColumns_.size();
+    for (std::size_t k = 0; k < textColumns_.size(); ++k) {
+      setText(textColumns_[k], rows_ + at, texts[k], offered_[at]);
+    }
+  }
+  rows_ += batch_;
+  batch_ = 0;
+}
+
+void CellColumns::setText(std::size_t column, std::size_t row, const PendingText& cell,
+                          SEXP offered) {
   const SEXP vector = columnVectors_[column];
-  const auto* text = std::get_if<std::string_view>(&cell);
-  if (text == nullptr) {
-    SET_STRING_ELT(vector, static_cast<R_xlen_t>(rows_), NA_STRING);
+  if (cell.kind == kEmpty) {
+    SET_STRING_ELT(vector, static_cast<R_xlen_t>(row), NA_STRING);
     return;
+  }
+  std::string_view text = cell.text;
+  if (cell.kind == kList) {
+    // Texts to be joined (a warnings cell) are one text, joined by "; ", and
+    // the empty text where there are none, as the program writes the cell;
+    // one text ended by its line feed needs no copy.
+    if (text.find('\n') + 1 < text.size()) {
+      joined_ = result_fields::TextList{text}.joined();
+      text = joined_;
+    } else if (!text.empty() && text.back() == '\n') {
+      text.remove_suffix(1);
+    }
   }
   LastText& last = lastTexts_[column];
   // Short texts, mostly the same as the row before: compared inline.
-  if (last.string == nullptr || last.text.size() != text->size() ||
-      !std::equal(text->begin(), text->end(), last.text.begin())) {
-    last.text = *text;
-    last.string = isOffered(*text)
-                      ? offered_
-                      : Rf_mkCharLenCE(text->data(), static_cast<int>(text->size()), CE_UTF8);
+  if (last.string == nullptr || last.text.size() != text.size() ||
+      !std::equal(text.begin(), text.end(), last.text.begin())) {
+    last.text = text;
+    const bool isOffered =
+        offered != nullptr &&
+        std::string_view(CHAR(offered), static_cast<std::size_t>(LENGTH(offered))) == text;
+    last.string =
+        isOffered ? offered : Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8);
   }
   // A new vector of strings holds blank strings (an empty message) already.
-  if (last.string != R_BlankString)
-    SET_STRING_ELT(vector, static_cast<R_xlen_t>(rows_), last.string);
-}
-
-bool CellColumns::isOffered(std::string_view text) const {
-  if (offered_ == nullptr) return false;
-  return std::string_view(CHAR(offered_), static_cast<std::size_t>(LENGTH(offered_))) == text;
+  if (last.string != R_BlankString) SET_STRING_ELT(vector, static_cast<R_xlen_t>(row), last.string);
 }
 
 Rcpp::List CellColumns::toList() const {

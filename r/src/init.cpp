@@ -9,8 +9,7 @@ extern "C" {
 
 SEXP jk_frequencies(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP jk_table(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
-SEXP jk_sites(SEXP, SEXP, SEXP, SEXP);
-SEXP jk_sparse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP jk_sparse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP jk_integer64_doubles(SEXP);
 SEXP jk_integer64_text(SEXP);
 SEXP jk_valid_levels(SEXP, SEXP);
@@ -35,8 +34,7 @@ extern "C" {
 static const R_CallMethodDef kCallMethods[] = {
     {"jk_frequencies", entryPoint(&jk_frequencies), 6},
     {"jk_table", entryPoint(&jk_table), 9},
-    {"jk_sites", entryPoint(&jk_sites), 4},
-    {"jk_sparse", entryPoint(&jk_sparse), 11},
+    {"jk_sparse", entryPoint(&jk_sparse), 12},
     {"jk_integer64_doubles", entryPoint(&jk_integer64_doubles), 1},
     {"jk_integer64_text", entryPoint(&jk_integer64_text), 1},
     {"jk_valid_levels", entryPoint(&jk_valid_levels), 2},

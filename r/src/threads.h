@@ -13,26 +13,30 @@
 
 namespace jkspecies::r {
 
+// The most threads a call runs on, as the program has at most eight workers.
+inline constexpr unsigned kMostThreads = 8;
+
 // The threads for `units` units of work (cells read, data sets estimated):
 // one for small calls, at most eight (as the program has at most eight
 // workers), and never more than the CPUs the process may use.
 inline unsigned threadsFor(std::size_t units, std::size_t unitsPerThread) {
-  const std::size_t wanted = std::min<std::size_t>(units / unitsPerThread, 8);
+  const std::size_t wanted = std::min<std::size_t>(units / unitsPerThread, kMostThreads);
   return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, availableCpus()));
 }
 
-// Calls task(i) for i = 0 .. tasks - 1 on `threads` threads, this one among
-// them, and rethrows the first exception a task threw.
+// Calls task(i, thread) for i = 0 .. tasks - 1 on `threads` threads, this one
+// among them (thread 0), each thread taking every threads-th task, and
+// rethrows the first exception a task threw.
 template <class Task>
 void forEachTask(std::size_t tasks, unsigned threads, const Task& task) {
   if (threads <= 1 || tasks <= 1) {
-    for (std::size_t i = 0; i < tasks; ++i) task(i);
+    for (std::size_t i = 0; i < tasks; ++i) task(i, 0U);
     return;
   }
   std::vector<std::exception_ptr> failures(threads);
   const auto work = [&](unsigned thread) {
     try {
-      for (std::size_t i = thread; i < tasks; i += threads) task(i);
+      for (std::size_t i = thread; i < tasks; i += threads) task(i, thread);
     } catch (...) {
       failures[thread] = std::current_exception();
     }

@@ -151,7 +151,7 @@ class alignas(kCacheLine) OutputLane {
   std::thread writer_;
   // The end of the lane's lines: the object after it begins on a line of
   // its own.
-  alignas(kCacheLine) char end_ = 0;
+  [[maybe_unused]] alignas(kCacheLine) char end_ = 0;
 };
 
 }  // namespace jkspecies

@@ -106,7 +106,7 @@ RichnessEstimate aceEstimate(double S, std::span<const double> frequencies,
   if (const std::string_view fault = inputFault(S, frequencies, data, z); !fault.empty()) {
     return undefinedEstimate(fault);
   }
-  const RareFrequencies rare = rareFrequencies(S, frequencies, data.beyondAbundant);
+  const RareFrequencies rare = rareFrequencies(S, frequencies, data);
   const CoverageTerms terms = coverageTerms(S, rare, data);
   if (!terms.undefinedReason.empty()) return undefinedEstimate(terms.undefinedReason);
   // var = sum of d_i d_j cov(f_i, f_j) = sum of d_i^2 f_i - W^2 / ace, W =

@@ -25,7 +25,7 @@ RichnessEstimate chaoEstimate(double S, std::span<const double> frequencies,
   if (const std::string_view fault = inputFault(S, frequencies, data, z); !fault.empty()) {
     return undefinedEstimate(fault);
   }
-  const RareFrequencies rare = rareFrequencies(S, frequencies, data.beyondAbundant);
+  const RareFrequencies rare = rareFrequencies(S, frequencies, data);
   if (rare.known < 2) return undefinedEstimate(kClassesUnknownReason);
   const double f1 = rare.f[1];
   const double f2 = rare.f[2];

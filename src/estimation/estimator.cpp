@@ -117,10 +117,27 @@ Estimator::Estimator(const Settings& settings)
       finite_(finiteTablesFor(settings)),
       coefficients_(finite_ ? finite_.get() : &kLimitTables) {}
 
+namespace {
+
+// In the finite form a coefficient between 0 and 1 (a(2, 2) for every K
+// above 2) makes a variance negative where the data have few singletons
+// (none, say): the order whose variance, or the variance of the step to
+// it, is negative is the first not taken. None for any other failure.
+std::optional<int> firstOrderNotTaken(const Failures& failures) {
+  if (!failures.any()) return std::nullopt;
+  const Failure& failure = failures.first();
+  if (failure.kind != FailureKind::kNegativeRoot) return std::nullopt;
+  if (failure.site.quantity == Quantity::kStepVariance) return failure.site.order + 1;
+  if (failure.site.quantity == Quantity::kVariance) return failure.site.order;
+  return std::nullopt;
+}
+
+}  // namespace
+
 Estimate Estimator::operator()(double S, std::span<const double> given) const {
   // Species seen in every one of K samples (f_K), and in more than the
   // kMaxClasses orders, count in S only.
-  const std::span<const double> frequencies =
+  std::span<const double> frequencies =
       settings_.samples ? finiteSampleFrequencies(given, *settings_.samples) : given;
   Estimate result;
   Failures failures;
@@ -129,6 +146,23 @@ Estimate Estimator::operator()(double S, std::span<const double> given) const {
     EstimateAccess::fail(result, Step::kData, failures.first());
     return result;
   }
+  for (;;) {
+    if (estimateInto(result, S, frequencies, failures)) return result;
+    // The finite form's tests stop before the first order whose variance
+    // comes out negative: those of the orders before it are the estimate's.
+    const std::optional<int> notTaken = finite_ ? firstOrderNotTaken(failures) : std::nullopt;
+    if (!notTaken || *notTaken <= 1) return result;
+    frequencies = frequencies.first(static_cast<std::size_t>(*notTaken - 1));
+    const Failure failure = failures.first();
+    result = Estimate();
+    failures = Failures();
+    result.stoppedBefore = *notTaken;
+    result.stoppedAtStep = failure.site.quantity == Quantity::kStepVariance;
+  }
+}
+
+bool Estimator::estimateInto(Estimate& result, double S, std::span<const double> frequencies,
+                             Failures& failures) const {
   Observations data;
   data.S = S;
   data.n = static_cast<int>(frequencies.size());
@@ -141,13 +175,13 @@ Estimate Estimator::operator()(double S, std::span<const double> given) const {
   OrderTests tests = testOrders(data, coefficients, table, settings_.alpha, failures);
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kEstimates, failures.first());
-    return result;
+    return false;
   }
   EstimateAccess::setRowCount(result, computeVariances(data, coefficients, table, tests,
                                                        EstimateAccess::rows(result), failures));
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kOrders, failures.first());
-    return result;
+    return false;
   }
   result.selectedOrder = tests.m;
 
@@ -155,7 +189,7 @@ Estimate Estimator::operator()(double S, std::span<const double> given) const {
       interpolate(data, coefficients, table, tests, settings_.alpha, failures);
   if (failures.any()) [[unlikely]] {
     EstimateAccess::fail(result, Step::kInterpolation, failures.first());
-    return result;
+    return false;
   }
   result.theta = final.theta;
   result.estimate = final.nI;
@@ -165,11 +199,11 @@ Estimate Estimator::operator()(double S, std::span<const double> given) const {
     const Interval interval = confidenceInterval(S, final.nI, final.seI, z_, failures);
     if (failures.any()) [[unlikely]] {
       EstimateAccess::fail(result, Step::kInterval, failures.first());
-      return result;
+      return false;
     }
     result.interval = interval;
   }
-  return result;
+  return true;
 }
 
 Estimate estimate(double S, std::span<const double> frequencies, const Settings& settings) {

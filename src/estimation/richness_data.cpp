@@ -6,16 +6,51 @@
 namespace jkspecies {
 
 RareFrequencies rareFrequencies(double S, std::span<const double> frequencies,
-                                bool beyondAbundant) {
+                                const RichnessData& data) {
   RareFrequencies rare;
   const std::size_t given = std::min(frequencies.size(), std::size_t{kRareClasses});
   for (std::size_t i = 1; i <= given; ++i) rare.f[i] = frequencies[i - 1];
   double listed = 0.0;
   for (const double f : frequencies) listed += f;
   // S below the sum is no data set, but leaves no species beyond t either.
-  const bool beyondKnown = beyondAbundant || !(S > listed);
-  rare.known = beyondKnown ? kRareClasses : static_cast<int>(given);
+  if (!(S > listed)) {
+    rare.known = kRareClasses;
+    return rare;
+  }
+  // K samples' classes 1 .. K - 1, as the finite form takes them: the species
+  // beyond are those of every sample, class K, whatever beyondAbundant says
+  // (a table's species beyond t = 50 are abundant, but K - 1 classes below
+  // 10 leave a rare class K).
+  if (data.kind == RichnessData::Kind::kIncidence && data.samples &&
+      *data.samples == frequencies.size() + 1 && frequencies.size() < std::size_t{kRareClasses}) {
+    rare.f[frequencies.size() + 1] = S - listed;
+    rare.known = kRareClasses;
+    return rare;
+  }
+  if (data.beyondAbundant) {
+    rare.known = kRareClasses;
+    return rare;
+  }
+  rare.known = static_cast<int>(given);
   return rare;
+}
+
+RichnessData countsRichnessData(double S, std::span<const double> frequencies,
+                                std::optional<std::uint64_t> samples) {
+  RichnessData data;
+  if (samples) {
+    data.kind = RichnessData::Kind::kIncidence;
+    data.samples = samples;
+    return data;
+  }
+  double listed = 0.0;
+  double individuals = 0.0;
+  for (std::size_t i = 1; i <= frequencies.size(); ++i) {
+    listed += frequencies[i - 1];
+    individuals += static_cast<double>(i) * frequencies[i - 1];
+  }
+  if (!(S > listed)) data.individuals = individuals;
+  return data;
 }
 
 double unseenWeight(const RichnessData& data) {

@@ -22,10 +22,13 @@ struct RareFrequencies {
 };
 
 // The rare classes of S species and f_1 .. f_t. The classes above t have no
-// species where S <= f_1 + ... + f_t (summed from class 1 up) or
-// `beyondAbundant` says so; else they are not known. Requires t <=
-// kMaxClasses.
-RareFrequencies rareFrequencies(double S, std::span<const double> frequencies, bool beyondAbundant);
+// species where S <= f_1 + ... + f_t (summed from class 1 up); else, for
+// incidence data of K = t + 1 samples (the finite form's classes), the S -
+// (f_1 + ... + f_t) species beyond are those of class K, whatever
+// data.beyondAbundant says; else they have none where data.beyondAbundant
+// says so, and are not known otherwise. Requires t <= kMaxClasses.
+RareFrequencies rareFrequencies(double S, std::span<const double> frequencies,
+                                const RichnessData& data);
 
 // A: (n - 1) / n for abundance data of n individuals, (K - 1) / K for
 // incidence data of K samples, 1 where the one that counts is not known.

@@ -1,7 +1,10 @@
 // The rules that turn a table into a data set: S the species of every class
-// from 1 up, t the classes kept, f_i the species of class i.
+// from 1 up, t the classes kept, f_i the species of class i, and what the
+// estimators beside the jackknife know of it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "jkspecies/jkspecies.h"
 
@@ -53,29 +56,51 @@ std::optional<CellPosition> firstInvalidCount(const CountTable& table) {
   return std::nullopt;
 }
 
+DataSetTally tallyRows(const CountTable& table, std::span<const std::size_t> rows,
+                       RichnessData::Kind kind) {
+  // The table's columns are its species' lines, read as any other table's.
+  std::vector<DenseLine> columns(table.columns);
+  for (std::size_t column = 0; column < table.columns; ++column) {
+    columns[column] = {table.data + static_cast<std::ptrdiff_t>(column) * table.columnStride,
+                       table.rowStride * static_cast<std::ptrdiff_t>(sizeof(double)),
+                       CellType::kFloat64};
+  }
+  std::vector<std::int64_t> dataSetOf(table.rows, -1);
+  for (const std::size_t row : rows) dataSetOf[row] = 0;
+  const CountLines lines{table.columns, table.rows, false, true, columns, std::nullopt};
+  TableTally tally(lines, dataSetOf, 1, kind, 1);
+  for (std::size_t step = 0; step < tally.steps(); ++step) tally.run(step, 0);
+  return tally.takeDataSets().front();
+}
+
+TableDataSet tableDataSet(const DataSetTally& tally, RichnessData::Kind kind,
+                          CoefficientForm incidenceForm) {
+  TableDataSet out;
+  out.richness.kind = kind;
+  // The species beyond the classes that t keeps are in more than kMaxClasses
+  // samples, or of more than kMaxClasses individuals: none is rare.
+  out.richness.beyondAbundant = true;
+  if (kind == RichnessData::Kind::kAbundance) {
+    out.frequencies = abundanceFrequencies(tally.histogram);
+    out.richness.individuals = tally.individuals.value();
+    return out;
+  }
+  out.frequencies = incidenceFrequencies(tally.histogram, tally.samples, incidenceForm);
+  out.samples = tally.samples;
+  out.form = incidenceForm;
+  out.richness.samples = tally.samples;
+  out.richness.rareSamples = tally.rareSamples;
+  return out;
+}
+
 Frequencies incidenceFrequencies(const CountTable& table, std::span<const std::size_t> rows,
                                  CoefficientForm form) {
-  ClassHistogram bySamples{};
-  for (std::size_t column = 0; column < table.columns; ++column) {
-    std::uint64_t present = 0;
-    for (const std::size_t row : rows) present += table.at(row, column) > 0.0 ? 1U : 0U;
-    ++bySamples[classOf(present)];
-  }
-  return incidenceFrequencies(bySamples, rows.size(), form);
+  return incidenceFrequencies(tallyRows(table, rows, RichnessData::Kind::kIncidence).histogram,
+                              rows.size(), form);
 }
 
 Frequencies abundanceFrequencies(const CountTable& table, std::span<const std::size_t> rows) {
-  ClassHistogram byIndividuals{};
-  for (std::size_t column = 0; column < table.columns; ++column) {
-    // Past kMaxClasses the class is the same whatever the sum, which so never
-    // grows beyond what a double holds exactly.
-    double individuals = 0.0;
-    for (const std::size_t row : rows) {
-      individuals = std::min(individuals + table.at(row, column), double{kBeyondClasses});
-    }
-    ++byIndividuals[classOf(static_cast<std::uint64_t>(individuals))];
-  }
-  return abundanceFrequencies(byIndividuals);
+  return abundanceFrequencies(tallyRows(table, rows, RichnessData::Kind::kAbundance).histogram);
 }
 
 }  // namespace jkspecies

@@ -386,7 +386,7 @@ class BiomHdf5Source::Reader {
         if (amount < 0)
           badCount(h5, observationIds.get(), observation, counts[at], sampleIds,
                    static_cast<std::size_t>(sample));
-        if (amount > 0) tallies.add(static_cast<std::uint32_t>(sample), amount);
+        if (amount > 0) tallies.add(static_cast<std::uint32_t>(sample), amountOfValue(counts[at]));
       }
     }
     if (nonzeros > 0) tallies.endSpecies();

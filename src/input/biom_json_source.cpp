@@ -125,10 +125,11 @@ struct BadValue {
   std::int64_t line = 0;
 };
 
-// A nonzero value of an entry at its position, at most kLargestIndex.
+// A nonzero value of an entry at its position, at most kMostIndividuals (an
+// index beyond kLargestIndex names no row or sample).
 struct EntryValue {
   std::uint32_t position;
-  std::uint32_t value;
+  std::uint64_t value;
 };
 
 // The first count that is no whole number of at least 0: reported once the
@@ -494,9 +495,7 @@ class BiomJsonSource::Reader {
       case Scalar::Kind::kFloat:
         if (countOfValue(value.number) != -1) {
           valid = true;
-          whole = value.number >= static_cast<double>(kLargestIndex)
-                      ? kLargestIndex
-                      : static_cast<std::uint64_t>(value.number);
+          whole = amountOfValue(value.number);
         }
         break;
       default:
@@ -515,7 +514,7 @@ class BiomJsonSource::Reader {
     if (whole == 0) return;
     entryValues_.push_back(
         {static_cast<std::uint32_t>(std::min<std::size_t>(position, kLargestIndex)),
-         static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, kLargestIndex))});
+         std::min(whole, kMostIndividuals)});
   }
 
   // An entry has ended: taken now where the matrix type is known, else kept
@@ -556,14 +555,16 @@ class BiomJsonSource::Reader {
                 (bad->position == 0 ? "row" : "column") + ", which is no index" +
                 onInputLine(bad->line));
     }
-    std::uint32_t at[3] = {0, 0, 0};
+    std::uint64_t at[3] = {0, 0, 0};
     for (const EntryValue& value : values) at[value.position] = value.value;
-    note(highestRow_, at[0], entry, line);
-    note(highestColumn_, at[1], entry, line);
+    const auto row = static_cast<std::uint32_t>(std::min<std::uint64_t>(at[0], kLargestIndex));
+    const auto column = static_cast<std::uint32_t>(std::min<std::uint64_t>(at[1], kLargestIndex));
+    note(highestRow_, row, entry, line);
+    note(highestColumn_, column, entry, line);
     if (bad) {
-      noteBadCount(at[0], at[1], *bad);
+      noteBadCount(row, column, *bad);
     } else if (at[2] != 0) {
-      counts_.add(at[0], at[1], static_cast<int>(std::min<std::uint32_t>(at[2], kMoreThanClasses)));
+      counts_.add(row, column, at[2]);
     }
   }
 
@@ -576,8 +577,7 @@ class BiomJsonSource::Reader {
     }
     if (bad) noteBadCount(entry, bad->position, *bad);
     for (const EntryValue& value : values) {
-      counts_.add(static_cast<std::uint32_t>(entry), value.position,
-                  static_cast<int>(std::min<std::uint32_t>(value.value, kMoreThanClasses)));
+      counts_.add(static_cast<std::uint32_t>(entry), value.position, value.value);
     }
   }
 

@@ -25,23 +25,31 @@ SpeciesTallies::SpeciesTallies(TableKind kind, std::vector<std::uint32_t> ownerO
       ownerOfSample_(std::move(ownerOfSample)),
       tallies_(owners, 0),
       histograms_(owners, std::array<std::uint32_t, kBeyondClasses>{}) {
-  if (!amounts_) lastSpecies_.assign(ownerOfSample_.size(), kNoSpecies);
+  if (amounts_) {
+    individuals_.assign(owners, 0);
+  } else {
+    lastSpecies_.assign(ownerOfSample_.size(), kNoSpecies);
+    rare_.emplace(ownerOfSample_.size());
+  }
 }
 
-void SpeciesTallies::add(std::uint32_t sample, int count) {
+void SpeciesTallies::add(std::uint32_t sample, std::uint64_t amount) {
   const std::uint32_t owner = ownerOfSample_[sample];
   std::uint8_t& tally = tallies_[owner];
   if (tally == 0) touched_.push_back(owner);
   if (amounts_) {
-    tally = static_cast<std::uint8_t>(std::min(tally + count, kMoreThanClasses));
+    tally = static_cast<std::uint8_t>(std::min(tally + countOfAmount(amount), kMoreThanClasses));
+    individuals_[owner] = addedIndividuals(individuals_[owner], amount);
     return;
   }
   if (lastSpecies_[sample] == species_) return;
   lastSpecies_[sample] = species_;
   tally = static_cast<std::uint8_t>(std::min(tally + 1, kMoreThanClasses));
+  rare_->present(owner, sample, tally);
 }
 
 void SpeciesTallies::endSpecies() {
+  if (rare_) rare_->endSpecies([this](std::uint32_t owner) { return unsigned{tallies_[owner]}; });
   for (const std::uint32_t owner : touched_) {
     ++histograms_[owner][tallies_[owner] - 1];
     tallies_[owner] = 0;
@@ -56,16 +64,35 @@ ClassHistogram SpeciesTallies::histogram(std::size_t owner) const {
   return histogram;
 }
 
-void CountEntries::add(std::uint32_t species, std::uint32_t sample, int count) {
-  const Entry entry{species, sample, static_cast<std::uint8_t>(count)};
+void SpeciesTallies::addIndividuals(std::uint32_t sample, std::uint64_t amount) {
+  if (!amounts_) return;
+  std::uint64_t& individuals = individuals_[ownerOfSample_[sample]];
+  individuals = addedIndividuals(individuals, amount);
+}
+
+std::uint64_t SpeciesTallies::richnessCount(std::size_t owner) {
+  if (amounts_) return individuals_[owner];
+  if (rareSamples_.empty()) rareSamples_ = rare_->byOwner(ownerOfSample_, histograms_.size());
+  return rareSamples_[owner];
+}
+
+void CountEntries::addTo(Entry& entry, std::uint64_t amount) {
+  const std::uint64_t sum = std::uint64_t{entry.amount} + std::min(amount, kMostIndividuals);
+  entry.amount = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, kMostHeld));
+  if (sum > kMostHeld) excess_.push_back({entry.sample, sum - kMostHeld});
+}
+
+void CountEntries::add(std::uint32_t species, std::uint32_t sample, std::uint64_t amount) {
+  Entry entry{species, sample, 0};
   if (!entries_.empty()) {
     Entry& last = entries_.back();
     if (last.species == species && last.sample == sample) {
-      last.count = static_cast<std::uint8_t>(std::min(last.count + count, kMoreThanClasses));
+      addTo(last, amount);
       return;
     }
     if (!before(last, entry)) inOrder_ = false;
   }
+  addTo(entry, amount);
   // Entries in order hold each pair once already; the others are merged
   // whenever they have doubled, which keeps them below twice the distinct
   // pairs (and the growth of the array) at a cost of O(log n) a pair.
@@ -87,8 +114,7 @@ void CountEntries::compact() {
   for (std::size_t at = 0; at < entries_.size(); ++at) {
     if (kept > 0 && first[kept - 1].species == first[at].species &&
         first[kept - 1].sample == first[at].sample) {
-      first[kept - 1].count = static_cast<std::uint8_t>(
-          std::min(first[kept - 1].count + first[at].count, kMoreThanClasses));
+      addTo(first[kept - 1], first[at].amount);
     } else {
       first[kept++] = first[at];
     }
@@ -108,10 +134,12 @@ void CountEntries::tallyInto(SpeciesTallies& tallies) {
     if (any && entry.species != species) tallies.endSpecies();
     any = true;
     species = entry.species;
-    tallies.add(entry.sample, entry.count);
+    tallies.add(entry.sample, entry.amount);
   }
   if (any) tallies.endSpecies();
+  for (const Excess& excess : excess_) tallies.addIndividuals(excess.sample, excess.amount);
   entries_ = GrowingArray<Entry>();
+  excess_ = {};
   compacted_ = 0;
 }
 
@@ -165,26 +193,34 @@ bool CommunityDataSets::next(DataSet& dataSet) {
   if (taken_ == titles_.size()) return false;
   const std::size_t owner = taken_++;
   fillCommunityDataSet(dataSet, titles_[owner], tallies_.histogram(owner), kind_, samples_[owner],
-                       incidenceForm_);
+                       incidenceForm_, tallies_.richnessCount(owner));
   return true;
 }
 
 void fillCommunityDataSet(DataSet& dataSet, std::string_view title, const ClassHistogram& histogram,
-                          TableKind kind, std::uint64_t samples, CoefficientForm form) {
+                          TableKind kind, std::uint64_t samples, CoefficientForm form,
+                          std::uint64_t richnessCount) {
   setTitle(dataSet, title);
   if (kind == TableKind::kAbundance) {
     setFrequencies(dataSet, abundanceFrequencies(histogram));
+    dataSet.richness = abundanceRichness(richnessCount);
     return;
   }
   setFrequencies(dataSet, incidenceFrequencies(histogram, samples, form));
   dataSet.samples = samples;
   dataSet.form = form;
+  dataSet.richness = incidenceRichness(samples, richnessCount);
 }
 
 int countOfValue(double value) {
   // NaN fails the first test, infinity the second.
   if (!(value >= 0.0) || std::isinf(value) || value != std::floor(value)) return kNotACount;
   return value >= kMoreThanClasses ? kMoreThanClasses : static_cast<int>(value);
+}
+
+std::uint64_t amountOfValue(double value) {
+  constexpr auto kMost = static_cast<double>(kMostIndividuals);
+  return value >= kMost ? kMostIndividuals : static_cast<std::uint64_t>(value);
 }
 
 }  // namespace jkspecies

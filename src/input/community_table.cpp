@@ -1,7 +1,9 @@
 #include "input/community_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,8 +105,37 @@ class CommunityTableSource::Replay : public ByteSource {
   }
   bool mayWait() const override { return position_ >= start_.size() && source_.mayWait(); }
   bool isRegularFile() const override { return source_.isRegularFile(); }
+  // The bytes read ahead, as read() would give them: the rest of the start
+  // first, then the source's. Without these the threads of a table's chunks
+  // could not read their stretches of a regular file.
+  std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer) override {
+    const std::size_t replayed = pending();
+    std::size_t filled = 0;
+    if (ahead < replayed) {
+      const auto from = static_cast<std::size_t>(ahead);
+      filled = std::min(buffer.size(), replayed - from);
+      std::memcpy(buffer.data(), start_.data() + position_ + from, filled);
+      if (filled == buffer.size()) return filled;
+      ahead = replayed;
+    }
+    if (ended_) return filled;
+    return filled + source_.readAhead(ahead - replayed, buffer.subspan(filled));
+  }
+  void skip(std::uint64_t count) override {
+    const std::size_t replayed = pending();
+    if (count <= replayed) {
+      position_ += static_cast<std::size_t>(count);
+      return;
+    }
+    start_ = std::string();
+    position_ = 0;
+    if (!ended_) source_.skip(count - replayed);
+  }
 
  private:
+  // The bytes of the start not given yet.
+  std::size_t pending() const { return position_ < start_.size() ? start_.size() - position_ : 0; }
+
   ByteSource& source_;
   std::string start_;
   std::size_t position_ = 0;

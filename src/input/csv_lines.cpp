@@ -63,8 +63,9 @@ bool CsvLines::readMore() {
 void CsvLines::start() {
   if (started_) return;
   started_ = true;
-  while (end_ < kByteOrderMarkLength && readMore()) {
+  while (end_ < kFirstBytes && readMore()) {
   }
+  firstBytes_.assign(buffer_.get(), std::min(end_, kFirstBytes));
   if (end_ >= 2) {
     const auto first = static_cast<unsigned char>(buffer_[0]);
     const auto second = static_cast<unsigned char>(buffer_[1]);

@@ -47,8 +47,9 @@ namespace jkspecies {
 // `rows.plainCells(start, ends, digitsOnly)`: cell i runs from
 // start + ends[i - 1] + 1 (the first from start) to start + ends[i], and
 // holds digits alone where `digitsOnly`;
-// `rows.digitCells(digits, count)`: `count` cells of one digit each, digits[0],
-// digits[2], ..., digits[2 * count - 2];
+// `rows.digitCells(digits, count, nonzero)`: `count` cells of one digit
+// each, digits[0], digits[2], ..., digits[2 * count - 2], bit 2 i of
+// `nonzero` set where cell i is not 0 (the odd bits clear);
 // `rows.sparseDigitCells(text, count, others)`: `count` cells of digits
 // alone, each a lone 0 but those listed in `others`, which takes them only
 // where nothing but their counts matters (it returns whether it did; else
@@ -63,7 +64,7 @@ template <class Rows>
 concept TakesRuns = requires(Rows& rows, const char* text, std::span<const std::uint32_t> ends,
                              std::size_t count, std::span<const DigitCell> others) {
   rows.plainCells(text, ends, true);
-  rows.digitCells(text, count);
+  rows.digitCells(text, count, std::uint64_t{0});
   { rows.sparseDigitCells(text, count, others) } -> std::same_as<bool>;
 };
 
@@ -105,6 +106,10 @@ class CsvLines {
 
   // Whether the input began with a UTF-16 byte-order mark; after start().
   bool beganWithUtf16Mark() const { return utf16Mark_; }
+  // The input's first kFirstBytes bytes (all of a shorter input), byte-order
+  // mark included, for a guess at what file it is; after start().
+  static constexpr std::size_t kFirstBytes = 8;
+  std::string_view firstBytes() const { return firstBytes_; }
 
   // The physical line the bytes being read are on, counted from 1 (a quoted
   // cell's line ends count too); after the end, the last line of the input.
@@ -206,6 +211,7 @@ class CsvLines {
   // A tab where tabs are blanks, else a space again.
   char blankTab_ = '\t';
   bool utf16Mark_ = false;
+  std::string firstBytes_;
   bool started_ = false;
   bool sourceEnded_ = false;
   bool finished_ = false;
@@ -333,13 +339,15 @@ std::size_t CsvLines::plainRun(Rows& rows, std::size_t start, State& state) {
       const BlockMasks& here = masksOf(first);
       std::uint64_t delimiters = here.delimiters;
       std::uint64_t digits = here.digits;
+      std::uint64_t zeros = here.zeros;
       if (shift != 0) {
         const BlockMasks next = masksAfter(first);
         delimiters = (delimiters >> shift) | (next.delimiters << (kBlockBytes - shift));
         digits = (digits >> shift) | (next.digits << (kBlockBytes - shift));
+        zeros = (zeros >> shift) | (next.zeros << (kBlockBytes - shift));
       }
       if (delimiters == kOdd && digits == kEven) {
-        rows.digitCells(bytes_ + start, kBlockBytes / 2);
+        rows.digitCells(bytes_ + start, kBlockBytes / 2, kEven & ~zeros);
         state = State::kFieldNotBegun;
         start += kBlockBytes;
         block = start / kBlockBytes;

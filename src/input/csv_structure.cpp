@@ -2,12 +2,23 @@
 // file again for each), and dispatched at run time to the best the processor
 // has. The masks are made of comparisons alone, which every target computes
 // alike.
+//
+// The dispatch is this file's own, from Highway's headers alone: Debian's
+// libhwy measures its timer as it is loaded, some 2.7 ms of every run (the
+// dialogue of one data set took twice as long with it), and its dispatch is
+// all the program took of it. The kernels need no instruction beyond the
+// vectors' own, so that a target is the processor's vector extensions alone.
 #include "input/csv_structure.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
 
+#define HWY_DISABLE_PCLMUL_AES
+#define HWY_DISABLE_BMI2_FMA
+#define HWY_DISABLE_F16C
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "input/csv_structure.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -92,12 +103,68 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace jkspecies {
 
-HWY_EXPORT(BlockMasksOf);
-HWY_EXPORT(QuoteAndLineEndMasks);
+namespace {
+
+struct Kernels {
+  decltype(&HWY_STATIC_DISPATCH(BlockMasksOf)) blockMasks;
+  decltype(&HWY_STATIC_DISPATCH(QuoteAndLineEndMasks)) quoteAndLineEndMasks;
+};
+
+struct Target {
+  std::string_view name;
+  bool (*runs)();  // on this processor and its operating system
+  Kernels kernels;
+};
+
+#define JKSPECIES_KERNELS_OF(ns) \
+  Kernels { &ns::BlockMasksOf, &ns::QuoteAndLineEndMasks }
+
+// The targets compiled, best first; the compiler's own baseline last.
+const Target kTargets[] = {
+#if HWY_TARGETS & HWY_AVX3
+    {"AVX3",
+     [] {
+       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+              __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+     },
+     JKSPECIES_KERNELS_OF(N_AVX3)},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {"AVX2", [] { return __builtin_cpu_supports("avx2") != 0; }, JKSPECIES_KERNELS_OF(N_AVX2)},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {"SSE4", [] { return __builtin_cpu_supports("sse4.2") != 0; }, JKSPECIES_KERNELS_OF(N_SSE4)},
+#endif
+#if HWY_TARGETS & HWY_SSSE3
+    {"SSSE3", [] { return __builtin_cpu_supports("ssse3") != 0; }, JKSPECIES_KERNELS_OF(N_SSSE3)},
+#endif
+    {"baseline", [] { return true; },
+     Kernels{&HWY_STATIC_DISPATCH(BlockMasksOf), &HWY_STATIC_DISPATCH(QuoteAndLineEndMasks)}},
+};
+
+#undef JKSPECIES_KERNELS_OF
+
+bool runs(const Target& target) {
+  __builtin_cpu_init();
+  return target.runs();
+}
+
+// The kernels of the best target that runs here, chosen once.
+const Kernels& kernels() {
+  static const Kernels chosen = [] {
+    for (const Target& target : kTargets) {
+      if (runs(target)) return target.kernels;
+    }
+    return kTargets[std::size(kTargets) - 1].kernels;
+  }();
+  return chosen;
+}
+
+}  // namespace
 
 void blockMasks(const char* bytes, std::size_t blocks, char delimiter, char blankTab,
                 BlockMasks* masks) {
-  HWY_DYNAMIC_DISPATCH(BlockMasksOf)(bytes, blocks, delimiter, blankTab, masks);
+  kernels().blockMasks(bytes, blocks, delimiter, blankTab, masks);
 }
 
 BlockMasks blockMasksOfTail(const char* bytes, std::size_t size, char delimiter, char blankTab) {
@@ -134,11 +201,10 @@ QuoteScan scanQuotes(std::span<const char> bytes, bool inQuotes) {
     if (blocks == 0) {
       char block[kBlockBytes] = {};
       std::memcpy(block, bytes.data() + offset, left);
-      HWY_DYNAMIC_DISPATCH(QuoteAndLineEndMasks)(block, 1, quoteMasks, lineEndMasks);
+      kernels().quoteAndLineEndMasks(block, 1, quoteMasks, lineEndMasks);
       blocks = 1;
     } else {
-      HWY_DYNAMIC_DISPATCH(QuoteAndLineEndMasks)
-      (bytes.data() + offset, blocks, quoteMasks, lineEndMasks);
+      kernels().quoteAndLineEndMasks(bytes.data() + offset, blocks, quoteMasks, lineEndMasks);
     }
     for (std::size_t block = 0; block < blocks; ++block, offset += kBlockBytes) {
       const std::uint64_t quotes = quoteMasks[block];
@@ -158,6 +224,25 @@ QuoteScan scanQuotes(std::span<const char> bytes, bool inQuotes) {
   }
   scan.inQuotes = inQuotes;
   return scan;
+}
+
+std::vector<std::string_view> runnableTargets() {
+  std::vector<std::string_view> names;
+  for (const Target& target : kTargets) {
+    if (runs(target)) names.push_back(target.name);
+  }
+  return names;
+}
+
+void blockMasksOfTarget(std::string_view name, const char* bytes, std::size_t blocks,
+                        char delimiter, char blankTab, BlockMasks* masks) {
+  for (const Target& target : kTargets) {
+    if (target.name == name && runs(target)) {
+      target.kernels.blockMasks(bytes, blocks, delimiter, blankTab, masks);
+      return;
+    }
+  }
+  throw std::invalid_argument("no such target runs here");
 }
 
 }  // namespace jkspecies

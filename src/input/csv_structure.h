@@ -1,13 +1,15 @@
 // Where the bytes that give a table its shape lie, found many bytes at a time
-// with Highway (libhwy), whose dynamic dispatch runs the widest vectors the
-// processor has. The input is taken in blocks of 64 bytes, each described by a
-// 64-bit mask whose bit i stands for the block's byte i; every target gives
-// the same masks, so that nothing read depends on the processor.
+// with Highway's vectors, the widest the processor runs. The input is taken
+// in blocks of 64 bytes, each described by a 64-bit mask whose bit i stands
+// for the block's byte i; every target gives the same masks, so that nothing
+// read depends on the processor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace jkspecies {
 
@@ -48,5 +50,12 @@ struct QuoteScan {
 // wherever no quote before stands out of place (a doubled quote inside a
 // quoted cell toggles twice).
 QuoteScan scanQuotes(std::span<const char> bytes, bool inQuotes);
+
+// The targets compiled that the processor runs, best first (the one the
+// reader takes), and blockMasks with the kernels of one of them: for the
+// tests, which hold every target to the same masks.
+std::vector<std::string_view> runnableTargets();
+void blockMasksOfTarget(std::string_view target, const char* bytes, std::size_t blocks,
+                        char delimiter, char blankTab, BlockMasks* masks);
 
 }  // namespace jkspecies

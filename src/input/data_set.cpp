@@ -41,6 +41,7 @@ void setFrequencies(DataSet& dataSet, const Frequencies& frequencies) {
   std::copy(frequencies.f.begin(), frequencies.f.end(), dataSet.f.begin() + 1);
   dataSet.samples.reset();
   dataSet.form = CoefficientForm::kLimit;
+  dataSet.richness.reset();
 }
 
 std::string describeDataSet(std::int64_t number, std::string_view trimmedTitle) {

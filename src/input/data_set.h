@@ -36,6 +36,10 @@ struct DataSetHead {
   std::optional<std::uint64_t> samples;
   // The coefficients its estimate takes: the finite form needs samples.
   CoefficientForm form = CoefficientForm::kLimit;
+  // What Chao's estimator and ACE/ICE know of the data beyond S and f_1 ..
+  // f_n: a table's individuals or samples; none for typed counts, whose
+  // estimate takes countsRichnessData.
+  std::optional<RichnessData> richness;
 
   DataSetHead() { title.fill(' '); }
 
@@ -68,8 +72,8 @@ void setTitle(DataSet& dataSet, std::string_view text);
 // `text` (its first kTitleLength bytes, the rest blanks).
 void noteTitleLength(DataSetHead& dataSet, std::string_view text);
 
-// S, t and f_1 .. f_t from `frequencies`, 0 above t; no samples, and the
-// limit form (an incidence table sets them after).
+// S, t and f_1 .. f_t from `frequencies`, 0 above t; no samples, the limit
+// form and no richness data (an incidence table sets them after).
 void setFrequencies(DataSet& dataSet, const Frequencies& frequencies);
 
 // `data set N "TITLE"`, the title (without its ending blanks) quoted whole,

@@ -106,10 +106,10 @@ class LongTableSource::Reader {
     }
     cells_ = 0;
     ++rows_;
-    int count = 1;
+    std::uint64_t amount = 1;
     if (countColumn_ != kNoColumn) {
-      count = cellCount(count_);
-      if (count == kNotACount) {
+      amount = cellAmount(count_);
+      if (amount == kNotAnAmount) {
         throw FatalDiagnostic("TB-01", "cell " + quoteForDiagnostic(count_) + " in column " +
                                            quoteForDiagnostic(header_.names[countColumn_]) +
                                            " is not a whole number of at least 0" +
@@ -122,9 +122,9 @@ class LongTableSource::Reader {
       lineOfSample_.push_back(lines_.lineNumber());
     }
     if (groupColumn_ != kNoColumn) placeInGroup(sample);
-    if (count == 0) return true;
+    if (amount == 0) return true;
     const std::size_t species = speciesNames_.indexOf(species_);
-    entries_.add(static_cast<std::uint32_t>(species), static_cast<std::uint32_t>(sample), count);
+    entries_.add(static_cast<std::uint32_t>(species), static_cast<std::uint32_t>(sample), amount);
     return true;
   }
 

@@ -22,6 +22,39 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// The most edits by which a name that is not there is near a column's.
+constexpr std::size_t kMostEdits = 2;
+
+char lowered(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// The edits (a byte inserted, deleted, replaced, or two beside each other
+// swapped), case aside, that make `a` of `b`; `bound` or more where that is
+// as many as `bound` or more.
+std::size_t editsBetween(std::string_view a, std::string_view b, std::size_t bound) {
+  const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  if (gap >= bound) return bound;
+  // Three rows of the table of distances between prefixes.
+  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    std::size_t least = row[0];
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = lowered(a[i - 1]) == lowered(b[j - 1]);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && lowered(a[i - 1]) == lowered(b[j - 2]) &&
+          lowered(a[i - 2]) == lowered(b[j - 1])) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
+      least = std::min(least, row[j]);
+    }
+    if (least >= bound) return bound;
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return std::min(last[b.size()], bound);
+}
+
 std::string listOfNames(const HeaderNames& names) {
   std::string list;
   const std::size_t shown = std::min(names.size(), kListedNames);
@@ -57,9 +90,26 @@ namespace {
   for (std::size_t column = 0; column < header.names.size() && alike == kNoColumn; ++column) {
     if (equalIgnoringCase(header.names[column], name)) alike = column;
   }
-  if (alike != kNoColumn) {
+  std::size_t edits = 0;
+  if (alike == kNoColumn) {
+    edits = kMostEdits + 1;
+    for (std::size_t column = 0; column < header.names.size(); ++column) {
+      const std::size_t distance = editsBetween(header.names[column], name, edits);
+      if (distance < edits) {
+        edits = distance;
+        alike = column;
+      }
+    }
+    // As many edits as the name has letters make any other name.
+    if (alike != kNoColumn && edits >= name.size()) alike = kNoColumn;
+  }
+  if (alike != kNoColumn && edits == 0) {
     hint += "; " + quoteForDiagnostic(header.names[alike]) + " differs from " +
             quoteForDiagnostic(name) + " only in case: " + optionWith(option, header.names[alike]);
+  } else if (alike != kNoColumn) {
+    hint += "; " + quoteForDiagnostic(header.names[alike]) + " is " +
+            (edits == 1 ? "one edit" : "two edits") + " from " + quoteForDiagnostic(name) + ": " +
+            optionWith(option, header.names[alike]);
   } else {
     hint += " (names are matched exactly, case included)";
   }
@@ -122,6 +172,12 @@ Columns assignColumns(const Header& header, const TableOptions& options, const N
   }
   for (const std::string& value : options.dropColumns) {
     for (const std::size_t column : droppedColumns(header, value, notices)) {
+      // Rows without names are numbered; species rows are named by it.
+      if (columns.roles[column] == Role::kId && !options.transposed) {
+        columns.roles[column] = Role::kLeftOut;
+        columns.id = kNoColumn;
+        continue;
+      }
       if (columns.roles[column] == Role::kId || columns.roles[column] == Role::kGroup) {
         throw FatalDiagnostic("TB-02", "column " + quoteForDiagnostic(header.names[column]) +
                                            " cannot be dropped: it is the " +

@@ -74,19 +74,21 @@ enum class Role : std::uint8_t {
 
 struct Columns {
   GrowingArray<Role> roles;  // by column
-  std::size_t id = 0;
+  std::size_t id = 0;        // kNoColumn where --drop names it: the rows are numbered
   std::size_t group = kNoColumn;
   std::size_t data = 0;  // how many columns hold data
 };
 
 // What each column holds, by `options`. A column named that is not there,
-// and a dropped id or group column, throw FatalDiagnostic "TB-02" (after a
-// hint that lists the header's columns).
+// and a dropped group column (or, transposed, id column), throw
+// FatalDiagnostic "TB-02" (after a hint that lists the header's columns); a
+// dropped id column otherwise leaves the id kNoColumn.
 Columns assignColumns(const Header& header, const TableOptions& options, const Notices& notices);
 
 // The first column named `name`, which `option` gave. A column that is not
 // there throws FatalDiagnostic "TB-02" (after a hint that lists the
-// header's columns).
+// header's columns and names the one that differs only in case, or else the
+// nearest within two edits, case aside).
 std::size_t findColumn(const Header& header, std::string_view option, std::string_view name,
                        const Notices& notices);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -22,9 +23,11 @@
 #include "input/cell_count.h"
 #include "input/csv_lines.h"
 #include "input/data_set.h"
+#include "input/richness_counts.h"
 #include "input/sparse_histograms.h"
 #include "input/table_chunks.h"
 #include "input/table_header.h"
+#include "input/table_pitfalls.h"
 #include "input/worker_threads.h"
 #include "jkspecies/jkspecies.h"
 
@@ -82,7 +85,54 @@ class GroupNames {
   std::size_t size() const { return names_.size(); }
   const std::string& operator[](std::size_t index) const { return names_[index]; }
 
+  // The index of a group cell's value, blanks around it dropped (a quoted
+  // cell keeps them), noting whether it had them.
+  std::size_t indexOfCell(std::string_view cell) {
+    const std::string_view name = withoutBlanks(cell);
+    const std::size_t index = indexOf(name);
+    noteForm(index, name.size() == cell.size() ? std::string_view() : cell);
+    return index;
+  }
+
+  // `cell` where it had blanks around it, else empty.
+  void noteForm(std::size_t index, std::string_view blanked) {
+    if (index >= forms_.size()) forms_.resize(names_.size(), 0);
+    forms_[index] |= blanked.empty() ? kPlain : kBlanked;
+    if (!blanked.empty() && blanked_.find(index) == blanked_.end()) {
+      blanked_.emplace(index, std::string(blanked));
+    }
+  }
+
+  // Takes the forms that `part`'s group `local`, here `index`, had.
+  void absorbForms(const GroupNames& part, std::size_t local, std::size_t index) {
+    if (local >= part.forms_.size()) return;
+    if ((part.forms_[local] & kPlain) != 0) noteForm(index, {});
+    if ((part.forms_[local] & kBlanked) != 0) noteForm(index, part.blanked_.at(local));
+  }
+
+  // The first group read both with and without blanks around it, and its
+  // first form with them; none where there is none.
+  std::optional<std::pair<std::size_t, std::string_view>> mixedForms() const {
+    for (std::size_t index = 0; index < forms_.size(); ++index) {
+      if (forms_[index] == (kPlain | kBlanked)) {
+        return std::pair<std::size_t, std::string_view>(index, blanked_.at(index));
+      }
+    }
+    return std::nullopt;
+  }
+
+  static std::string_view withoutBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  }
+
  private:
+  static constexpr std::uint8_t kPlain = 1;
+  static constexpr std::uint8_t kBlanked = 2;
+  std::vector<std::uint8_t> forms_;                       // by group, where cells gave it
+  std::unordered_map<std::size_t, std::string> blanked_;  // a group's first blanked form
+
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {
@@ -94,6 +144,16 @@ class GroupNames {
   std::size_t last_ = 0;
 };
 
+// Groups that differ only in blanks around them are one: said once.
+void warnOfMixedForms(const GroupNames& groups, const Notices& notices) {
+  const auto mixed = groups.mixedForms();
+  if (!mixed) return;
+  notices.warn(std::nullopt, "the group values " + quoteForDiagnostic(groups[mixed->first]) +
+                                 " and " + quoteForDiagnostic(mixed->second) +
+                                 " differ only in blanks around them: they make one data set, " +
+                                 quoteForDiagnostic(groups[mixed->first]));
+}
+
 // The data set of a site or column (abundance): its title, and S, t and the
 // frequencies by the core's rules.
 void fill(DataSet& dataSet, std::string_view title, const Frequencies& frequencies) {
@@ -101,23 +161,37 @@ void fill(DataSet& dataSet, std::string_view title, const Frequencies& frequenci
   setFrequencies(dataSet, frequencies);
 }
 
-// The data set of an incidence group of `samples` samples, its t the orders
-// of `form`.
+// The data set of an abundance site, column or group of `individuals`.
+void fillAbundance(DataSet& dataSet, std::string_view title, const ClassHistogram& histogram,
+                   std::uint64_t individuals) {
+  fill(dataSet, title, abundanceFrequencies(histogram));
+  dataSet.richness = abundanceRichness(individuals);
+}
+
+// The data set of an incidence group of `samples` samples, `rareSamples` of
+// which hold a rare species, its t the orders of `form`.
 void fillIncidence(DataSet& dataSet, std::string_view title, const ClassHistogram& histogram,
-                   std::uint64_t samples, CoefficientForm form) {
+                   std::uint64_t samples, CoefficientForm form, std::uint64_t rareSamples) {
   fill(dataSet, title, incidenceFrequencies(histogram, samples, form));
   dataSet.samples = samples;
   dataSet.form = form;
+  dataSet.richness = incidenceRichness(samples, rareSamples);
 }
 
-// A species' samples or individuals in a data set, held in a byte: past
+// A species' individuals held in a byte, `total`, and `amount` more: past
 // kMaxClasses it stays at kMoreThanClasses, the class of every larger count.
+constexpr int addCounts(unsigned total, std::uint64_t amount) {
+  return countOfAmount(std::uint64_t{total} + static_cast<std::uint64_t>(countOfAmount(amount)));
+}
+
+// A species' samples (a sample more where `amount` is not 0) or individuals
+// (`amount` more) in a data set, held in a byte.
 template <bool kAmounts>
-void addCount(std::uint8_t& total, int count) {
+void addCount(std::uint8_t& total, std::uint64_t amount) {
   if constexpr (kAmounts) {
-    total = static_cast<std::uint8_t>(std::min(total + count, kMoreThanClasses));
+    total = static_cast<std::uint8_t>(addCounts(total, amount));
   } else {
-    if (count != 0) total = static_cast<std::uint8_t>(total + (total < kMoreThanClasses ? 1 : 0));
+    if (amount != 0) total = static_cast<std::uint8_t>(total + (total < kMoreThanClasses ? 1 : 0));
   }
 }
 
@@ -185,15 +259,20 @@ std::string delimiterName(char delimiter, bool plural = true) {
 // kept for the rows they are added to.
 class TableRows {
  public:
+  // A part's rows (`part`) are a chunk's: their values are not watched.
   TableRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
-            const Notices& notices)
+            const Notices& notices, bool part = false)
       : lines_(lines),
         header_(shape.header),
         columns_(shape.columns),
         width_(header_.names.size()),
         transposed_(options.transposed),
         incidenceForm_(options.incidenceForm),
-        notices_(notices) {
+        notices_(notices),
+        pitfalls_(header_, columns_, options.kind == TableKind::kIncidence,
+                  !part && !options.transposed),
+        watching_(pitfalls_.watching()),
+        numbered_(columns_.id == kNoColumn) {
     // The species columns, where nothing else lies between them, as most
     // tables have them: every column after the id.
     std::size_t first = 0;
@@ -213,24 +292,27 @@ class TableRows {
   virtual std::optional<std::int64_t> lastLine() const { return std::nullopt; }
 
  protected:
-  // The count of a short cell of a data column, the usual cell of a table;
-  // kNotACount for any other.
-  int quickCount(std::string_view text) const {
+  // The amount of a short cell of a data column, the usual cell of a table,
+  // exact up to 999; kNotACount for any other.
+  int quickAmount(std::string_view text) const {
     if (cells_ >= width_ || columns_.roles[cells_] != Role::kData) return kNotACount;
-    return shortCount(text);
+    return shortAmount(text);
   }
 
-  // The count of a data column's cell, or TB-01 with a hint.
-  int countOf(std::string_view text, std::size_t column) const {
+  // The amount of a data column's cell, or TB-01 with a hint.
+  std::uint64_t amountOf(std::string_view text, std::size_t column) const {
     if (width_ == 1) checkSingleColumn(text);
-    const int count = cellCount(text);
-    if (count == kNotACount) badCell(text, column);
-    return count;
+    const std::uint64_t amount = cellAmount(text);
+    if (amount == kNotAnAmount) badCell(text, column);
+    return amount;
   }
 
   [[noreturn, gnu::cold]] void badCell(std::string_view text, std::size_t column) const {
     const std::string_view name = header_.names[column];
-    if (looksMissing(text)) {
+    const std::string cellHint = hintOfCell(text, name, transposed_);
+    if (!cellHint.empty()) {
+      notices_.hint(cellHint);
+    } else if (looksMissing(text)) {
       notices_.hint(quoteForDiagnostic(text) +
                     " marks a missing value: write 0 (or leave the cell empty) where a species was "
                     "not found");
@@ -291,12 +373,47 @@ class TableRows {
     checkRowLength();
     cells_ = 0;
     ++rows_;
+    if (!transposed_) {
+      pitfalls_.rowEnd(lines_.lineNumber());
+      watching_ = pitfalls_.watching();
+    }
+  }
+
+  // Whether the row that ends held no text in any cell, the id's included:
+  // such rows, which spreadsheets write below a table, are skipped. Counts
+  // them; the next row starts.
+  bool skipEmptyRow() {
+    if (rowHasText_) {
+      rowHasText_ = false;
+      return false;
+    }
+    if (emptyRows_++ == 0) firstEmptyLine_ = lines_.lineNumber();
+    cells_ = 0;
+    return true;
   }
 
   // Warnings once the whole table has been read.
   void tableEnded() {
+    if (emptyRows_ > 0) {
+      notices_.warn(firstEmptyLine_,
+                    emptyRows_ == 1
+                        ? std::string("a row of empty cells alone is skipped: it is no ") +
+                              (transposed_ ? "species" : "sample or site")
+                        : std::to_string(emptyRows_) +
+                              " rows of empty cells alone, the first here, are skipped: they "
+                              "are no " +
+                              (transposed_ ? "species" : "samples or sites"));
+    }
     if (rows_ == 0) notices_.warn(header_.line, "the header is followed by no data row");
+    // Once read: a column that fails holds text, which its hint names.
+    if (!transposed_) {
+      warnOfMetadataNames(header_, columns_, notices_);
+      pitfalls_.tableEnded(notices_);
+    }
   }
+
+  // A cell watched, before it is counted.
+  [[gnu::noinline]] void watchCell(std::string_view text) { pitfalls_.cell(cells_, text); }
 
   void warnOfEmptyGroup() {
     if (emptyGroupSeen_) return;
@@ -308,6 +425,11 @@ class TableRows {
   // What a part read from `firstLine` on warns of, in its place.
   void absorbWarnings(const TableRows& part, std::int64_t firstLine) {
     rows_ += part.rows_;
+    if (part.emptyRows_ > 0 && emptyRows_ == 0) {
+      firstEmptyLine_ = firstLine - 1 + part.firstEmptyLine_;
+    }
+    emptyRows_ += part.emptyRows_;
+    pitfalls_.absorb(part.pitfalls_, firstLine);
     if (part.emptyGroupSeen_ && !emptyGroupSeen_) {
       emptyGroupSeen_ = true;
       emptyGroupLine_ = firstLine - 1 + part.emptyGroupLine_;
@@ -333,6 +455,12 @@ class TableRows {
   std::uint64_t rows_ = 0;  // rows read after the header
   bool emptyGroupSeen_ = false;
   std::int64_t emptyGroupLine_ = 0;
+  RowPitfalls pitfalls_;
+  bool watching_;            // whether the row's cells go to pitfalls_ too
+  const bool numbered_;      // no id column: rows are titled with their numbers
+  bool rowHasText_ = false;  // whether a cell of the row so far is not empty
+  std::uint64_t emptyRows_ = 0;
+  std::int64_t firstEmptyLine_ = 0;
 };
 
 // The rows after the header read in chunks of whole rows (table_chunks.h) on
@@ -358,6 +486,9 @@ class ChunkedRows {
       owner->chunks_.read(chunk);
       clean = false;
       if (chunk.ending == TableChunks::Ending::kStop) return;
+      // The first rows are watched (table_pitfalls.h), which the main rows
+      // do in turn: a part of them would be read in vain.
+      if (chunk.number == 0 && owner->firstInTurn_) return;
       try {
         lines = std::make_unique<CsvLines>(owner->lines_.delimiter());
         lines->readChunk(chunk.rows());
@@ -376,11 +507,13 @@ class ChunkedRows {
 
   // Takes over the rows after the header from `lines`, which has just read
   // its row end, reading on `threads` threads at most.
+  // Where `firstInTurn`, the first chunk is left to the main rows.
   ChunkedRows(CsvLines& lines, ByteSource& source, std::size_t threads, std::size_t chunkBytes,
-              MakePart makePart)
+              MakePart makePart, bool firstInTurn)
       : lines_(lines),
         makePart_(std::move(makePart)),
         threads_(threads),
+        firstInTurn_(firstInTurn),
         chunks_(source, lines.takeBuffered(), chunkBytes) {}
 
   // The next chunk in order, once read; none where the chunks end. Once
@@ -450,6 +583,7 @@ class ChunkedRows {
   CsvLines& lines_;
   const MakePart makePart_;
   const std::size_t threads_;
+  const bool firstInTurn_;
   TableChunks chunks_;
   std::uint64_t numbered_ = 0;
   std::uint64_t rowsEnd_ = 0;  // of the chunks handed back
@@ -475,33 +609,48 @@ constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 // A sample or site per row, grouped: each group keeps, per column, the
 // samples the species is present in (incidence) or its individuals added
 // over the group's sites (abundance, kAmounts), each in a byte. Without a
-// group column the whole table is one group.
+// group column the whole table is one group. For Chao's estimator and ACE,
+// each group keeps too the individuals of all its rows (abundance), or notes
+// of its species' first presences, for its samples that hold a rare species
+// (incidence).
 template <bool kAmounts>
 class GroupedRows final : public TableRows {
  public:
   GroupedRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
               const Notices& notices, ByteSource* chunkedSource = nullptr)
-      : TableRows(lines, shape, options, notices) {
+      : GroupedRows(lines, shape, options, notices, chunkedSource, speciesBitsOf(shape), false) {}
+
+  // A part of the main rows (`part`), which share their species' bits.
+  GroupedRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
+              const Notices& notices, ByteSource* chunkedSource,
+              std::shared_ptr<const GrowingArray<std::uint64_t>> speciesBits, bool part)
+      : TableRows(lines, shape, options, notices, part), speciesBits_(std::move(speciesBits)) {
     if (columns_.group == kNoColumn) {
       addGroup(groups_.indexOf(options.inputName));
       rowCounts_ = counts_[0].data();
     }
     if (chunkedSource != nullptr) {
-      chunked_.emplace(lines, *chunkedSource, options.threads,
-                       options.chunkBytes != 0 ? options.chunkBytes : kChunkBytes,
-                       [&shape, &options, this](CsvLines& partLines) {
-                         return std::make_unique<GroupedRows>(partLines, shape, options, silent_);
-                       });
+      chunked_.emplace(
+          lines, *chunkedSource, options.threads,
+          options.chunkBytes != 0 ? options.chunkBytes : kChunkBytes,
+          [&shape, &options, this](CsvLines& partLines) {
+            return std::make_unique<GroupedRows>(partLines, shape, options, silent_, nullptr,
+                                                 speciesBits_, true);
+          },
+          watching_);
     }
   }
 
   void cell(std::string_view text) {
+    if (watching_) [[unlikely]]
+      watchCell(text);
+    rowHasText_ |= !text.empty();
     // Any column but the group's may be counted here, without looking up its
     // role: only the species columns' counts are ever read.
     if (cells_ < width_ && cells_ != columns_.group && rowCounts_ != nullptr) {
-      const int count = shortCount(text);
-      if (count != kNotACount) {
-        if (count != 0) addCount<kAmounts>(rowCounts_[cells_], count);
+      const int amount = shortAmount(text);
+      if (amount != kNotACount) {
+        if (amount != 0) present(cells_, static_cast<std::uint64_t>(amount));
         ++cells_;
         return;
       }
@@ -513,66 +662,97 @@ class GroupedRows final : public TableRows {
   // group's) are counted in one loop; any other cell goes the usual way.
   void plainCells(const char* text, std::span<const std::uint32_t> ends, bool digitsOnly) {
     std::size_t column = cells_;
-    std::uint8_t* const counts = rowCounts_;
-    if (!countsRun(column, ends.size())) {
+    if (watching_ || !countsRun(column, ends.size())) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
         cell(std::string_view(text + from, ends[i] - from));
       }
       return;
     }
+    // A run of empty cells alone ends at its last delimiter but one.
+    rowHasText_ |= ends.back() + 1 != ends.size();
     if (digitsOnly) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
-        const int count = delimitedDigitsCount(text + from, ends[i] - from);
-        if (count != 0) addCount<kAmounts>(counts[column], count);
+        const std::uint64_t amount = delimitedDigitsAmount(text + from, ends[i] - from);
+        if (amount != 0) present(column, amount);
       }
       cells_ = column;
       return;
     }
     for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
       const std::string_view cell(text + from, ends[i] - from);
-      const int count = shortCount(cell);
-      if (count == kNotACount) {
+      const int amount = shortAmount(cell);
+      if (amount == kNotACount) {
         cells_ = column;
         otherCell(cell);
-      } else if (count != 0) {
-        addCount<kAmounts>(counts[column], count);
+      } else if (amount != 0) {
+        present(column, static_cast<std::uint64_t>(amount));
       }
     }
     cells_ = column;
   }
 
   bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
-    if (!countsRun(cells_, count)) return false;
-    std::uint8_t* const counts = rowCounts_ + cells_;
+    if (watching_ || !countsRun(cells_, count)) return false;
+    // The run's cells end at its delimiters: empty alone where the last is
+    // the run's count - 1 bytes on.
+    rowHasText_ |= others.size() != count || others.back().to + 1 != count;
     for (const DigitCell& cell : others) {
-      const int amount = delimitedDigitsCount(text + cell.from, cell.to - cell.from);
-      if (amount != 0) addCount<kAmounts>(counts[cell.index], amount);
+      const std::uint64_t amount = delimitedDigitsAmount(text + cell.from, cell.to - cell.from);
+      if (amount != 0) present(cells_ + cell.index, amount);
     }
     cells_ += count;
     return true;
   }
 
-  void digitCells(const char* digits, std::size_t count) {
-    if (!countsRun(cells_, count)) {
+  void digitCells(const char* digits, std::size_t count, std::uint64_t nonzero) {
+    if (watching_ || !countsRun(cells_, count)) {
       for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
       return;
     }
+    rowHasText_ = true;
     std::uint8_t* const counts = rowCounts_ + cells_;
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned digit = static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'};
-      const unsigned total = counts[i];
-      if constexpr (kAmounts) {
-        counts[i] = static_cast<std::uint8_t>(std::min(total + digit, unsigned{kMoreThanClasses}));
-      } else {
+    if constexpr (kAmounts) {
+      const Role* const roles = columns_.roles.data() + cells_;
+      std::uint64_t individuals = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'};
+        counts[i] = static_cast<std::uint8_t>(
+            std::min(unsigned{counts[i]} + digit, unsigned{kMoreThanClasses}));
+        individuals += roles[i] == Role::kData ? digit : 0u;
+      }
+      rowIndividuals_ = addedIndividuals(rowIndividuals_, individuals);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(digits[2 * i]) - unsigned{'0'};
+        const unsigned total = counts[i];
         counts[i] = static_cast<std::uint8_t>(
             total + (digit != 0 && total < unsigned{kMoreThanClasses} ? 1 : 0));
       }
+      // The presences to note are those of the open columns, found at once
+      // among the cells not 0: nothing in the loop above.
+      const std::uint64_t noted = nonzero & openBits(cells_);
+      if (noted != 0) noteDigitCells(noted);
     }
     cells_ += count;
   }
 
   bool rowEnd() {
+    if (skipEmptyRow()) {
+      if (columns_.group != kNoColumn) {
+        rowCounts_ = nullptr;
+        emptyGroupPending_ = false;
+      }
+      pending_.clear();
+      return true;
+    }
+    if (emptyGroupPending_) takeEmptyGroup();
     endRow();
+    if constexpr (kAmounts) {
+      individuals_[group_] = addedIndividuals(individuals_[group_], rowIndividuals_);
+      rowIndividuals_ = 0;
+    } else {
+      rare_[group_].trim(isRareIn(group_));
+    }
     ++samples_[group_];
     if (columns_.group != kNoColumn) rowCounts_ = nullptr;
     return true;
@@ -590,9 +770,10 @@ class GroupedRows final : public TableRows {
       if (columns_.roles[column] == Role::kData) ++histogram[counts_[group][column]];
     }
     if constexpr (kAmounts) {
-      fill(dataSet, groups_[group], abundanceFrequencies(histogram));
+      fillAbundance(dataSet, groups_[group], histogram, individuals_[group]);
     } else {
-      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_);
+      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_,
+                    rare_[group].rareSamples(isRareIn(group)));
     }
     return true;
   }
@@ -603,36 +784,96 @@ class GroupedRows final : public TableRows {
     return rowCounts_ != nullptr && column + count <= width_ && columns_.group - column >= count;
   }
 
+  // A count above 0 in the row's group, of `column`: abundance adds it to
+  // the species' individuals and, in a species column, to the row's;
+  // incidence counts a sample more, and notes it where it is among the
+  // species' first few.
+  void present(std::size_t column, std::uint64_t amount) {
+    std::uint8_t& total = rowCounts_[column];
+    if constexpr (kAmounts) {
+      total = static_cast<std::uint8_t>(addCounts(total, amount));
+      if (columns_.roles[column] == Role::kData) {
+        rowIndividuals_ = addedIndividuals(rowIndividuals_, amount);
+      }
+    } else {
+      if (total < kMoreThanClasses) ++total;
+      if (RareSampleNotes::worthNoting(total)) noteRare(column, total);
+    }
+  }
+
+  // A presence in `column` of the row's group, now `total` samples, at most
+  // kRareClasses: noted, and the column closed once it reaches them.
+  void noteRare(std::size_t column, unsigned total) {
+    rare_[group_].note(samples_[group_], static_cast<std::uint32_t>(column));
+    if (total == static_cast<unsigned>(kRareClasses)) closeColumn(group_, column);
+  }
+
+  // The presences of open columns among the cells of one digit just counted
+  // from cells_ on, bit 2 i of `noted` for cell i.
+  [[gnu::noinline]] void noteDigitCells(std::uint64_t noted) {
+    for (; noted != 0; noted &= noted - 1) {
+      const std::size_t column = cells_ + static_cast<std::size_t>(std::countr_zero(noted)) / 2;
+      noteRare(column, rowCounts_[column]);
+    }
+  }
+
+  // The open columns of the row's group from `column` on, 32 of them: bit
+  // 2 i for column + i. The words hold one more than the columns take, so
+  // that the second word read is always there.
+  std::uint64_t openBits(std::size_t column) const {
+    const std::uint64_t* const words = open_[group_].data();
+    const std::size_t bit = 2 * column;
+    const std::size_t at = bit / 64;
+    const unsigned shift = bit % 64;
+    return (words[at] >> shift) | ((words[at + 1] << 1) << (63 - shift));
+  }
+
+  void closeColumn(std::size_t group, std::size_t column) {
+    open_[group][2 * column / 64] &= ~(std::uint64_t{1} << (2 * column % 64));
+  }
+
+  // Whether a column of `group` is a species present in at most
+  // kRareClasses of its samples so far.
+  auto isRareIn(std::size_t group) const {
+    return [this, counts = counts_[group].data()](std::uint32_t column) {
+      return columns_.roles[column] == Role::kData && RareSampleNotes::worthNoting(counts[column]);
+    };
+  }
+
   [[gnu::noinline]] void otherCell(std::string_view text) {
+    rowHasText_ |= !text.empty();
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
     switch (columns_.roles[column]) {
       case Role::kGroup:
         return selectGroup(text);
       case Role::kId:
+        pitfalls_.idCell(text);
+        [[fallthrough]];
       case Role::kLeftOut:
         if (width_ == 1) checkSingleColumn(text);
         return;
       case Role::kData:
         break;
     }
-    const int count = countOf(text, column);
-    if (count == 0) return;
+    const std::uint64_t amount = amountOf(text, column);
+    if (amount == 0) return;
     if (rowCounts_ == nullptr) {
       // Before the group column: the row's group is not known yet.
-      pending_.emplace_back(column, count);
+      pending_.emplace_back(column, amount);
       return;
     }
-    addCount<kAmounts>(rowCounts_[column], count);
+    present(column, amount);
   }
 
   void readAll() {
     if (chunked_) {
       while (auto* task = chunked_->next()) {
-        if (task->clean) {
+        if (task->clean && !watching_) {
           absorb(*task->part, lines_.lineNumber());
           lines_.passChunk(task->chunk.rows(), task->lineFeeds);
         } else {
+          closeAbsorbedColumns();
           lines_.readChunk(task->chunk.rows());
           while (lines_.feed(*this)) {
           }
@@ -641,16 +882,34 @@ class GroupedRows final : public TableRows {
       }
       chunked_->resume();
       chunked_.reset();
+      closeAbsorbedColumns();
     }
     while (lines_.feed(*this)) {
     }
     tableEnded();
+    warnOfMixedForms(groups_, notices_);
+    if constexpr (!kAmounts) warnOfSpeciesAsRows();
+  }
+
+  // Likely a table of species by samples (the core's rule, table_checks.h).
+  void warnOfSpeciesAsRows() const {
+    if (rows_ <= columns_.data) return;
+    const bool alikeNames = namesLookLikeSamples(header_, columns_);
+    if (!likelySpeciesAsSamples(rows_, columns_.data, alikeNames, columns_.group != kNoColumn)) {
+      return;
+    }
+    notices_.warn(std::nullopt, "the table has " + std::to_string(rows_) +
+                                    " samples (rows) and only " + std::to_string(columns_.data) +
+                                    " species (columns)" +
+                                    (alikeNames ? ", whose names look like samples' names" : "") +
+                                    ": if its rows are species, read it with --transpose");
   }
 
   // Adds the groups of `part`, read from `firstLine` on, in their order.
   void absorb(const GroupedRows& part, std::int64_t firstLine) {
     for (std::size_t local = 0; local < part.groups_.size(); ++local) {
       const std::size_t group = groups_.indexOf(part.groups_[local]);
+      groups_.absorbForms(part.groups_, local, group);
       addGroup(group);
       std::uint8_t* to = counts_[group].data();
       const std::uint8_t* from = part.counts_[local].data();
@@ -659,6 +918,21 @@ class GroupedRows final : public TableRows {
         // the count of both parts' rows capped once.
         const unsigned sum = unsigned{to[column]} + unsigned{from[column]};
         to[column] = static_cast<std::uint8_t>(sum < kMoreThanClasses ? sum : kMoreThanClasses);
+      }
+      if constexpr (!kAmounts) {
+        // Its open columns only matter once rows are read here again.
+        if (!absorbed_[group]) {
+          absorbed_[group] = true;
+          absorbedGroups_.push_back(group);
+        }
+      }
+      if constexpr (kAmounts) {
+        individuals_[group] = addedIndividuals(individuals_[group], part.individuals_[local]);
+      } else {
+        // Every presence of a species still rare over both parts is noted in
+        // one or the other: it is rare in each. The counts are merged above.
+        rare_[group].append(part.rare_[local], samples_[group], isRareIn(group));
+        rare_[group].trim(isRareIn(group));
       }
       samples_[group] += part.samples_[local];
     }
@@ -669,23 +943,97 @@ class GroupedRows final : public TableRows {
     if (group < counts_.size()) return;
     counts_.emplace_back(width_, std::uint8_t{0});
     samples_.push_back(0);
+    if constexpr (kAmounts) {
+      individuals_.push_back(0);
+    } else {
+      rare_.emplace_back();
+      // Every species column open, the others closed.
+      GrowingArray<std::uint64_t> words;
+      words.append(speciesBits_->data(), speciesBits_->size());
+      open_.push_back(std::move(words));
+      absorbed_.push_back(false);
+    }
   }
 
-  void selectGroup(std::string_view name) {
-    if (name.empty()) warnOfEmptyGroup();
-    group_ = groups_.indexOf(name);
+  // Bit 2 c set where column c is a species, and one word more than the
+  // columns take (openBits reads it); none for abundance, which notes none.
+  static std::shared_ptr<const GrowingArray<std::uint64_t>> speciesBitsOf(const TableShape& shape) {
+    if constexpr (kAmounts) {
+      return nullptr;
+    } else {
+      const auto& roles = shape.columns.roles;
+      auto words = std::make_shared<GrowingArray<std::uint64_t>>((2 * roles.size() + 63) / 64 + 1,
+                                                                 std::uint64_t{0});
+      for (std::size_t column = 0; column < roles.size(); ++column) {
+        if (roles[column] == Role::kData) {
+          (*words)[2 * column / 64] |= std::uint64_t{1} << (2 * column % 64);
+        }
+      }
+      return words;
+    }
+  }
+
+  // Closes the columns of the groups absorbed from parts since the last
+  // time that have reached kRareClasses samples, before rows are read here.
+  void closeAbsorbedColumns() {
+    for (const std::size_t group : absorbedGroups_) {
+      const std::uint8_t* const counts = counts_[group].data();
+      std::uint64_t* const words = open_[group].data();
+      for (std::size_t column = 0; column < width_; ++column) {
+        const auto closed = static_cast<std::uint64_t>(counts[column] >= kRareClasses);
+        words[2 * column / 64] &= ~(closed << (2 * column % 64));
+      }
+      absorbed_[group] = false;
+    }
+    absorbedGroups_.clear();
+  }
+
+  // An empty group's row waits with its counts (pending_) until it ends: a
+  // row of empty cells alone is none of its samples.
+  void selectGroup(std::string_view cell) {
+    if (GroupNames::withoutBlanks(cell).empty()) {
+      emptyGroupPending_ = true;
+      return;
+    }
+    selectGroupOf(groups_.indexOfCell(cell));
+  }
+
+  void selectGroupOf(std::size_t group) {
+    group_ = group;
     addGroup(group_);
     rowCounts_ = counts_[group_].data();
-    for (const auto& [column, count] : pending_) addCount<kAmounts>(rowCounts_[column], count);
+    for (const auto& [column, amount] : pending_) present(column, amount);
+    pending_.clear();
+  }
+
+  // A row of the empty group that holds something: a sample of it.
+  void takeEmptyGroup() {
+    emptyGroupPending_ = false;
+    warnOfEmptyGroup();
+    selectGroupOf(groups_.indexOf(""));
     pending_.clear();
   }
 
   GroupNames groups_;
-  std::vector<std::vector<std::uint8_t>> counts_;     // by group, by column
-  std::vector<std::uint64_t> samples_;                // rows by group
-  std::size_t group_ = 0;                             // of the current row
-  std::uint8_t* rowCounts_ = nullptr;                 // of the current row's group
-  std::vector<std::pair<std::size_t, int>> pending_;  // counts before the group's column
+  std::vector<std::vector<std::uint8_t>> counts_;  // by group, by column
+  std::vector<std::uint64_t> samples_;             // rows by group
+  std::vector<std::uint64_t> individuals_;         // by group (abundance)
+  std::vector<RareSampleNotes> rare_;              // by group (incidence)
+  // By group (incidence), 2 bits a column, bit 2 c set where column c is a
+  // species present in fewer than kRareClasses samples, whose next presence
+  // is noted: the runs of cells of one digit find those at once.
+  std::vector<GrowingArray<std::uint64_t>> open_;
+  std::shared_ptr<const GrowingArray<std::uint64_t>> speciesBits_;  // each group's open_ at first
+  // By group (incidence): absorbed from a part since its columns were last
+  // closed, and the list of those groups.
+  std::vector<bool> absorbed_;
+  std::vector<std::size_t> absorbedGroups_;
+  std::size_t group_ = 0;              // of the current row
+  std::uint8_t* rowCounts_ = nullptr;  // of the current row's group
+  std::uint64_t rowIndividuals_ = 0;   // of the current row's species (abundance)
+  // Counts before the group's column, or of a row of the empty group.
+  std::vector<std::pair<std::size_t, std::uint64_t>> pending_;
+  bool emptyGroupPending_ = false;  // the row's group cell is empty
   bool read_ = false;
   std::size_t taken_ = 0;
   const Notices silent_{nullptr, ""};
@@ -701,30 +1049,35 @@ class SiteRows final : public TableRows {
   struct Site {
     std::string title;  // cut as a title is
     ClassHistogram histogram;
+    std::uint64_t individuals;
     std::int64_t line;  // where the row ended, in the part's lines
   };
 
   SiteRows(CsvLines& lines, const TableShape& shape, const TableOptions& options,
            const Notices& notices, ByteSource* chunkedSource = nullptr, bool part = false)
-      : TableRows(lines, shape, options, notices), part_(part) {
+      : TableRows(lines, shape, options, notices, part), part_(part) {
     if (chunkedSource != nullptr) {
       // Chunks of a few hundred rows or less: a part holds some 500 bytes a
       // row.
       const std::size_t bytes =
           std::clamp<std::size_t>(width_ * 64, std::size_t{1} << 14, kChunkBytes);
-      chunked_.emplace(lines, *chunkedSource, options.threads,
-                       options.chunkBytes != 0 ? options.chunkBytes : bytes,
-                       [&shape, &options, this](CsvLines& partLines) {
-                         return std::make_unique<SiteRows>(partLines, shape, options, silent_,
-                                                           nullptr, true);
-                       });
+      chunked_.emplace(
+          lines, *chunkedSource, options.threads,
+          options.chunkBytes != 0 ? options.chunkBytes : bytes,
+          [&shape, &options, this](CsvLines& partLines) {
+            return std::make_unique<SiteRows>(partLines, shape, options, silent_, nullptr, true);
+          },
+          watching_);
     }
   }
 
   void cell(std::string_view text) {
-    const int count = quickCount(text);
-    if (count != kNotACount) {
-      ++tallies_[static_cast<std::size_t>(count)];
+    if (watching_) [[unlikely]]
+      watchCell(text);
+    const int amount = quickAmount(text);
+    if (amount != kNotACount) {
+      rowHasText_ |= !text.empty();
+      tallyAmount(static_cast<std::uint64_t>(amount));
       ++cells_;
       return;
     }
@@ -735,38 +1088,54 @@ class SiteRows final : public TableRows {
     const Role* const roles = columns_.roles.data();
     const std::size_t width = width_;
     std::size_t column = cells_;
+    if (watching_) {
+      for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
+        cell(std::string_view(text + from, ends[i] - from));
+      }
+      return;
+    }
+    // A run of empty cells alone ends at its last delimiter but one.
+    rowHasText_ |= ends.back() + 1 != ends.size();
     if (digitsOnly && column >= dataFrom_ && column + ends.size() <= dataTo_) {
       for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1) {
-        ++tally(delimitedDigitsCount(text + from, ends[i] - from), i);
+        const std::uint64_t amount = delimitedDigitsAmount(text + from, ends[i] - from);
+        ++tally(countOfAmount(amount), i);
+        addBeyond(amount);
       }
       cells_ = column + ends.size();
       return;
     }
     for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1, ++column) {
       const std::string_view cell(text + from, ends[i] - from);
-      const int count =
-          column < width && roles[column] == Role::kData ? shortCount(cell) : kNotACount;
-      if (count == kNotACount) {
+      const int amount =
+          column < width && roles[column] == Role::kData ? shortAmount(cell) : kNotACount;
+      if (amount == kNotACount) {
         cells_ = column;
         otherCell(cell);
       } else {
-        ++tallies_[static_cast<std::size_t>(count)];
+        tallyAmount(static_cast<std::uint64_t>(amount));
       }
     }
     cells_ = column;
   }
 
   bool sparseDigitCells(const char* text, std::size_t count, std::span<const DigitCell> others) {
-    if (cells_ < dataFrom_ || cells_ + count > dataTo_) return false;
+    if (watching_ || cells_ < dataFrom_ || cells_ + count > dataTo_) return false;
+    rowHasText_ |= others.size() != count || others.back().to + 1 != count;
     for (const DigitCell& cell : others) {
-      ++tallies_[static_cast<std::size_t>(
-          delimitedDigitsCount(text + cell.from, cell.to - cell.from))];
+      tallyAmount(delimitedDigitsAmount(text + cell.from, cell.to - cell.from));
     }
     cells_ += count;
     return true;
   }
 
-  void digitCells(const char* digits, std::size_t count) {
+  // Every cell is tallied, those of 0 too (in the spare places).
+  void digitCells(const char* digits, std::size_t count, std::uint64_t /*nonzero*/) {
+    if (watching_) {
+      for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
+      return;
+    }
+    rowHasText_ = true;
     const Role* const roles = columns_.roles.data();
     const std::size_t width = width_;
     std::size_t column = cells_;
@@ -789,11 +1158,18 @@ class SiteRows final : public TableRows {
   }
 
   bool rowEnd() {
+    if (skipEmptyRow()) {
+      tallies_.fill(0);
+      return true;
+    }
     endRow();
     rowLine_ = lines_.lineNumber();
+    if (numbered_) name_ = std::to_string(rows_);
     if (part_) {
-      sites_.push_back({std::string(name_.substr(0, kTitleLength)), histogram(), rowLine_});
+      sites_.push_back(
+          {std::string(name_.substr(0, kTitleLength)), histogram(), individuals(), rowLine_});
       tallies_.fill(0);
+      beyond_ = 0;
       return true;
     }
     ready_ = true;
@@ -803,6 +1179,7 @@ class SiteRows final : public TableRows {
   bool next(DataSet& dataSet) override {
     ready_ = false;
     tallies_.fill(0);
+    beyond_ = 0;
     if (chunked_ && nextOfChunks(dataSet)) return true;
     while (!ready_ && lines_.feed(*this)) {
     }
@@ -820,7 +1197,7 @@ class SiteRows final : public TableRows {
       }
       return false;
     }
-    fill(dataSet, name_, abundanceFrequencies(histogram()));
+    fillAbundance(dataSet, name_, histogram(), individuals());
     return true;
   }
 
@@ -846,13 +1223,29 @@ class SiteRows final : public TableRows {
     return histogram;
   }
 
+  // n of the row: its classes' individuals, and those of the counts beyond.
+  std::uint64_t individuals() const { return individualsOf(histogram(), beyond_); }
+
+  // The individuals of a count beyond the classes, which its class does not
+  // tell; a count of a class adds nothing (the choice made without a branch).
+  void addBeyond(std::uint64_t amount) {
+    beyond_ = addedIndividuals(beyond_, amount >= kMoreThanClasses ? amount : 0);
+  }
+
+  void tallyAmount(std::uint64_t amount) {
+    ++tallies_[static_cast<std::size_t>(countOfAmount(amount))];
+    addBeyond(amount);
+  }
+
   [[gnu::noinline]] void otherCell(std::string_view text) {
+    rowHasText_ |= !text.empty();
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
     switch (columns_.roles[column]) {
       case Role::kId:
         if (width_ == 1) checkSingleColumn(text);
-        name_.assign(text);
+        pitfalls_.idCell(text);
+        name_.assign(GroupNames::withoutBlanks(text));
         return;
       case Role::kGroup:
       case Role::kLeftOut:
@@ -860,7 +1253,7 @@ class SiteRows final : public TableRows {
       case Role::kData:
         break;
     }
-    ++tallies_[static_cast<std::size_t>(countOf(text, column))];
+    tallyAmount(amountOf(text, column));
   }
 
   // The next data set of the chunks read on the threads; false once they
@@ -868,18 +1261,20 @@ class SiteRows final : public TableRows {
   bool nextOfChunks(DataSet& dataSet) {
     for (;;) {
       if (task_ != nullptr) {
-        if (task_->clean) {
+        if (!inTurn_) {
           if (taken_ < task_->part->sites_.size()) {
             const Site& site = task_->part->sites_[taken_++];
             rowLine_ = chunkLine_ - 1 + site.line;
-            fill(dataSet, site.title, abundanceFrequencies(site.histogram));
+            // A part numbers its rows from its own first.
+            fillAbundance(dataSet, numbered_ ? std::to_string(chunkRows_ + taken_) : site.title,
+                          site.histogram, site.individuals);
             return true;
           }
         } else {
           while (!ready_ && lines_.feed(*this)) {
           }
           if (ready_) {
-            fill(dataSet, name_, abundanceFrequencies(histogram()));
+            fillAbundance(dataSet, name_, histogram(), individuals());
             return true;
           }
         }
@@ -893,8 +1288,10 @@ class SiteRows final : public TableRows {
         return false;
       }
       chunkLine_ = lines_.lineNumber();
+      chunkRows_ = rows_;
       taken_ = 0;
-      if (task_->clean) {
+      inTurn_ = !task_->clean || watching_;
+      if (!inTurn_) {
         absorbWarnings(*task_->part, chunkLine_);
         lines_.passChunk(task_->chunk.rows(), task_->lineFeeds);
       } else {
@@ -908,6 +1305,7 @@ class SiteRows final : public TableRows {
   // The row's histogram, and spare places after it that are never read.
   static constexpr std::size_t kSpares = 4;
   std::array<std::uint64_t, kBeyondClasses + 1 + kSpares> tallies_{};
+  std::uint64_t beyond_ = 0;  // the row's individuals of counts beyond the classes
   bool ready_ = false;
   bool ended_ = false;
   std::int64_t rowLine_ = 0;
@@ -916,6 +1314,8 @@ class SiteRows final : public TableRows {
   std::optional<ChunkedRows<SiteRows>> chunked_;
   ChunkedRows<SiteRows>::Task* task_ = nullptr;  // the chunk being handed out
   std::int64_t chunkLine_ = 0;                   // where it begins
+  std::uint64_t chunkRows_ = 0;                  // the rows before it
+  bool inTurn_ = false;                          // whether its rows are read here
   std::size_t taken_ = 0;                        // of its sites
 };
 
@@ -924,13 +1324,16 @@ class SiteRows final : public TableRows {
 // by their individuals (abundance, kAmounts), holding only the classes that
 // occur. The data sets are the whole table (incidence), each column
 // (abundance), or the groups of a group row, which comes first and gives
-// each column's group.
+// each column's group. Each data set keeps its individuals too
+// (abundance), and each column whether it holds a species rare in its data
+// set (incidence), for Chao's estimator and ACE.
 template <bool kAmounts>
 class ColumnGroups final : public TableRows {
  public:
   ColumnGroups(CsvLines& lines, const TableShape& shape, const TableOptions& options,
                const Notices& notices)
       : TableRows(lines, shape, options, notices), qiimeLayout_(options.qiimeLayout) {
+    if (!kAmounts) rare_.emplace(width_);
     if (options.groupColumn) {
       groupRow_ = *options.groupColumn;
       awaitingGroupRow_ = true;
@@ -940,6 +1343,7 @@ class ColumnGroups final : public TableRows {
     if (kAmounts) {
       perColumn_ = true;
       histograms_.emplace(width_);
+      individuals_.assign(width_, 0);
       return;
     }
     columnGroups_ = GrowingArray<std::uint32_t>(width_, 0);
@@ -949,9 +1353,10 @@ class ColumnGroups final : public TableRows {
   }
 
   void cell(std::string_view text) {
-    const int quick = awaitingGroupRow_ ? kNotACount : quickCount(text);
+    const int quick = awaitingGroupRow_ ? kNotACount : quickAmount(text);
     if (quick != kNotACount) {
-      count(cells_, quick);
+      rowHasText_ |= !text.empty();
+      count(cells_, static_cast<std::uint64_t>(quick));
       ++cells_;
       return;
     }
@@ -959,14 +1364,24 @@ class ColumnGroups final : public TableRows {
   }
 
   bool rowEnd() {
+    if (!awaitingGroupRow_ && skipEmptyRow()) {
+      unnamed_ = false;
+      return true;
+    }
+    if (unnamed_) warnOfUnnamedSpecies();
+    unnamed_ = false;
     endRow();
     if (awaitingGroupRow_) {
       awaitingGroupRow_ = false;
+      rowHasText_ = false;
       startSpecies();
       return true;
     }
     ++species_;
     if (perColumn_) return true;
+    if constexpr (!kAmounts) {
+      rare_->endSpecies([this](std::uint32_t group) { return unsigned{rowCounts_[group]}; });
+    }
     for (std::size_t group = 0; group < rowCounts_.size(); ++group) {
       if (rowCounts_[group] != 0) histograms_->add(group, rowCounts_[group]);
       rowCounts_[group] = 0;
@@ -979,6 +1394,7 @@ class ColumnGroups final : public TableRows {
       while (lines_.feed(*this)) {
       }
       tableEnded();
+      warnOfMixedForms(groups_, notices_);
       if (awaitingGroupRow_) {
         throw FatalDiagnostic("TB-02", "the table ends without a row " +
                                            quoteForDiagnostic(groupRow_) +
@@ -991,34 +1407,40 @@ class ColumnGroups final : public TableRows {
                                         "--transpose");
       }
       read_ = true;
+      if constexpr (!kAmounts) {
+        rareSamples_ = rare_->byOwner({columnGroups_.data(), columnGroups_.size()}, groups_.size());
+      }
     }
     if (perColumn_) {
       while (taken_ < width_ && columns_.roles[taken_] != Role::kData) ++taken_;
       if (taken_ == width_) return false;
       const std::size_t column = taken_++;
-      fill(dataSet, header_.names[column], abundanceFrequencies(histograms_->histogram(column)));
+      fillAbundance(dataSet, header_.names[column], histograms_->histogram(column),
+                    individuals_[column]);
       return true;
     }
     if (taken_ == groups_.size()) return false;
     const std::size_t group = taken_++;
     const ClassHistogram histogram = histograms_->histogram(group);
     if constexpr (kAmounts) {
-      fill(dataSet, groups_[group], abundanceFrequencies(histogram));
+      fillAbundance(dataSet, groups_[group], histogram, individuals_[group]);
     } else {
-      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_);
+      fillIncidence(dataSet, groups_[group], histogram, samples_[group], incidenceForm_,
+                    rareSamples_[group]);
     }
     return true;
   }
 
  private:
   [[gnu::noinline]] void otherCell(std::string_view text) {
+    rowHasText_ |= !text.empty();
     const std::size_t column = cells_++;
     if (column >= width_) return;  // the row end reports the row as too long
     switch (columns_.roles[column]) {
       case Role::kId:
         if (width_ == 1) checkSingleColumn(text);
         if (awaitingGroupRow_) return checkGroupRowName(text);
-        if (text.empty()) warnOfUnnamedSpecies();
+        unnamed_ = text.empty();
         return;
       case Role::kGroup:
       case Role::kLeftOut:
@@ -1027,15 +1449,22 @@ class ColumnGroups final : public TableRows {
         break;
     }
     if (awaitingGroupRow_) return groupRowCell(text, column);
-    count(column, countOf(text, column));
+    count(column, amountOf(text, column));
   }
 
-  void count(std::size_t column, int amount) {
+  void count(std::size_t column, std::uint64_t amount) {
     if (amount == 0) return;
     if (perColumn_) {
-      histograms_->add(column, static_cast<std::uint8_t>(amount));
+      histograms_->add(column, static_cast<std::uint8_t>(countOfAmount(amount)));
+      individuals_[column] = addedIndividuals(individuals_[column], amount);
+      return;
+    }
+    const std::uint32_t group = columnGroups_[column];
+    addCount<kAmounts>(rowCounts_[group], amount);
+    if constexpr (kAmounts) {
+      individuals_[group] = addedIndividuals(individuals_[group], amount);
     } else {
-      addCount<kAmounts>(rowCounts_[columnGroups_[column]], amount);
+      rare_->present(group, column, rowCounts_[group]);
     }
   }
 
@@ -1047,8 +1476,8 @@ class ColumnGroups final : public TableRows {
   }
 
   void groupRowCell(std::string_view text, std::size_t column) {
-    if (text.empty()) warnOfEmptyGroup();
-    const std::size_t group = groups_.indexOf(text);
+    if (GroupNames::withoutBlanks(text).empty()) warnOfEmptyGroup();
+    const std::size_t group = groups_.indexOfCell(text);
     if (group == samples_.size()) samples_.push_back(0);
     ++samples_[group];
     columnGroups_[column] = static_cast<std::uint32_t>(group);
@@ -1064,6 +1493,7 @@ class ColumnGroups final : public TableRows {
   void startSpecies() {
     rowCounts_.assign(groups_.size(), 0);
     histograms_.emplace(groups_.size());
+    if (kAmounts) individuals_.assign(groups_.size(), 0);
   }
 
   const bool qiimeLayout_;
@@ -1075,8 +1505,12 @@ class ColumnGroups final : public TableRows {
   std::vector<std::uint64_t> samples_;          // by group
   std::optional<SparseHistograms> histograms_;  // by group, or by column
   std::vector<std::uint8_t> rowCounts_;         // by group, for the current species
+  std::vector<std::uint64_t> individuals_;      // by group, or by column (abundance)
+  std::optional<RareSpeciesSamples> rare_;      // by column (incidence)
+  std::vector<std::uint64_t> rareSamples_;      // by group, once read (incidence)
   std::uint64_t species_ = 0;                   // rows after the group row
   bool unnamedSeen_ = false;
+  bool unnamed_ = false;  // whether the row's id cell is empty
   bool read_ = false;
   std::size_t taken_ = 0;
 };
@@ -1119,6 +1553,8 @@ class TableSource::Reader {
           notices_.hint(
               "the input begins with a UTF-16 byte-order mark: save the table as UTF-8 "
               "(in a spreadsheet, as \"CSV UTF-8\")");
+        } else {
+          hintOfFirstBytes(lines_.firstBytes(), notices_);
         }
         Header header = HeaderReader::read(lines_);
         shape_ = std::make_unique<TableShape>();

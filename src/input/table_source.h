@@ -2,11 +2,14 @@
 // sample (incidence) or per site (abundance), delimited by commas, tabs or
 // semicolons (chosen from the header line, or forced); RFC 4180 quotes; CR LF
 // or LF line ends; a UTF-8 byte-order mark before the header is skipped, and
-// so are empty lines. The id column (the first, or the one named) names the
-// row; the group column, if named, splits the rows into data sets; columns
-// named to drop are left out, and so is a first column with an empty header
-// cell (R's row names) where another column is the id; every other column is
-// a species. A cell is a whole number of at least 0 in decimal digits, perhaps
+// so are empty lines and rows whose every cell is empty (one warning counts
+// them). The id column (the first, or the one named) names the row; dropped,
+// the rows are numbered from 1; the group column, if named, splits the rows
+// into data sets, its values without blanks around them, quoted or not;
+// columns named to drop are left out, and so is a first column with an empty
+// header cell (R's row names) where another column is the id; every other
+// column is a species. What looks wrong although it reads is warned of
+// (table_pitfalls.h). A cell is a whole number of at least 0 in decimal digits, perhaps
 // with a point and zeros after it, blanks around it ignored; empty is 0.
 //
 // Incidence: one data set per value of the group column, in order of first

@@ -35,16 +35,6 @@ char* putInteger(char* out, Integer value) {
   return std::to_chars(out, out + kIntegerCapacity, value).ptr;
 }
 
-// "f_I".
-char* putFrequencyName(char* out, int i) { return putInteger(put(out, "f_"), i); }
-
-// "f_1", "f_1 + f_2", "f_1 + ... + f_n".
-char* putSumOfFrequencies(char* out, int n) {
-  out = putFrequencyName(out, 1);
-  if (n == 1) return out;
-  return putFrequencyName(put(out, n == 2 ? " + " : " + ... + "), n);
-}
-
 void appendInputLine(MessageBuffer& messages, std::optional<std::int64_t> line) {
   if (!line) return;
   char text[kInputLine.size() + kIntegerCapacity];
@@ -67,6 +57,7 @@ void Warnings::setDataSet(std::int64_t number, const DataSetHead& dataSet,
   number_ = number;
   dataSet_ = &dataSet;
   frequencies_ = frequencies;
+  texts_.clear();
   described_ = false;
 }
 
@@ -99,60 +90,42 @@ void Warnings::warn(std::optional<std::int64_t> line, std::string_view text) {
 }
 
 void Warnings::moreValuesThanAskedFor(std::int64_t line) {
-  warn(line, "the line holds more values than were asked for; the rest is ignored");
+  constexpr std::string_view kText =
+      "the line holds more values than were asked for; the rest is ignored";
+  texts_ += kText;
+  texts_ += '\n';
+  warn(line, kText);
 }
 
-void Warnings::warnOfFrequency(std::optional<std::int64_t> line, int i, double f,
-                               std::string_view text) {
-  char* out = put(putFrequencyName(startWarning(line), i), " = ");
-  endLine(put(writeShortest(out, f), text));
-}
-
-void Warnings::warnOfSpeciesCount(std::optional<std::int64_t> line, double S, int n, double sum) {
-  char* out = writeShortest(put(startWarning(line), "S = "), S);
-  out = put(putSumOfFrequencies(put(out, " is smaller than "), n), " = ");
-  endLine(writeShortest(out, sum));
-}
-
-void Warnings::warnOfCappedSamples(std::optional<std::int64_t> line, std::uint64_t samples) {
-  char* out = putInteger(startWarning(line), samples);
-  out = putInteger(put(out, " samples: t is capped at "), kMaxClasses);
-  out = putInteger(put(out, ", and species found in more than "), kMaxClasses);
-  endLine(put(out, " of them count in S only"));
+void Warnings::writeTexts(std::optional<std::int64_t> line, std::size_t from) {
+  for (std::size_t at = from; at < texts_.size();) {
+    const std::size_t end = texts_.find('\n', at);
+    warn(line, std::string_view(texts_).substr(at, end - at));
+    at = end + 1;
+  }
 }
 
 void Warnings::checkValues(std::optional<std::int64_t> line) {
   if (!warningsOn_) return;
-  const DataSetHead& dataSet = *dataSet_;
-  const int n = static_cast<int>(frequencies_.size());
-  double sum = 0.0;
-  for (int i = 1; i <= n; ++i) {
-    const double f = frequencies_[static_cast<std::size_t>(i) - 1];
-    sum = sum + f;
-    if (f < 0.0) {
-      warnOfFrequency(line, i, f, " is negative; it enters the estimates as given");
-    } else if (f != std::trunc(f)) {
-      warnOfFrequency(line, i, f, " is not a whole number; it enters the estimates as given");
-    }
+  const std::size_t from = texts_.size();
+  appendValueWarnings(texts_, dataSet_->S, frequencies_, dataSet_->samples, dataSet_->form);
+  writeTexts(line, from);
+}
+
+void Warnings::checkEstimate(std::optional<std::int64_t> line, const DataSetResult& result) {
+  const std::size_t from = texts_.size();
+  appendEstimateWarnings(texts_, result);
+  if (texts_.size() != from && (warningsOn_ || hintsOn_)) {
+    // Written where either stream is on: they are about the number itself.
+    const bool on = warningsOn_;
+    warningsOn_ = true;
+    writeTexts(line, from);
+    warningsOn_ = on;
   }
-  if (n >= 1 && dataSet.S < sum) warnOfSpeciesCount(line, dataSet.S, n, sum);
-  if (n >= 1 && frequencies_[0] == 0.0) {
-    warn(line, "f_1 = 0: no species was seen only once, so the first-order estimate is S itself");
-  }
-  if (!dataSet.samples) return;
-  const bool finite = dataSet.form == CoefficientForm::kFinite;
-  if (*dataSet.samples == 1) {
-    warn(line, finite ? "only 1 sample: the jackknife needs 2 or more, and the coefficients of 1 "
-                        "sample have no order"
-                      : "only 1 sample: the jackknife needs 2 or more, and with t = 1 no order "
-                        "is tested");
-  }
-  // K samples have K orders in the limit form, K - 1 in the finite form.
-  const std::uint64_t K = *dataSet.samples;
-  const std::uint64_t orders = finite && K > 0 ? K - 1 : K;
-  if (orders > kMaxClasses && n == kMaxClasses) {
-    warnOfCappedSamples(line, K);
-  }
+  // Why Chao's or the coverage estimate has no value goes to the warnings
+  // field alone: it is no mistake in the data, and an empty cell is not
+  // misread.
+  appendRichnessWarnings(texts_, result);
 }
 
 void Warnings::warnOfInput(std::string_view input, std::optional<std::int64_t> line,

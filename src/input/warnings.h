@@ -23,6 +23,7 @@
 #include "console_io/byte_stream.h"
 #include "console_io/message_buffer.h"
 #include "input/data_set.h"
+#include "jkspecies/result_fields.h"
 
 namespace jkspecies {
 
@@ -36,7 +37,7 @@ class Warnings {
 
   // The data set that later warnings are about, and its frequencies f_1 ..
   // f_n, which checkValues() reads; both must outlive them. Its title is read
-  // when the first of them is written.
+  // when the first of them is written. Its warnings' texts start empty.
   void setDataSet(std::int64_t number, const DataSetHead& dataSet,
                   std::span<const double> frequencies = {});
 
@@ -44,8 +45,21 @@ class Warnings {
   void moreValuesThanAskedFor(std::int64_t line);
 
   // Checks the values of the data set as read (S, its frequencies, its
-  // samples); `line` is where it ended.
+  // samples: appendValueWarnings); `line` is where it ended.
   void checkValues(std::optional<std::int64_t> line);
+
+  // Checks its estimate (appendEstimateWarnings): these are written also
+  // where the warnings of the data are off, as in the plain dialogue, since
+  // they are about the number it gives. Those of Chao's estimate and ACE/ICE
+  // (appendRichnessWarnings) are kept, not written.
+  void checkEstimate(std::optional<std::int64_t> line, const DataSetResult& result);
+
+  // The texts of the data set's warnings so far, each ended by a line feed,
+  // whether written or not: its warnings field.
+  std::string_view texts() const { return texts_; }
+  // Takes `texts` as warnings of the data set, already written elsewhere (by
+  // its reader).
+  void addTexts(std::string_view texts) { texts_ += texts; }
 
   // A warning about `input` itself rather than one data set: "jkspecies:
   // warning: INPUT, input line N: TEXT".
@@ -74,9 +88,8 @@ class Warnings {
   char* startWarning(std::optional<std::int64_t> line);
   void endLine(char* end);
   void warn(std::optional<std::int64_t> line, std::string_view text);
-  void warnOfFrequency(std::optional<std::int64_t> line, int i, double f, std::string_view text);
-  void warnOfSpeciesCount(std::optional<std::int64_t> line, double S, int n, double sum);
-  void warnOfCappedSamples(std::optional<std::int64_t> line, std::uint64_t samples);
+  // Writes a line for each text of texts_ from `from` on.
+  void writeTexts(std::optional<std::int64_t> line, std::size_t from);
   // `data set N "TITLE"`, made at the first message of the data set.
   const std::string& description();
 
@@ -88,6 +101,7 @@ class Warnings {
   std::span<const double> frequencies_;
   std::string description_;
   bool described_ = false;
+  std::string texts_;
 };
 
 }  // namespace jkspecies

@@ -1,5 +1,6 @@
 #include "output/delimited_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,11 @@ bool needsQuotes(std::string_view text) {
   return false;
 }
 
+// Whether `text` holds `c`: memchr, many bytes at a step.
+bool holds(std::string_view text, char c) {
+  return !text.empty() && std::memchr(text.data(), c, text.size()) != nullptr;
+}
+
 // The most bytes a cell can take, its delimiter not counted.
 template <char kDelimiter>
 std::size_t cellBound(std::int64_t) {
@@ -32,6 +38,11 @@ template <char kDelimiter>
 std::size_t cellBound(std::string_view text) {
   // Quoted, every character a quote.
   return kDelimiter == ',' ? 2 * text.size() + 2 : text.size();
+}
+template <char kDelimiter>
+std::size_t cellBound(result_fields::TextList list) {
+  // "; " for each line feed; quoted, every character a quote.
+  return 2 * list.texts.size() + 2;
 }
 template <char kDelimiter, typename T>
 std::size_t cellBound(const std::optional<T>& value) {
@@ -84,6 +95,49 @@ char* writeCell(char* out, std::string_view text, RepeatedNumber&) {
     *out++ = '"';
     return out;
   }
+}
+
+// A text as writeCell writes the texts' (a text of them, without its line
+// feed), the quotes doubled where `quoted`.
+template <char kDelimiter>
+char* writeText(char* out, std::string_view text, bool quoted) {
+  const bool changes =
+      kDelimiter == '\t' ? holds(text, '\t') || holds(text, '\r') : quoted && holds(text, '"');
+  if (!changes) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  for (const char c : text) {
+    if constexpr (kDelimiter == '\t') {
+      *out++ = (c == '\t' || c == '\r') ? ' ' : c;
+    } else {
+      if (c == '"') *out++ = '"';
+      *out++ = c;
+    }
+  }
+  return out;
+}
+
+// The texts joined by "; ", as one cell: quoted as a text is, a line feed
+// between two texts written as "; ". Each text is found and copied whole:
+// warnings are long, and most rows of some inputs have them.
+template <char kDelimiter>
+char* writeCell(char* out, result_fields::TextList list, RepeatedNumber&) {
+  std::string_view texts = list.texts;
+  if (!texts.empty() && texts.back() == '\n') texts.remove_suffix(1);
+  const bool quoted =
+      kDelimiter == ',' && (holds(texts, ',') || holds(texts, '"') || holds(texts, '\r'));
+  if (quoted) *out++ = '"';
+  for (std::size_t at = 0; at < texts.size();) {
+    const std::size_t end = std::min(texts.find('\n', at), texts.size());
+    out = writeText<kDelimiter>(out, texts.substr(at, end - at), quoted);
+    if (end == texts.size()) break;
+    *out++ = ';';
+    *out++ = ' ';
+    at = end + 1;
+  }
+  if (quoted) *out++ = '"';
+  return out;
 }
 
 template <char kDelimiter, typename T>

@@ -154,6 +154,17 @@ char* putValue(char* out, std::span<const double> values, const DataSetResult&) 
   *out++ = ']';
   return out;
 }
+char* putValue(char* out, result_fields::TextList list, const DataSetResult&) {
+  *out++ = '[';
+  bool first = true;
+  list.forEach([&](std::string_view text) {
+    if (!first) *out++ = ',';
+    first = false;
+    out = writeJsonString(out, text);
+  });
+  *out++ = ']';
+  return out;
+}
 char* putValue(char* out, std::span<const OrderRow> rows, const DataSetResult& result);
 template <typename T>
 char* putValue(char* out, const std::optional<T>& value, const DataSetResult& result) {
@@ -168,6 +179,10 @@ std::size_t capacityOf(std::string_view text, const DataSetResult&) {
 }
 std::size_t capacityOf(std::span<const double> values, const DataSetResult&) {
   return 2 + values.size() * (kNumberCapacity + 1);
+}
+std::size_t capacityOf(result_fields::TextList list, const DataSetResult&) {
+  // A string for each text (its quotes, and a comma, for each line feed).
+  return 2 + jsonStringCapacity(list.texts.size()) + 3 * list.texts.size();
 }
 std::size_t capacityOf(std::span<const OrderRow> rows, const DataSetResult& result);
 template <typename T>

@@ -77,6 +77,7 @@ BatchEstimator::BatchEstimator(const EstimationSetup& setup, OutputLane& lane)
     : setup_(setup),
       lane_(lane),
       estimators_(setup.settings),
+      quantile_(intervalQuantile(setup.settings.level)),
       warnings_(setup.warningsOn ? &messages_ : nullptr, &messages_),
       chunks_(lane, Stream::kResults),
       results_(chunks_),
@@ -111,27 +112,42 @@ bool BatchEstimator::estimateOne(DataSetBatch& batch, const DataSetBatch::Entry&
   const DataSetHead& dataSet = entry.head;
   const std::span<const double> frequencies = batch.frequenciesOf(entry);
   warnings_.setDataSet(entry.number, dataSet, frequencies);
+  warnings_.addTexts(batch.readerWarningsOf(entry));
   warnings_.checkValues(entry.lastLine);
   const Estimate estimate = estimators_(dataSet.S, frequencies, dataSet.samples, dataSet.form);
   if (!estimate.ok()) [[unlikely]] {
     ++batch.failedDataSets;
-    // KO-01 in the limit form; in the finite form rounding can make V_2
-    // negative first (LI-03). Either way the data is what to mend.
+    // KO-01 (the finite form's tests stop instead, before the step whose
+    // variance rounding makes negative first): the data is what to mend.
     if (seenOnceEach(dataSet, frequencies)) hintOfOneSampleEach(warnings_);
     if (estimate.status == "DS-04" && dataSet.samples && dataSet.form == CoefficientForm::kFinite) {
       hintOfTooFewSamples(warnings_, dataSet, frequencies, entry.lastLine);
     }
   }
-  const DataSetResult result{entry.number,
-                             dataSet.trimmedTitle(),
-                             dataSet.S,
-                             dataSet.t,
-                             frequencies,
-                             estimate,
-                             setup_.settings.alpha,
-                             setup_.settings.level,
-                             dataSet.samples,
-                             dataSet.form};
+  DataSetResult result{entry.number,
+                       dataSet.trimmedTitle(),
+                       dataSet.S,
+                       dataSet.t,
+                       frequencies,
+                       estimate,
+                       setup_.settings.alpha,
+                       setup_.settings.level,
+                       dataSet.samples,
+                       dataSet.form,
+                       {},
+                       {},
+                       {}};
+  if (setup_.richness) {
+    const RichnessData data = dataSet.richness
+                                  ? *dataSet.richness
+                                  : countsRichnessData(dataSet.S, frequencies, dataSet.samples);
+    const RichnessEstimates richness =
+        richnessEstimates(dataSet.S, frequencies, data, quantile_, estimate);
+    result.chao = richness.chao;
+    result.ace = richness.ace;
+  }
+  warnings_.checkEstimate(entry.lastLine, result);
+  result.warnings = warnings_.texts();
   try {
     writer_->write(result, std::string_view(dataSet.title.data(), dataSet.title.size()));
   } catch (const FatalDiagnostic& failure) {

@@ -28,6 +28,9 @@ using MakeResultWriter = std::function<std::unique_ptr<ResultWriter>(RecordWrite
 struct EstimationSetup {
   Settings settings;
   bool warningsOn = false;  // warnings of the data (hints are always on)
+  // Chao's estimate and ACE/ICE are computed for each data set (the formats
+  // that show them).
+  bool richness = false;
   // The data sets are typed in the dialogue, where an empty title is likely
   // a blank line between data sets.
   bool fromDialogue = false;
@@ -87,6 +90,7 @@ class alignas(kCacheLine) BatchEstimator {
   const EstimationSetup& setup_;
   OutputLane& lane_;
   EstimatorSet estimators_;
+  double quantile_;  // z of the intervals of Chao's estimate and ACE/ICE
   Messages messages_;
   Warnings warnings_;
   Chunks chunks_;

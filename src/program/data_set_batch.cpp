@@ -5,6 +5,7 @@ namespace jkspecies {
 void DataSetBatch::clear() {
   count = 0;
   frequencies.clear();
+  warningTexts.clear();
   prompts.clear();
   messages.clear();
   output.clear();
@@ -12,7 +13,8 @@ void DataSetBatch::clear() {
   failedDataSets = 0;
 }
 
-void DataSetBatch::add(const DataSetRead& read, std::size_t promptsEnd, std::size_t messagesEnd) {
+void DataSetBatch::add(const DataSetRead& read, std::size_t promptsEnd, std::size_t messagesEnd,
+                       std::string_view readerWarnings) {
   const std::span<const double> f = read.dataSet.frequencies();
   if (count == entries.size()) entries.emplace_back();
   Entry& entry = entries[count++];
@@ -25,6 +27,9 @@ void DataSetBatch::add(const DataSetRead& read, std::size_t promptsEnd, std::siz
   entry.classes = f.size();
   entry.head = read.dataSet;
   frequencies.insert(frequencies.end(), f.begin(), f.end());
+  entry.warningsStart = warningTexts.size();
+  warningTexts += readerWarnings;
+  entry.warningsEnd = warningTexts.size();
 }
 
 }  // namespace jkspecies

@@ -41,6 +41,10 @@ struct DataSetBatch {
     std::size_t messagesEnd = 0;
     std::size_t frequenciesStart = 0;  // in `frequencies`
     std::size_t classes = 0;           // n
+    // Its warnings that its reading gave, in `warningTexts` (written already
+    // among the reader's messages).
+    std::size_t warningsStart = 0;
+    std::size_t warningsEnd = 0;
     DataSetHead head;
   };
 
@@ -49,6 +53,7 @@ struct DataSetBatch {
   std::vector<Entry> entries;
   std::size_t count = 0;
   std::vector<double> frequencies;
+  std::string warningTexts;
   // What the reader wrote among them (the dialogue's prompts, one Prompt a
   // byte; its messages); after the last one's end, what it wrote after it.
   std::string prompts;
@@ -69,11 +74,16 @@ struct DataSetBatch {
   // Copies the data set in; what the reader wrote before it ends at
   // `promptsEnd` and `messagesEnd` of its texts (some of it may be on its way
   // there). Requires !exceedsClassLimit(read.dataSet.t).
-  void add(const DataSetRead& read, std::size_t promptsEnd, std::size_t messagesEnd);
+  void add(const DataSetRead& read, std::size_t promptsEnd, std::size_t messagesEnd,
+           std::string_view readerWarnings);
   std::span<const Entry> taken() const { return std::span(entries).first(count); }
 
   std::span<const double> frequenciesOf(const Entry& entry) const {
     return std::span<const double>(frequencies).subspan(entry.frequenciesStart, entry.classes);
+  }
+  std::string_view readerWarningsOf(const Entry& entry) const {
+    return std::string_view(warningTexts)
+        .substr(entry.warningsStart, entry.warningsEnd - entry.warningsStart);
   }
 };
 

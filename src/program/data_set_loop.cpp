@@ -44,6 +44,13 @@ Settings estimationSettings(const RunOptions& options) {
   return settings;
 }
 
+// Chao's and the coverage estimates: in the rows of data sets (the report and
+// the rows of orders show neither).
+bool showsRichness(const RunOptions& options) {
+  if (!isMachineReadable(options.format)) return false;
+  return options.format == OutputFormat::kJson || !options.orders;
+}
+
 // The writer of the run's format onto `output`.
 std::unique_ptr<ResultWriter> writerOf(const RunOptions& options, RecordWriter& output) {
   const RowsPer rows = options.orders ? RowsPer::kOrder : RowsPer::kDataSet;
@@ -71,6 +78,7 @@ EstimationSetup setupOf(const RunOptions& options, bool promptsWithResults) {
   EstimationSetup setup;
   setup.settings = estimationSettings(options);
   setup.warningsOn = warnsOfData(options);
+  setup.richness = showsRichness(options);
   setup.fromDialogue = options.input == InputKind::kCounts;
   setup.promptsWithResults = promptsWithResults;
   setup.diagnostics = diagnosticsOf(options);

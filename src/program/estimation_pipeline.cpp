@@ -98,7 +98,8 @@ void EstimationPipeline::add(const DataSetRead& read) {
   DataSetBatch& batch = filling().data;
   // What the reader wrote before the data set ends where it is: in the
   // batch's texts, and its messages in their buffer, on their way there.
-  batch.add(read, batch.prompts.size(), batch.messages.size() + readerWarnings_.messages().held());
+  batch.add(read, batch.prompts.size(), batch.messages.size() + readerWarnings_.messages().held(),
+            readerWarnings_.texts());
   if (batch.count >= concurrency_.batchSize) submit();
 }
 

@@ -137,7 +137,7 @@ class EstimationPipeline {
   bool stopping_ = false;
   std::size_t failedDataSets_ = 0;
   // The end of the threads' fields: what follows begins on a line of its own.
-  alignas(kCacheLine) char end_ = 0;
+  [[maybe_unused]] alignas(kCacheLine) char end_ = 0;
 };
 
 }  // namespace jkspecies

@@ -260,7 +260,7 @@ def check_failures(paths, folder):
         bad_counts[name] = os.path.join(folder, f"{name}.biom")
         with biom_open(bad_counts[name], "w") as out:
             table.to_hdf5(out, "biom_tables.py")
-    header = "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,level,alpha,status,message\n"
+    header = "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,chao,chao_se,chao_lower,chao_upper,ace,ace_se,ace_lower,ace_upper,level,alpha,status,message,warnings\n"
     cases = [
         ("an HDF5 file cut short", ["--input=abundance", cut], None, 1,
          "*ERR* TB-03 libhdf5 cannot open the HDF5 file: it is damaged or cut short\n"),

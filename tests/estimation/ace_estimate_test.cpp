@@ -342,7 +342,7 @@ TEST(AceEstimateTest, TheDerivativesAreThoseOfTheEstimate) {
   int compared = 0, kinks = 0, zeroBranch = 0, incidenceSets = 0;
   for (int draw = 0; draw < 3000 && compared < 400; ++draw) {
     const RichnessCase c = testing_support::randomRichnessCase(random);
-    const RareFrequencies rare = rareFrequencies(c.S, c.f, c.data.beyondAbundant);
+    const RareFrequencies rare = rareFrequencies(c.S, c.f, c.data);
     const CoverageTerms terms = coverageTerms(c.S, rare, c.data);
     if (!terms.undefinedReason.empty() || rare.f[1] == 0.0) continue;
     std::array<mpq_class, kRareClasses + 1> f;
@@ -401,12 +401,16 @@ TEST(AceEstimateTest, TheOrderOfEvaluationIsTheDocumentedOne) {
     const RichnessCase c = testing_support::randomRichnessCase(random);
     const RichnessEstimate e = aceEstimate(c.S, c.f, c.data, c.z);
     if (!e.defined || c.f.empty() || c.f[0] == 0.0) continue;
+    // The rare classes as the model reads them: those given, and class K
+    // after the finite form's K - 1.
+    const testing_support::ModelClasses classes = testing_support::modelClasses(c.S, c.f, c.data);
     double species = 0.0, individuals = 0.0, pairs = 0.0;
-    for (std::size_t c1 = 1; c1 <= std::min<std::size_t>(c.f.size(), kRareClasses); ++c1) {
+    for (std::size_t c1 = 1; c1 <= std::size_t{kRareClasses}; ++c1) {
       const auto i = static_cast<double>(c1);
-      species += c.f[c1 - 1];
-      individuals += i * c.f[c1 - 1];
-      pairs += i * (i - 1.0) * c.f[c1 - 1];
+      const double f = classes.f[c1].get_d();
+      species += f;
+      individuals += i * f;
+      pairs += i * (i - 1.0) * f;
     }
     const double C = (individuals - c.f[0]) / individuals;
     double h = 0.0;
@@ -444,7 +448,7 @@ TEST(AceEstimateTest, AgreesWithTheModelOnRandomDataSets) {
     incidenceSets += c.data.kind == RichnessData::Kind::kIncidence ? 1 : 0;
     fiftyClasses += c.f.size() == 50 ? 1 : 0;
     const CoverageTerms terms =
-        coverageTerms(c.S, rareFrequencies(c.S, c.f, c.data.beyondAbundant), c.data);
+        coverageTerms(c.S, rareFrequencies(c.S, c.f, c.data), c.data);
     zeroBranch += terms.gamma == 0.0 && c.f[0] > 0.0 ? 1 : 0;
   }
   // Every branch is met many times.

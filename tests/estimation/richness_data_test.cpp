@@ -18,7 +18,8 @@ struct ClassesCase {
   std::vector<double> f;
   bool beyondAbundant;
   int known;
-  std::vector<double> rare;  // f_1 .. f_10 as read
+  std::vector<double> rare;                                      // f_1 .. f_10 as read
+  std::optional<std::uint64_t> incidenceSamples = std::nullopt;  // else abundance
 };
 
 const ClassesCase kClassesCases[] = {
@@ -45,12 +46,57 @@ const ClassesCase kClassesCases[] = {
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
     {"t = 0, S = 0", 0, {}, false, 10, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"t = 0, S > 0", 4, {}, false, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    // The finite form's K - 1 classes: the rest of S is of class K.
+    {"K = 4 samples, t = 3", 9, {1, 2, 3}, false, 10, {1, 2, 3, 3, 0, 0, 0, 0, 0, 0}, 4},
+    {"K = 2 samples, t = 1", 5, {4}, false, 10, {4, 1, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
+    // A table's data set says its species beyond t are abundant: those of
+    // t = 50 classes are, but K - 1 classes leave class K, rare for K <= 10.
+    {"K = 4 samples, t = 3, beyond abundant: class 4 all the same",
+     9,
+     {1, 2, 3},
+     true,
+     10,
+     {1, 2, 3, 3, 0, 0, 0, 0, 0, 0},
+     4},
+    {"K = 5 samples, t = 3, beyond abundant: classes 4 and 5 empty",
+     9,
+     {1, 2, 3},
+     true,
+     10,
+     {1, 2, 3, 0, 0, 0, 0, 0, 0, 0},
+     5},
+    {"K = 5 samples, t = 3: class 4 not known",
+     9,
+     {1, 2, 3},
+     false,
+     3,
+     {1, 2, 3, 0, 0, 0, 0, 0, 0, 0},
+     5},
+    {"K = 4, t = 3, as abundance: not known",
+     9,
+     {1, 2, 3},
+     false,
+     3,
+     {1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+    {"K = 11, t = 10: class 11 not rare",
+     60,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false,
+     10,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     11},
 };
 
 TEST(RareFrequenciesTest, TheClassesKnown) {
   for (const ClassesCase& c : kClassesCases) {
     SCOPED_TRACE(c.name);
-    const RareFrequencies rare = rareFrequencies(c.S, c.f, c.beyondAbundant);
+    RichnessData data;
+    data.beyondAbundant = c.beyondAbundant;
+    if (c.incidenceSamples) {
+      data.kind = RichnessData::Kind::kIncidence;
+      data.samples = c.incidenceSamples;
+    }
+    const RareFrequencies rare = rareFrequencies(c.S, c.f, data);
     EXPECT_EQ(rare.known, c.known);
     EXPECT_EQ(rare.f[0], 0.0);
     for (std::size_t i = 1; i <= 10; ++i) EXPECT_EQ(rare.f[i], c.rare[i - 1]) << "f_" << i;
@@ -112,6 +158,24 @@ TEST(InputFaultTest, ValuesTheEstimatorsCannotTake) {
       "the quantile z of the interval is not a finite number of at least 0";
   EXPECT_EQ(inputFault(6, good, plain, -0.5), badQuantile);
   EXPECT_EQ(inputFault(6, good, plain, kInfinity), badQuantile);
+}
+
+// Typed counts: abundance unless their samples are given, n where every
+// species seen is in a class typed.
+TEST(CountsRichnessDataTest, TakesTheCountsAsTheyTellOfTheirData) {
+  const std::vector<double> f = {12, 7, 5, 3, 2, 1};
+  const RichnessData all = countsRichnessData(30, f, std::nullopt);
+  EXPECT_EQ(all.kind, RichnessData::Kind::kAbundance);
+  EXPECT_EQ(all.individuals, 12.0 + 14 + 15 + 12 + 10 + 6);
+  EXPECT_FALSE(all.beyondAbundant);
+  EXPECT_FALSE(countsRichnessData(40, f, std::nullopt).individuals.has_value());
+  EXPECT_EQ(countsRichnessData(29, f, std::nullopt).individuals, 69.0);  // S below the sum
+  EXPECT_EQ(countsRichnessData(0, {}, std::nullopt).individuals, 0.0);
+  const RichnessData sampled = countsRichnessData(40, f, 12);
+  EXPECT_EQ(sampled.kind, RichnessData::Kind::kIncidence);
+  EXPECT_EQ(sampled.samples, 12u);
+  EXPECT_FALSE(sampled.rareSamples.has_value());
+  EXPECT_FALSE(sampled.individuals.has_value());
 }
 
 }  // namespace

@@ -62,8 +62,14 @@ inline ModelClasses modelClasses(double S, std::span<const double> frequencies,
   for (std::size_t i = 1; i <= static_cast<std::size_t>(kRareClasses); ++i) {
     classes.f[i] = i <= frequencies.size() ? mpq_class(frequencies[i - 1]) : 0;
   }
-  const bool noneBeyond = data.beyondAbundant || listed >= mpq_class(S);
-  classes.known = noneBeyond ? kRareClasses : std::min(t, kRareClasses);
+  const bool noneBeyond = listed >= mpq_class(S);
+  // The finite form's t = K - 1 classes leave out class K: the rest of S,
+  // abundant or not beyond the classes.
+  const bool lastClassLeftOut = data.kind == RichnessData::Kind::kIncidence && data.samples &&
+                                *data.samples == frequencies.size() + 1 && t < kRareClasses;
+  if (!noneBeyond && lastClassLeftOut) classes.f[frequencies.size() + 1] = mpq_class(S) - listed;
+  classes.known = noneBeyond || lastClassLeftOut || data.beyondAbundant ? kRareClasses
+                                                                        : std::min(t, kRareClasses);
   return classes;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,47 @@ TEST(CellCountTest, CountsWholeNumbersAndRefusesTheRest) {
   }
 }
 
+struct AmountCase {
+  std::string_view text;
+  std::uint64_t amount;
+};
+
+// The individuals of a cell, exactly, however many digits it has, up to
+// 2^63; the count is the amount capped, and the same texts are no count.
+TEST(CellCountTest, TheAmountIsTheWholeNumberUpToTwoToTheSixtyThree) {
+  const AmountCase cases[] = {
+      {"0", 0},
+      {"", 0},
+      {"7", 7},
+      {"51", 51},
+      {"999", 999},
+      {"1000", 1000},
+      {" 123456 ", 123456},
+      {"4294967296.00", 4294967296},
+      {"00000000000000000000000000042", 42},
+      {"9007199254740993", 9007199254740993},
+      {"9223372036854775807", 9223372036854775807},
+      {"9223372036854775808", kMostIndividuals},
+      {"9223372036854775809", kMostIndividuals},
+      {"18446744073709551617", kMostIndividuals},
+      {"123456789012345678901234567890", kMostIndividuals},
+      {"3.5", kNotAnAmount},
+      {"-1", kNotAnAmount},
+      {"1e2", kNotAnAmount},
+      {"123456789012345678901234567890x", kNotAnAmount},
+  };
+  for (const AmountCase& c : cases) {
+    EXPECT_EQ(cellAmount(c.text), c.amount) << '"' << c.text << '"';
+    const int count = cellCount(c.text);
+    if (c.amount == kNotAnAmount) {
+      EXPECT_EQ(count, kNotACount) << '"' << c.text << '"';
+    } else {
+      EXPECT_EQ(count, c.amount > 50 ? kMoreThanClasses : static_cast<int>(c.amount))
+          << '"' << c.text << '"';
+    }
+  }
+}
+
 // Every text of up to four bytes from digits, a point, a blank and a letter.
 template <class Check>
 void forEveryShortText(Check check) {
@@ -74,6 +116,11 @@ TEST(CellCountTest, TheShortCountIsTheCountOrLeavesTheTextToIt) {
     if (quick != kNotACount) {
       EXPECT_EQ(quick, cellCount(text)) << '"' << text << '"';
     }
+    const int amount = shortAmount(text);
+    EXPECT_EQ(amount == kNotACount, quick == kNotACount) << '"' << text << '"';
+    if (amount != kNotACount) {
+      EXPECT_EQ(static_cast<std::uint64_t>(amount), cellAmount(text)) << '"' << text << '"';
+    }
     // Empty cells and cells of one to three digits are always counted here.
     const bool usual =
         text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -92,6 +139,7 @@ TEST(CellCountTest, DigitsBeforeADelimiterAreCountedAsCellCountCountsThem) {
       }
       const std::string delimited = text + ",9";
       EXPECT_EQ(delimitedDigitsCount(delimited.data(), text.size()), cellCount(text)) << text;
+      EXPECT_EQ(delimitedDigitsAmount(delimited.data(), text.size()), cellAmount(text)) << text;
     }
   }
 }

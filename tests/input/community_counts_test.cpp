@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -13,23 +15,47 @@
 namespace jkspecies {
 namespace {
 
+using Entries = std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>>;
+
 // The histograms of `owners` data sets after `entries` (species, sample,
-// count), worked out here with a map of every pair.
-std::vector<ClassHistogram> expectedHistograms(
-    TableKind kind, const std::vector<std::uint32_t>& ownerOfSample, std::size_t owners,
-    const std::vector<std::tuple<std::uint32_t, std::uint32_t, int>>& entries) {
-  std::map<std::pair<std::uint32_t, std::uint32_t>, int> pairs;
-  for (const auto& [species, sample, count] : entries) pairs[{species, sample}] += count;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, int> classes;  // (species, owner)
+// count), worked out here with a map of every pair; and n (abundance) or m
+// (incidence) of each.
+struct ExpectedTallies {
+  std::vector<ClassHistogram> histograms;
+  std::vector<std::uint64_t> richnessCounts;
+};
+
+ExpectedTallies expectedTallies(TableKind kind, const std::vector<std::uint32_t>& ownerOfSample,
+                                std::size_t owners, const Entries& entries) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, long double> pairs;
+  for (const auto& [species, sample, count] : entries) {
+    pairs[{species, sample}] += static_cast<long double>(count);
+  }
+  std::map<std::pair<std::uint32_t, std::uint32_t>, long double> classes;  // (species, owner)
+  ExpectedTallies expected{std::vector<ClassHistogram>(owners, ClassHistogram{}),
+                           std::vector<std::uint64_t>(owners, 0)};
+  std::vector<long double> individuals(owners, 0);
   for (const auto& [pair, count] : pairs) {
     const std::uint32_t owner = ownerOfSample[pair.second];
     classes[{pair.first, owner}] += kind == TableKind::kAbundance ? count : 1;
+    individuals[owner] += count;
   }
-  std::vector<ClassHistogram> histograms(owners, ClassHistogram{});
   for (const auto& [key, count] : classes) {
-    ++histograms[key.second][classOf(static_cast<std::uint64_t>(count))];
+    ++expected.histograms[key.second][classOf(static_cast<std::uint64_t>(std::min(count, 1e6L)))];
   }
-  return histograms;
+  if (kind == TableKind::kAbundance) {
+    for (std::size_t owner = 0; owner < owners; ++owner) {
+      expected.richnessCounts[owner] = static_cast<std::uint64_t>(individuals[owner]);
+    }
+    return expected;
+  }
+  std::set<std::uint32_t> holding;  // the samples of a rare species
+  for (const auto& [pair, count] : pairs) {
+    if (classes[{pair.first, ownerOfSample[pair.second]}] <= kRareClasses)
+      holding.insert(pair.second);
+  }
+  for (const std::uint32_t sample : holding) ++expected.richnessCounts[ownerOfSample[sample]];
+  return expected;
 }
 
 TEST(CountEntriesTest, GiveEachPairOnceWhateverTheOrderAndTheRepeats) {
@@ -52,10 +78,15 @@ TEST(CountEntriesTest, GiveEachPairOnceWhateverTheOrderAndTheRepeats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 random(7);
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, int>> entries;
+    Entries entries;
     for (std::size_t i = 0; i < c.entries; ++i) {
-      entries.emplace_back(random() % c.species, random() % c.samples,
-                           1 + static_cast<int>(random() % 6));
+      // Now and then a count that a pair's 32 bits cannot hold, alone or
+      // added to another.
+      const auto size = random() % 500;
+      const std::uint64_t count = size == 0   ? std::uint64_t{1} << 40
+                                  : size == 1 ? 4294967000u
+                                              : 1 + random() % 6;
+      entries.emplace_back(random() % c.species, random() % c.samples, count);
     }
     if (c.sorted) std::sort(entries.begin(), entries.end());
     // Two owners: the even and the odd samples.
@@ -67,11 +98,12 @@ TEST(CountEntriesTest, GiveEachPairOnceWhateverTheOrderAndTheRepeats) {
     EXPECT_LE(counts.size(), 2 * std::size_t{c.species} * c.samples + 4096);
     SpeciesTallies tallies(c.kind, ownerOfSample, 2);
     counts.tallyInto(tallies);
-    const auto expected = expectedHistograms(c.kind, ownerOfSample, 2, entries);
+    const ExpectedTallies expected = expectedTallies(c.kind, ownerOfSample, 2, entries);
     for (std::size_t owner = 0; owner < 2; ++owner) {
       ClassHistogram histogram = tallies.histogram(owner);
       histogram[0] = 0;  // the species absent are not counted
-      EXPECT_EQ(histogram, expected[owner]) << "owner " << owner;
+      EXPECT_EQ(histogram, expected.histograms[owner]) << "owner " << owner;
+      EXPECT_EQ(tallies.richnessCount(owner), expected.richnessCounts[owner]) << "owner " << owner;
     }
   }
 }

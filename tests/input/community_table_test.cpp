@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/source_outcome.h"
@@ -110,6 +114,55 @@ TEST(CommunityTableSourceTest, WarnsOfTableOptionsThatABiomFileLeavesAside) {
   EXPECT_EQ(readCommunity(biom, options, 3).failure,
             "TB-02 the input is a BIOM file, not a long table: leave out --sample, --species and "
             "--count");
+}
+
+// A regular file's bytes, counting the bytes its chunks' threads read ahead.
+class CountingFile : public MemorySource {
+ public:
+  explicit CountingFile(std::string_view bytes) : MemorySource(bytes, 4096, true) {}
+  std::size_t readAhead(std::uint64_t ahead, std::span<char> buffer) override {
+    const std::size_t count = MemorySource::readAhead(ahead, buffer);
+    readAhead_ += count;
+    return count;
+  }
+  std::size_t bytesReadAhead() const { return readAhead_; }
+
+ private:
+  std::atomic<std::size_t> readAhead_ = 0;
+};
+
+// A table from a regular file is read in chunks on threads, each reading its
+// own stretch after the first bytes that told the layout, and gives what a
+// pipe gives: sites by species, and samples grouped.
+TEST(CommunityTableSourceTest, ReadsARegularFileInChunksOnThreads) {
+  constexpr int kSpecies = 80;
+  std::string header = "site,plot";
+  for (int j = 0; j < kSpecies; ++j) (header += ",sp") += std::to_string(j);
+  std::string table = header + "\n";
+  for (int i = 0; i < 60; ++i) {
+    (((table += 's') += std::to_string(i)) += ",p") += std::to_string(i % 4);
+    for (int j = 0; j < kSpecies; ++j) table += (i * 7 + j * 3) % 5 < 2 ? ",1" : ",0";
+    table += "\n";
+  }
+  for (const bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "grouped" : "by sites");
+    CommunityTableOptions options = abundance();
+    if (grouped) {
+      options.table.kind = TableKind::kIncidence;
+      options.table.groupColumn = "plot";
+    } else {
+      options.table.dropColumns = {"plot"};
+    }
+    const SourceOutcome expected = readCommunity(table, options, 4096);
+    ASSERT_EQ(expected.failure, "");
+    ASSERT_EQ(expected.dataSets.size(), grouped ? 4u : 60u);
+    options.table.threads = 4;
+    options.table.chunkBytes = 256;
+    CountingFile file(table);
+    CommunityTableSource source(file, options);
+    EXPECT_EQ(readAllDataSets(source), expected);
+    EXPECT_GT(file.bytesReadAhead(), table.size() / 2);
+  }
 }
 
 }  // namespace

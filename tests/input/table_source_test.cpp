@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iomanip>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -57,6 +60,21 @@ Expected seen(const DataSet& dataSet) {
   const int n = classCount(dataSet.t);
   std::vector<double> f(dataSet.f.begin() + 1, dataSet.f.begin() + 1 + n);
   return {title, dataSet.S, dataSet.t, f};
+}
+
+// What Chao's estimator and ACE take of a data set, as text: n, or K and m.
+std::string richnessOf(const DataSet& dataSet) {
+  if (!dataSet.richness) return "none";
+  const RichnessData& data = *dataSet.richness;
+  std::ostringstream text;
+  text << std::setprecision(17);
+  if (data.kind == RichnessData::Kind::kAbundance) {
+    text << "n " << (data.individuals ? *data.individuals : -1.0);
+  } else {
+    text << "K " << data.samples.value_or(0) << " m " << data.rareSamples.value_or(0);
+  }
+  if (data.beyondAbundant) text << ", beyond abundant";
+  return text.str();
 }
 
 Outcome readTable(const std::string& input, const TableOptions& options, std::size_t chunkSize) {
@@ -713,7 +731,7 @@ FullOutcome readFully(const std::string& input, TableOptions options, std::size_
         const Expected e = seen(dataSet);
         std::ostringstream text;
         text << e << " samples " << dataSet.samples.value_or(0) << " line "
-             << table.lastLine().value_or(0);
+             << table.lastLine().value_or(0) << " " << richnessOf(dataSet);
         outcome.dataSets.push_back(text.str());
       }
     } catch (const FatalDiagnostic& failure) {
@@ -809,6 +827,256 @@ TEST(TableSourceThreadsTest, ManyChunksOfARegularFileGiveWhatOneThreadGives) {
       << expected.messages;
   for (const std::size_t threads : {std::size_t{2}, std::size_t{8}}) {
     EXPECT_EQ(readFully(table, options, threads, 256), expected) << threads << " threads";
+  }
+}
+
+// `prefix` and the number: "s12".
+std::string numbered(const char* prefix, std::size_t number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
+}
+
+// Each data set's title and richnessOf().
+std::vector<std::string> richnessRead(const std::string& input, TableOptions options,
+                                      std::size_t threads, std::size_t chunkBytes) {
+  options.threads = threads;
+  options.chunkBytes = chunkBytes;
+  MemorySource source(input, threads > 1 ? 4096 : 1 + input.size() % 61, threads > 1);
+  TableSource table(source, options);
+  std::vector<std::string> seenData;
+  DataSet dataSet;
+  while (table.next(dataSet)) {
+    seenData.push_back(std::string(dataSet.trimmedTitle()) + ": " + richnessOf(dataSet));
+  }
+  return seenData;
+}
+
+// A grid of counts, a row per sample or site and a column per species, and
+// the group of each row: written as a table in either layout, and the n and
+// m of its data sets worked out here, from the numbers.
+struct CountGrid {
+  std::vector<std::vector<std::uint64_t>> counts;  // by row, by species
+  std::vector<int> groupOfRow;
+  std::size_t species = 0;
+
+  std::string groupName(int group) const { return numbered("g", static_cast<std::size_t>(group)); }
+
+  // The data sets in order of first appearance: each group's rows, or each
+  // row alone (abundance) or all rows (incidence) without groups.
+  std::vector<std::vector<std::size_t>> dataSets(TableKind kind, bool grouped,
+                                                 std::vector<std::string>& titles) const {
+    std::vector<std::vector<std::size_t>> sets;
+    if (!grouped) {
+      if (kind == TableKind::kAbundance) {
+        for (std::size_t r = 0; r < counts.size(); ++r) {
+          sets.push_back({r});
+          titles.push_back(numbered("s", r));
+        }
+      } else {
+        std::vector<std::size_t> all(counts.size());
+        for (std::size_t r = 0; r < all.size(); ++r) all[r] = r;
+        sets.push_back(all);
+        titles.push_back("plot.csv");
+      }
+      return sets;
+    }
+    std::vector<int> order;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+      const auto at = std::find(order.begin(), order.end(), groupOfRow[r]);
+      if (at == order.end()) {
+        order.push_back(groupOfRow[r]);
+        sets.emplace_back();
+        titles.push_back(groupName(groupOfRow[r]));
+      }
+      sets[static_cast<std::size_t>(std::find(order.begin(), order.end(), groupOfRow[r]) -
+                                    order.begin())]
+          .push_back(r);
+    }
+    return sets;
+  }
+
+  std::vector<std::string> expected(TableKind kind, bool grouped) const {
+    std::vector<std::string> titles;
+    const auto sets = dataSets(kind, grouped, titles);
+    std::vector<std::string> expectedData;
+    for (std::size_t d = 0; d < sets.size(); ++d) {
+      const std::vector<std::size_t>& rows = sets[d];
+      std::ostringstream text;
+      text << std::setprecision(17) << titles[d] << ": ";
+      if (kind == TableKind::kAbundance) {
+        long double n = 0;
+        for (const std::size_t r : rows) {
+          for (const std::uint64_t c : counts[r]) n += static_cast<long double>(c);
+        }
+        text << "n " << static_cast<double>(n);
+      } else {
+        std::vector<bool> rare(species, false);
+        for (std::size_t j = 0; j < species; ++j) {
+          int present = 0;
+          for (const std::size_t r : rows) present += counts[r][j] > 0 ? 1 : 0;
+          rare[j] = present > 0 && present <= kRareClasses;
+        }
+        std::uint64_t m = 0;
+        for (const std::size_t r : rows) {
+          bool holds = false;
+          for (std::size_t j = 0; j < species; ++j) holds = holds || (rare[j] && counts[r][j] > 0);
+          m += holds ? 1 : 0;
+        }
+        text << "K " << rows.size() << " m " << m;
+      }
+      expectedData.push_back(text.str() + ", beyond abundant");
+    }
+    return expectedData;
+  }
+};
+
+// A count as tables write it: mostly plainly, now and then with a point and
+// zeros, blanks, quotes, or an empty cell for 0.
+std::string cellText(std::uint64_t count, std::mt19937& random, bool plain) {
+  const auto spelling = plain ? 15 : random() % 16;
+  const std::string digits = std::to_string(count);
+  if (count == 0 && spelling == 0) return "";
+  if (spelling == 1) return digits + ".0";
+  if (spelling == 2) return std::string(" ") + digits + " ";
+  if (spelling == 3) return std::string("\"") + digits + "\"";
+  return digits;
+}
+
+// Often a table of presences alone, 0 or 1, and wide enough for the runs of
+// cells of one digit that the reader counts 32 at a time.
+CountGrid randomGrid(std::mt19937& random, bool presences) {
+  CountGrid grid;
+  grid.species = 1 + random() % (presences ? 120 : 40);
+  const std::size_t rows = random() % 90;
+  const int groups = 1 + static_cast<int>(random() % 6);
+  // Species present in few rows, in most, or in about half.
+  std::vector<unsigned> presence(grid.species);
+  for (unsigned& chance : presence) chance = std::array<unsigned, 4>{2, 10, 50, 95}[random() % 4];
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::vector<std::uint64_t> row(grid.species, 0);
+    for (std::size_t j = 0; j < grid.species; ++j) {
+      if (random() % 100 >= presence[j]) continue;
+      const auto size = random() % 20;
+      row[j] = presences   ? 1
+               : size < 14 ? 1 + random() % 9
+               : size < 18 ? 10 + random() % 300
+               : size < 19 ? 1000 + random() % 100000
+                           : std::uint64_t{123456789012345} + random();
+    }
+    grid.counts.push_back(row);
+    grid.groupOfRow.push_back(static_cast<int>(random() % static_cast<unsigned>(groups)));
+  }
+  return grid;
+}
+
+// A row per sample or site: an id, a year (left out), the group among the
+// species columns, the species.
+std::string rowsTable(const CountGrid& grid, std::size_t groupAt, std::mt19937& random,
+                      bool plain) {
+  std::string text = "id,year";
+  for (std::size_t j = 0; j <= grid.species; ++j) {
+    text += j == groupAt ? std::string(",g") : numbered(",sp", j < groupAt ? j : j - 1);
+  }
+  text += '\n';
+  for (std::size_t r = 0; r < grid.counts.size(); ++r) {
+    text += numbered("s", r) + numbered(",", 1990 + r % 30);
+    for (std::size_t j = 0; j <= grid.species; ++j) {
+      text += ',';
+      text += j == groupAt ? grid.groupName(grid.groupOfRow[r])
+                           : cellText(grid.counts[r][j < groupAt ? j : j - 1], random, plain);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// A row per species, a column per sample or site; with groups, the group row
+// first.
+std::string speciesRowsTable(const CountGrid& grid, bool grouped, std::mt19937& random,
+                             bool plain) {
+  std::string text = "species";
+  for (std::size_t r = 0; r < grid.counts.size(); ++r) text += numbered(",s", r);
+  text += '\n';
+  if (grouped) {
+    text += "g";
+    for (std::size_t r = 0; r < grid.counts.size(); ++r) {
+      text += ',';
+      text += grid.groupName(grid.groupOfRow[r]);
+    }
+    text += '\n';
+  }
+  for (std::size_t j = 0; j < grid.species; ++j) {
+    text += numbered("sp", j);
+    for (std::size_t r = 0; r < grid.counts.size(); ++r) {
+      text += ',';
+      text += cellText(grid.counts[r][j], random, plain);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// n, the exact total of the counts (those past 50 and of many digits too),
+// and m, the samples that hold a species present in at most 10 of the data
+// set's, in every layout and either kind, read in turn and on threads in
+// chunks of a few rows: the notes of a species' first samples and the totals
+// of the parts merged in order.
+TEST(TableRichnessTest, EveryLayoutCountsNAndMAsTheTableHoldsThem) {
+  std::mt19937 random(2718);
+  for (int i = 0; i < 300; ++i) {
+    const bool presences = i % 3 == 1;
+    const CountGrid grid = randomGrid(random, presences);
+    const TableKind kind = i % 2 == 0 ? TableKind::kIncidence : TableKind::kAbundance;
+    const bool grouped = i % 4 < 2 || kind == TableKind::kIncidence ? i % 3 != 0 : false;
+    const bool transposed = i % 5 == 0;
+    TableOptions options = transposed ? incidence(std::nullopt, true) : incidence();
+    options.kind = kind;
+    options.incidenceForm = i % 7 < 3 ? CoefficientForm::kFinite : CoefficientForm::kLimit;
+    std::string table;
+    if (transposed) {
+      if (grouped) options.groupColumn = "g";
+      table = speciesRowsTable(grid, grouped, random, presences);
+    } else {
+      options.dropColumns = {"year"};
+      if (grouped) {
+        options.groupColumn = "g";
+      } else {
+        options.dropColumns.push_back("g");
+      }
+      // The group column last, or among the species (whose counts before it
+      // wait for the row's group).
+      table = rowsTable(grid, random() % 2 == 0 ? grid.species : random() % (grid.species + 1),
+                        random, presences);
+    }
+    const std::vector<std::string> expected = grid.expected(kind, grouped);
+    SCOPED_TRACE("table " + std::to_string(i) + (transposed ? ", transposed" : "") +
+                 (grouped ? ", grouped" : "") + ":\n" + table);
+    EXPECT_EQ(richnessRead(table, options, 1, 0), expected);
+    if (transposed) continue;  // read in turn alone
+    const std::size_t chunk = 8 + random() % 300;
+    EXPECT_EQ(richnessRead(table, options, 2 + random() % 3, chunk), expected)
+        << "chunks of " << chunk;
+  }
+}
+
+// Where a species passes 10 samples in the second part of the table only,
+// the notes of the first part are of no use; where it stays at 10 over both,
+// every one of its samples counts.
+TEST(TableRichnessTest, ASpeciesRareInEachPartButNotInBothIsNotRare) {
+  std::string table = "sample,a,b,c\n";
+  for (int i = 0; i < 400; ++i) {
+    // a in 7 of the first 200 rows and 7 of the last, b in 5 of the 400, c
+    // in every row.
+    const bool a = (i < 200 ? i : i - 200) % 33 == 0;
+    const bool b = i % 80 == 7;
+    table += numbered("s", static_cast<std::size_t>(i));
+    table += a ? ",1" : ",0";
+    table += b ? ",1,1\n" : ",0,1\n";
+  }
+  const std::vector<std::string> expected = {"plot.csv: K 400 m 5, beyond abundant"};
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
+    EXPECT_EQ(richnessRead(table, incidence(), threads, 64), expected) << threads << " threads";
   }
 }
 

@@ -75,14 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"TablesNameNoLine", makeDataSet(3, 2, {0, 3}, "SITE A"), std::nullopt,
                     "jkspecies: warning: data set 4 \"SITE A\": f_1 = 0: no species was seen only "
                     "once, so the first-order estimate is S itself\n"},
-        WarningCase{"OneSampleInTheLimitForm",
-                    sampled(makeDataSet(2, 1, {2}, "SITE A"), 1, CoefficientForm::kLimit), 9,
-                    kSite + "only 1 sample: the jackknife needs 2 or more, and with t = 1 no "
-                            "order is tested\n"},
-        WarningCase{"OneSampleInTheFiniteForm",
-                    sampled(makeDataSet(2, 0, {}, "SITE A"), 1, CoefficientForm::kFinite), 9,
-                    kSite + "only 1 sample: the jackknife needs 2 or more, and the coefficients "
-                            "of 1 sample have no order\n"},
         WarningCase{"FiftyOneSamplesCappedInTheLimitForm",
                     sampled(makeDataSet(2, 50, {1, 1}, "SITE A"), 51, CoefficientForm::kLimit), 9,
                     kSite + "51 samples: t is capped at 50, and species found in more than 50 of "
@@ -164,6 +156,38 @@ TEST(WarningsTest, NamesEachDataSetByItsOwnTitle) {
       "is S itself\n";
   EXPECT_EQ(errors.bytes(), "jkspecies: warning: data set 1 \"FIRST\"" + text +
                                 "jkspecies: warning: data set 2 \"SECOND\"" + text);
+}
+
+// The warnings of an estimate are written also where those of the data are
+// off (the plain dialogue's), and every text is kept for the warnings field.
+TEST(WarningsTest, WritesTheEstimatesWarningsWhereHintsAloneAreOn) {
+  MemorySink errors;
+  Warnings warnings(nullptr, &errors);
+  const DataSet dataSet = makeDataSet(5, 0, {}, "SITE A");
+  warnings.setDataSet(1, dataSet, dataSet.frequencies());
+  warnings.checkValues(3);
+  const Estimate estimate{};
+  const DataSetResult result{1,
+                             "SITE A",
+                             5,
+                             0,
+                             {},
+                             estimate,
+                             kDefaultAlpha,
+                             kDefaultLevel,
+                             std::nullopt,
+                             CoefficientForm::kLimit,
+                             {},
+                             {},
+                             {}};
+  warnings.checkEstimate(3, result);
+  warnings.flush();
+  const std::string text = "t is below 1: with no frequency class there is no estimate to give";
+  EXPECT_EQ(errors.bytes(),
+            "jkspecies: warning: data set 1 \"SITE A\", input line 3: " + text + "\n");
+  EXPECT_EQ(warnings.texts(), text + "\n");
+  warnings.setDataSet(2, dataSet, dataSet.frequencies());
+  EXPECT_EQ(warnings.texts(), "");
 }
 
 TEST(WarningsTest, HintsAloneWhereWarningsAreOff) {

@@ -30,61 +30,80 @@ std::string written(Delimiter delimiter, RowsPer rows, const ResultOf& result) {
 
 const std::string kSummaryHeader =
     "data_set,title,S,t,n,samples,coefficients,f1,f2,selected_order,theta,estimate,se,lower,upper,"
-    "level,alpha,status,message\n";
+    "chao,chao_se,chao_lower,chao_upper,ace,ace_se,ace_lower,ace_upper,"
+    "level,alpha,status,message,warnings\n";
 const std::string kOrdersHeader =
-    "data_set,title,order,estimate,se,statistic,p,alpha,status,message\n";
+    "data_set,title,order,estimate,se,statistic,p,alpha,status,message,warnings\n";
 
 TEST(DelimitedWriterTest, SummaryRowOfAComputedDataSet) {
-  EXPECT_EQ(
-      written(Delimiter::kComma, RowsPer::kDataSet, {"PAIR", 35, 2.5, interpolated()}),
-      kSummaryHeader + "7,PAIR,35,2.5,2,,limit,3,1,2,0.25,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, {"PAIR", 35, 2.5, interpolated()}),
+            kSummaryHeader +
+                "7,PAIR,35,2.5,2,,limit,3,1,2,0.25,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n");
+}
+
+// Chao's estimate and ACE beside the jackknife's, each empty where undefined;
+// the rows of orders show neither.
+TEST(DelimitedWriterTest, ChaoAndAceAfterTheInterval) {
+  ResultOf result{"PAIR", 35, 2, interpolated()};
+  result.chao = {true, 36.5, 1.25, 35.25, 41.5, {}};
+  result.ace = {false, 0, 0, 0, 0, "every rare species is a singleton"};
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, result),
+            kSummaryHeader +
+                "7,PAIR,35,2,2,,limit,3,1,2,0.25,66.5,8.125,54.5,86.25,36.5,1.25,35.25,41.5,,,,,"
+                "0.9,0.05,ok,,\n");
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kOrder, result),
+            kOrdersHeader +
+                "7,PAIR,1,65,7.75,5.5,0,0.05,ok,,\n"
+                "7,PAIR,2,90,13.5,0,1,0.05,ok,,\n");
 }
 
 TEST(DelimitedWriterTest, ThetaOnlyAboveTheFirstOrderAndNoOrderLeavesItsCellEmpty) {
   ResultOf first{"A", 35, 2, interpolated()};
   first.estimate.selectedOrder = 1;
-  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, first),
-            kSummaryHeader + "7,A,35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
+  EXPECT_EQ(
+      written(Delimiter::kComma, RowsPer::kDataSet, first),
+      kSummaryHeader + "7,A,35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n");
   ResultOf none{"A", 35, 2, interpolated()};
   none.estimate.selectedOrder = 0;
   none.estimate.interval = {};
   EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, none),
-            kSummaryHeader + "7,A,35,2,2,,limit,3,1,,,66.5,8.125,,,0.9,0.05,ok,\n");
+            kSummaryHeader + "7,A,35,2,2,,limit,3,1,,,66.5,8.125,,,,,,,,,,,0.9,0.05,ok,,\n");
 }
 
 TEST(DelimitedWriterTest, FailureLeavesTheResultsEmpty) {
-  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, {"F", 5, 2, failed(kFailure)}),
-            kSummaryHeader +
-                "7,F,5,2,2,,limit,3,1,,,,,,,0.9,0.05,LI-03,\"square root of a negative number, "
-                "\"\"x\"\"\"\n");
+  EXPECT_EQ(
+      written(Delimiter::kComma, RowsPer::kDataSet, {"F", 5, 2, failed(kFailure)}),
+      kSummaryHeader +
+          "7,F,5,2,2,,limit,3,1,,,,,,,,,,,,,,,0.9,0.05,LI-03,\"square root of a negative number, "
+          "\"\"x\"\"\",\n");
   EXPECT_EQ(
       written(Delimiter::kComma, RowsPer::kOrder, {"F", 5, 2, failed(kFailure)}),
-      kOrdersHeader + "7,F,,,,,,0.05,LI-03,\"square root of a negative number, \"\"x\"\"\"\n");
+      kOrdersHeader + "7,F,,,,,,0.05,LI-03,\"square root of a negative number, \"\"x\"\"\",\n");
 }
 
 TEST(DelimitedWriterTest, OneRowPerOrderWithTheProbabilityAtMostOne) {
   EXPECT_EQ(written(Delimiter::kComma, RowsPer::kOrder, {"PAIR", 35, 2, interpolated()}),
             kOrdersHeader +
-                "7,PAIR,1,65,7.75,5.5,0,0.05,ok,\n"
-                "7,PAIR,2,90,13.5,0,1,0.05,ok,\n");
+                "7,PAIR,1,65,7.75,5.5,0,0.05,ok,,\n"
+                "7,PAIR,2,90,13.5,0,1,0.05,ok,,\n");
 }
 
 TEST(DelimitedWriterTest, TsvUsesTabs) {
   EXPECT_EQ(written(Delimiter::kTab, RowsPer::kOrder, {"PAIR", 35, 2, interpolated()}),
-            "data_set\ttitle\torder\testimate\tse\tstatistic\tp\talpha\tstatus\tmessage\n"
-            "7\tPAIR\t1\t65\t7.75\t5.5\t0\t0.05\tok\t\n"
-            "7\tPAIR\t2\t90\t13.5\t0\t1\t0.05\tok\t\n");
+            "data_set\ttitle\torder\testimate\tse\tstatistic\tp\talpha\tstatus\tmessage\twarnings\n"
+            "7\tPAIR\t1\t65\t7.75\t5.5\t0\t0.05\tok\t\t\n"
+            "7\tPAIR\t2\t90\t13.5\t0\t1\t0.05\tok\t\t\n");
 }
 
 // An incidence table's data set shows its samples and its form; one class leaves f2
-// empty, no class f1 too.
+// empty, no class f1 too, and no estimate to give.
 TEST(DelimitedWriterTest, SamplesAndTheFrequenciesThereAre) {
   ResultOf sampled{"SITE", 35, 2, interpolated()};
   sampled.samples = 73;
   sampled.coefficients = CoefficientForm::kFinite;
-  EXPECT_EQ(
-      written(Delimiter::kComma, RowsPer::kDataSet, sampled),
-      kSummaryHeader + "7,SITE,35,2,2,73,finite,3,1,2,0.25,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n");
+  EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, sampled),
+            kSummaryHeader +
+                "7,SITE,35,2,2,73,finite,3,1,2,0.25,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n");
   ResultOf oneClass{"ONE", 35, 1, interpolated()};
   const DataSetResult one = oneClass.result();
   const DataSetResult none = oneClass.result();
@@ -92,16 +111,40 @@ TEST(DelimitedWriterTest, SamplesAndTheFrequenciesThereAre) {
   RecordWriter output(sink);
   DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet);
   writer.writeHeader();
-  writer.write({one.number, one.title, 3, 1, one.frequencies.first(1), one.estimate, 0.25, 0.9,
-                std::nullopt, CoefficientForm::kLimit},
+  writer.write({one.number,
+                one.title,
+                3,
+                1,
+                one.frequencies.first(1),
+                one.estimate,
+                0.25,
+                0.9,
+                std::nullopt,
+                CoefficientForm::kLimit,
+                {},
+                {},
+                {}},
                one.title);
-  writer.write(
-      {none.number, none.title, 0, 0, {}, none.estimate, 0.25, 0.9, 4, CoefficientForm::kFinite},
-      none.title);
+  writer.write({none.number,
+                none.title,
+                0,
+                0,
+                {},
+                none.estimate,
+                0.25,
+                0.9,
+                4,
+                CoefficientForm::kFinite,
+                {},
+                {},
+                {}},
+               none.title);
   output.flush();
-  EXPECT_EQ(sink.bytes(), kSummaryHeader +
-                              "7,ONE,3,1,1,,limit,3,,2,0.25,66.5,8.125,54.5,86.25,0.9,0.25,ok,\n"
-                              "7,ONE,0,0,0,4,finite,,,2,0.25,66.5,8.125,54.5,86.25,0.9,0.25,ok,\n");
+  EXPECT_EQ(sink.bytes(),
+            kSummaryHeader +
+                "7,ONE,3,1,1,,limit,3,,2,0.25,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.25,ok,,\n"
+                // No class: no estimate to give.
+                "7,ONE,0,0,0,4,finite,,,,,,,,,,,,,,,,,0.9,0.25,ok,,\n");
 }
 
 // A hostile title as each format writes it.
@@ -119,7 +162,7 @@ TEST_P(HostileTitleTest, KeepsTheRowOneRecord) {
   const TitleCase& c = GetParam();
   ResultOf result{c.title, 35, 2, interpolated()};
   result.estimate.selectedOrder = 1;
-  const std::string tail = ",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n";
+  const std::string tail = ",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n";
   EXPECT_EQ(written(Delimiter::kComma, RowsPer::kDataSet, result),
             kSummaryHeader + "7," + c.csv + tail);
   std::string tsvTail = tail;
@@ -149,7 +192,7 @@ TEST(DelimitedWriterTest, RowLongerThanTheBufferComesOutWhole) {
   ResultOf result{title, 35, 2, interpolated()};
   result.estimate.selectedOrder = 1;
   const std::string row =
-      "7,\"" + title + "\",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,0.9,0.05,ok,\n";
+      "7,\"" + title + "\",35,2,2,,limit,3,1,1,,66.5,8.125,54.5,86.25,,,,,,,,,0.9,0.05,ok,,\n";
   MemorySink sink;
   RecordWriter output(sink);
   DelimitedWriter writer(output, Delimiter::kComma, RowsPer::kDataSet);
@@ -157,6 +200,31 @@ TEST(DelimitedWriterTest, RowLongerThanTheBufferComesOutWhole) {
   for (int i = 0; i < 3; ++i) writer.write(result.result(), result.title);
   output.flush();
   EXPECT_EQ(sink.bytes(), kSummaryHeader + row + row + row);
+}
+
+// The warnings: one cell of their texts joined by "; ", quoted in CSV where
+// a text holds a comma or a quote; in TSV a tab becomes a blank.
+TEST(DelimitedWriterTest, WarningsAreOneCellOfTheirTextsJoined) {
+  struct Case {
+    std::string warnings;
+    std::string csv;
+    std::string tsv;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"one\n", "one", "one"},
+      {"one\ntwo\n", "one; two", "one; two"},
+      {"a, b\nsay \"c\"\n", "\"a, b; say \"\"c\"\"\"", "a, b; say \"c\""},
+      {"tab\there\n", "tab\there", "tab here"},
+  };
+  for (const Case& c : cases) {
+    ResultOf result{"W", 35, 2, interpolated()};
+    result.warnings = c.warnings;
+    const std::string csv = written(Delimiter::kComma, RowsPer::kDataSet, result);
+    EXPECT_EQ(csv.substr(csv.rfind(",ok,") + 4), "," + c.csv + "\n") << c.warnings;
+    const std::string tsv = written(Delimiter::kTab, RowsPer::kOrder, result);
+    EXPECT_TRUE(tsv.ends_with("\tok\t\t" + c.tsv + "\n")) << tsv;
+  }
 }
 
 TEST(DelimitedWriterTest, HeaderAloneWithoutDataSets) {
@@ -168,7 +236,8 @@ TEST(DelimitedWriterTest, HeaderAloneWithoutDataSets) {
   EXPECT_EQ(sink.bytes(),
             "data_set\ttitle\tS\tt\tn\tsamples\tcoefficients\tf1\tf2\tselected_"
             "order\ttheta\testimate\tse\t"
-            "lower\tupper\tlevel\talpha\tstatus\tmessage\n");
+            "lower\tupper\tchao\tchao_se\tchao_lower\tchao_upper\tace\tace_se\tace_lower\tace_"
+            "upper\tlevel\talpha\tstatus\tmessage\twarnings\n");
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ TEST(JsonLinesWriterTest, ObjectOfAComputedDataSet) {
             "{\"order\":2,\"estimate\":90,\"se\":13.5,\"statistic\":0,\"p\":1}],"
             "\"selected_order\":2,\"theta\":0.25,\"estimate\":71.25,\"se\":8.5,"
             "\"ci\":{\"level\":0.95,\"method\":\"log-normal\",\"lower\":57.5,\"upper\":92},"
-            "\"alpha\":0.05,\"status\":\"ok\",\"message\":null}\n");
+            "\"chao\":{\"estimate\":null,\"se\":null,\"lower\":null,\"upper\":null},"
+            "\"ace\":{\"estimate\":null,\"se\":null,\"lower\":null,\"upper\":null},"
+            "\"alpha\":0.05,\"status\":\"ok\",\"message\":null,\"warnings\":[]}\n");
 }
 
 TEST(JsonLinesWriterTest, NullsWhereAFailedDataSetHasNoValues) {
@@ -59,7 +61,10 @@ TEST(JsonLinesWriterTest, NullsWhereAFailedDataSetHasNoValues) {
             "\"frequencies\":[3,1],\"orders\":null,"
             "\"selected_order\":null,\"theta\":null,\"estimate\":null,\"se\":null,"
             "\"ci\":{\"level\":0.95,\"method\":null,\"lower\":null,\"upper\":null},"
-            "\"alpha\":0.05,\"status\":\"KO-01\",\"message\":\"division by zero in \\\"T\\\"\"}\n");
+            "\"chao\":{\"estimate\":null,\"se\":null,\"lower\":null,\"upper\":null},"
+            "\"ace\":{\"estimate\":null,\"se\":null,\"lower\":null,\"upper\":null},"
+            "\"alpha\":0.05,\"status\":\"KO-01\",\"message\":\"division by zero in \\\"T\\\"\","
+            "\"warnings\":[]}\n");
 }
 
 TEST(JsonLinesWriterTest, SamplesOfAnIncidenceTableAndAnEmptyListOfFrequencies) {
@@ -67,7 +72,9 @@ TEST(JsonLinesWriterTest, SamplesOfAnIncidenceTableAndAnEmptyListOfFrequencies) 
   MemorySink sink;
   RecordWriter output(sink);
   JsonLinesWriter writer(output);
-  writer.write({1, "EMPTY", 0, 0, {}, estimate, 0.25, 0.95, 12, CoefficientForm::kFinite}, "EMPTY");
+  writer.write(
+      {1, "EMPTY", 0, 0, {}, estimate, 0.25, 0.95, 12, CoefficientForm::kFinite, {}, {}, {}},
+      "EMPTY");
   output.flush();
   const nlohmann::json object = nlohmann::json::parse(sink.bytes());
   EXPECT_EQ(object.at("samples"), 12);
@@ -137,6 +144,8 @@ TEST(JsonLinesWriterTest, TheLongestLinesFitTheRoomReservedForThem) {
       values.fill(kLongest);
       return values;
     }();
+    // Two warnings of control bytes: each a string of escapes.
+    const std::string warnings = controls + "\n" + controls + "\n";
     const DataSetResult result{std::numeric_limits<std::int64_t>::min(),
                                controls,
                                kLongest,
@@ -146,7 +155,10 @@ TEST(JsonLinesWriterTest, TheLongestLinesFitTheRoomReservedForThem) {
                                kLongest,
                                kLongest,
                                std::numeric_limits<std::uint64_t>::max() / 2,
-                               CoefficientForm::kFinite};
+                               CoefficientForm::kFinite,
+                               warnings,
+                               {true, kLongest, kLongest, kLongest, kLongest, {}},
+                               {true, kLongest, kLongest, kLongest, kLongest, {}}};
     MemorySink sink;
     RecordWriter output(sink);
     JsonLinesWriter writer(output);
@@ -157,6 +169,8 @@ TEST(JsonLinesWriterTest, TheLongestLinesFitTheRoomReservedForThem) {
     EXPECT_EQ(object.at("title"), controls);
     EXPECT_EQ(object.at("frequencies").size(), kMaxClasses);
     EXPECT_EQ(object.at("orders").size(), fails ? 0 : kMaxClasses);
+    EXPECT_EQ(object.at("warnings"), nlohmann::json::array({controls, controls}));
+    EXPECT_EQ(object.at("ace").at("upper"), kLongest);
   }
 }
 
@@ -169,7 +183,19 @@ TEST(JsonLinesWriterTest, ALineLongerThanTheBufferComesOutWholeInOrder) {
   RecordWriter output(sink);
   JsonLinesWriter writer(output);
   for (const std::string& title : {std::string("BEFORE"), longTitle, std::string("AFTER")}) {
-    writer.write({1, title, 0, 0, {}, estimate, 0.05, 0.95, std::nullopt, CoefficientForm::kLimit},
+    writer.write({1,
+                  title,
+                  0,
+                  0,
+                  {},
+                  estimate,
+                  0.05,
+                  0.95,
+                  std::nullopt,
+                  CoefficientForm::kLimit,
+                  {},
+                  {},
+                  {}},
                  title);
   }
   output.flush();

@@ -109,8 +109,19 @@ Report reportOf(double S, std::initializer_list<double> frequencies, const std::
   Report result;
   const std::string padded = titleOf(title);
   try {
-    report.write({1, trimmedTitle(padded), S, static_cast<double>(f.size()), f, estimate,
-                  settings.alpha, settings.level, std::nullopt, CoefficientForm::kLimit},
+    report.write({1,
+                  trimmedTitle(padded),
+                  S,
+                  static_cast<double>(f.size()),
+                  f,
+                  estimate,
+                  settings.alpha,
+                  settings.level,
+                  std::nullopt,
+                  CoefficientForm::kLimit,
+                  {},
+                  {},
+                  {}},
                  padded);
   } catch (const FatalDiagnostic& diagnostic) {
     result.diagnostic = diagnostic.line();
@@ -181,8 +192,19 @@ TEST_P(ReportFailureTest, EndsTheReportAtItsMoment) {
   const std::string title = titleOf("T");
   std::string diagnostic;
   try {
-    report.write({1, trimmedTitle(title), c.S, static_cast<double>(c.f.size()), c.f, estimate,
-                  settings.alpha, settings.level, std::nullopt, CoefficientForm::kLimit},
+    report.write({1,
+                  trimmedTitle(title),
+                  c.S,
+                  static_cast<double>(c.f.size()),
+                  c.f,
+                  estimate,
+                  settings.alpha,
+                  settings.level,
+                  std::nullopt,
+                  CoefficientForm::kLimit,
+                  {},
+                  {},
+                  {}},
                  title);
   } catch (const FatalDiagnostic& failure) {
     diagnostic = failure.tag();

@@ -57,8 +57,13 @@ constexpr std::size_t memberCount() {
 }
 
 // Everything the tables say of one result: its CSV row, its CSV order rows
-// and its JSON line.
-std::string tablesOf(const DataSetResult& result) {
+// and its JSON line, its warnings those the program finds for it (after any
+// it was given: those of its reading).
+std::string tablesOf(DataSetResult result) {
+  std::string warnings(result.warnings);
+  appendValueWarnings(warnings, result.S, result.frequencies, result.samples, result.coefficients);
+  appendEstimateWarnings(warnings, result);
+  result.warnings = warnings;
   MemorySink sink;
   RecordWriter output(sink);
   DelimitedWriter(output, Delimiter::kComma, RowsPer::kDataSet).write(result, result.title);
@@ -80,9 +85,13 @@ struct Subject {
   double level = 0.9;
   std::optional<std::uint64_t> samples = 12;
   CoefficientForm coefficients = CoefficientForm::kFinite;
+  std::string warnings = {};
+  RichnessEstimate chao = {true, 36.5, 1.25, 35.25, 41.5, {}};
+  RichnessEstimate ace = {true, 37.5, 2.25, 35.5, 44.5, {}};
 
   DataSetResult result() const {
-    return {number, title, S, t, frequencies, estimate, alpha, level, samples, coefficients};
+    return {number,  title,        S,        t,    frequencies, estimate, alpha, level,
+            samples, coefficients, warnings, chao, ace};
   }
 };
 
@@ -90,13 +99,16 @@ struct Change {
   std::string field;
   std::function<void(Subject&)> apply;
   bool ofAFailure = false;  // shows only where the computation failed
+  bool ofAStop = false;     // shows only where the tests stopped short
 };
 
 std::vector<Change> changesOfEveryField() {
-  static_assert(memberCount<DataSetResult>() == 10,
+  static_assert(memberCount<DataSetResult>() == 13,
                 "a field of DataSetResult without a case here: add one");
-  static_assert(memberCount<EstimateValues>() == 7,
+  static_assert(memberCount<EstimateValues>() == 9,
                 "a field of EstimateValues without a case here: add one");
+  static_assert(memberCount<RichnessEstimate>() == 6,
+                "a field of RichnessEstimate without a case here: add one");
   return {
       // DataSetResult
       {"number", [](Subject& s) { s.number = 8; }},
@@ -113,6 +125,19 @@ std::vector<Change> changesOfEveryField() {
       {"level", [](Subject& s) { s.level = 0.8; }},
       {"samples", [](Subject& s) { s.samples = 13; }},
       {"coefficients", [](Subject& s) { s.coefficients = CoefficientForm::kLimit; }},
+      {"warnings", [](Subject& s) { s.warnings = "the line holds more values\n"; }},
+      // RichnessEstimate, of each estimator (its reason shows in the
+      // warnings, which appendEstimateWarnings makes of it)
+      {"chao.defined", [](Subject& s) { s.chao.defined = false; }},
+      {"chao.estimate", [](Subject& s) { s.chao.estimate = 38; }},
+      {"chao.standardError", [](Subject& s) { s.chao.standardError = 3; }},
+      {"chao.lower", [](Subject& s) { s.chao.lower = 35.5; }},
+      {"chao.upper", [](Subject& s) { s.chao.upper = 43; }},
+      {"ace.defined", [](Subject& s) { s.ace.defined = false; }},
+      {"ace.estimate", [](Subject& s) { s.ace.estimate = 39; }},
+      {"ace.standardError", [](Subject& s) { s.ace.standardError = 3; }},
+      {"ace.lower", [](Subject& s) { s.ace.lower = 36; }},
+      {"ace.upper", [](Subject& s) { s.ace.upper = 45; }},
       // EstimateValues
       {"status", [](Subject& s) { s.estimate.status = "KO-01"; }},
       {"failedStep", [](Subject& s) { s.estimate.failedStep = Step::kInterval; }},
@@ -137,6 +162,7 @@ TEST(ResultFieldsTest, EveryFieldOfTheResultShowsInTheTables) {
     SCOPED_TRACE(change.field);
     Subject before;
     if (change.ofAFailure) before.estimate = failed("x");
+    if (change.ofAStop) before.estimate.stoppedBefore = 3;
     Subject after = before;
     change.apply(after);
     EXPECT_NE(tablesOf(after.result()), tablesOf(before.result()));
@@ -152,7 +178,8 @@ bool ofKind(const result_fields::Cell& cell, result_fields::CellKind kind) {
     case result_fields::CellKind::kNumber:
       return std::holds_alternative<double>(cell);
     case result_fields::CellKind::kText:
-      return std::holds_alternative<std::string_view>(cell);
+      return std::holds_alternative<std::string_view>(cell) ||
+             std::holds_alternative<result_fields::TextList>(cell);
   }
   return false;
 }
@@ -174,6 +201,7 @@ TEST(ResultFieldsTest, CellsAreOfTheirColumnsKindOrEmpty) {
   Subject computed;
   EXPECT_EQ(emptyColumns(summaryCells(computed.result()), kSummaryColumns),
             (std::vector<std::string_view>{"message"}));
+  // (The warnings are a text list: a text column's cell, empty or not.)
   Subject none;
   none.samples.reset();
   none.estimate.selectedOrder = 1;
@@ -185,6 +213,12 @@ TEST(ResultFieldsTest, CellsAreOfTheirColumnsKindOrEmpty) {
   EXPECT_EQ(emptyColumns(summaryCells(failure.result()), kSummaryColumns),
             (std::vector<std::string_view>{"selected_order", "theta", "estimate", "se", "lower",
                                            "upper"}));
+  Subject undefined;
+  undefined.chao = {};
+  undefined.ace.defined = false;
+  EXPECT_EQ(emptyColumns(summaryCells(undefined.result()), kSummaryColumns),
+            (std::vector<std::string_view>{"chao", "chao_se", "chao_lower", "chao_upper", "ace",
+                                           "ace_se", "ace_lower", "ace_upper", "message"}));
   const OrderRow row{2, 90, 13.5, 0.0, 1.000000057537008};
   EXPECT_EQ(emptyColumns(orderCells(computed.result(), &row), kOrderColumns),
             (std::vector<std::string_view>{"message"}));
@@ -212,8 +246,10 @@ TEST(ResultFieldsTest, TheJsonLineHoldsEveryFieldOfAJsonPlace) {
     EXPECT_TRUE(object.contains(std::string(field.json.key))) << field.json.key;
     ++(field.json.object.empty() ? members : nested);
   });
-  EXPECT_EQ(line.size(), members + 1) << "the members, and the one nested object";
-  EXPECT_EQ(line.at("ci").size(), nested);
+  EXPECT_EQ(line.size(), members + 3) << "the members, and the nested objects";
+  EXPECT_EQ(line.at("ci").size() + line.at("chao").size() + line.at("ace").size(), nested);
+  EXPECT_EQ(line.at("chao").at("upper"), 41.5);
+  EXPECT_EQ(line.at("ace").at("se"), 2.25);
   for (const nlohmann::json& order : line.at("orders")) {
     std::size_t orderMembers = 0;
     result_fields::forEachField(kOrderFields, [&](const auto& field) {

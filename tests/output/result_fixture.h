@@ -54,11 +54,14 @@ struct ResultOf {
   std::optional<std::uint64_t> samples = std::nullopt;
   CoefficientForm coefficients = CoefficientForm::kLimit;
   double level = 0.9;
+  std::string warnings = {};  // each ended by a line feed
+  RichnessEstimate chao = {};
+  RichnessEstimate ace = {};
 
   // The title as the tables show it, without the blanks that end it.
   DataSetResult result() const {
-    return {7,       trimmedTitle(title), S, t, frequencies, estimate, 0.05, level,
-            samples, coefficients};
+    return {7,       trimmedTitle(title), S,        t,    frequencies, estimate, 0.05, level,
+            samples, coefficients,        warnings, chao, ace};
   }
 };
 

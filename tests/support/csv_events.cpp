@@ -55,8 +55,13 @@ class Recorder {
     if (next != others.size()) events_.events.push_back("cells listed out of order");
     return true;
   }
-  void digitCells(const char* digits, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) cell(std::string_view(digits + 2 * i, 1));
+  void digitCells(const char* digits, std::size_t count, std::uint64_t nonzero) {
+    std::uint64_t expected = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      cell(std::string_view(digits + 2 * i, 1));
+      if (digits[2 * i] != '0') expected |= std::uint64_t{1} << (2 * i);
+    }
+    if (nonzero != expected) events_.events.push_back("the cells not 0 marked wrongly");
   }
   bool rowEnd() {
     events_.events.push_back(rowEvent(lines_.lineNumber()));

@@ -90,7 +90,7 @@ test_that("a failed computation is a row with its status and one warning naming 
   expect_identical(r$status, "LI-03")
   expect_match(r$message, "square root")
   expect_identical(r$estimate, NA_real_)
-  expect_identical(run$warnings, sprintf('data set 1 "c(10, 0)" failed: LI-03 %s', r$message))
+  expect_identical(run$warnings, sprintf('data set 1 "c(10, 0)": LI-03 %s', r$message))
   expect_identical(nrow(orders(r)), 1L)
   expect_identical(orders(r)$order, NA_integer_)
 
@@ -100,7 +100,8 @@ test_that("a failed computation is a row with its status and one warning naming 
   run <- with_warnings(jackknife_abundance(x))
   expect_identical(run$value$status, c("ok", "KO-01", "ok"))
   expect_length(run$warnings, 1L)
-  expect_match(run$warnings, '^data set 2 "b" failed: KO-01 division by zero')
+  expect_match(run$warnings,
+               '^1 of 3 data sets has warnings or failed, data set 2 "b": KO-01 division by zero')
 
   # More than 50 classes, and values that are not finite, are failures the
   # core reports.

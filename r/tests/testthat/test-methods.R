@@ -23,10 +23,10 @@ test_that("a result has the program's columns, and its order rows", {
   expect_identical(orders(r)$estimate, c(51, 66, 79, 91, 102))
   expect_identical(orders(r)$p[5], 1)
   expect_error(orders(data.frame()), "must be a result of")
-  # Without classes no order is chosen: an empty cell, NA.
-  none <- jackknife(numeric(), S = 4)
+  # Without classes there is no estimate to give: empty cells, NA.
+  none <- suppressWarnings(jackknife(numeric(), S = 4))
   expect_identical(none$selected_order, NA_integer_)
-  expect_identical(none$estimate, 0)
+  expect_identical(none$estimate, NA_real_)
 })
 
 test_that("subsets keep the order rows of the data sets they keep", {
@@ -73,7 +73,7 @@ test_that("print, summary and plot run for one data set, several, and failures",
   expect_output(print(one[0, ]), "0 data sets")
   file <- tempfile(fileext = ".png")
   grDevices::png(file, width = 640, height = 480)
-  for (r in list(one, several, failed, jackknife(numeric(), S = 3), several[0, ])) {
+  for (r in list(one, several, failed, suppressWarnings(jackknife(numeric(), S = 3)), several[0, ])) {
     expect_silent(plot(r))
   }
   grDevices::dev.off()

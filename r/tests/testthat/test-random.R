@@ -21,7 +21,7 @@ dialogue_text <- function(sets) {
     s <- sets[[i]]
     number <- function(v) sprintf("%.17g", v)
     c(sprintf("SET %d", i), paste(number(s$S), length(s$f)),
-      if (length(s$f)) paste(number(s$f), collapse = " ") else "0")
+      if (length(s$f)) paste(number(s$f), collapse = " ") else "")
   }))
 }
 

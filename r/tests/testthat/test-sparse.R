@@ -86,7 +86,7 @@ test_that("a sparse matrix is never laid out densely", {
   set.seed(5)
   x <- Matrix::sparseMatrix(i = sample.int(1e6, 3000, TRUE), j = sample.int(2e5, 3000, TRUE),
                             x = 1, dims = c(1e6, 2e5))
-  whole <- jackknife_incidence(x)
+  expect_warning(whole <- jackknife_incidence(x), "t is capped at 50")
   expect_identical(whole$samples, 1000000L)
   expect_identical(whole$S, as.double(sum(Matrix::colSums(x) > 0)))
 })
