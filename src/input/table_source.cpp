@@ -913,7 +913,10 @@ class GroupedRows final : public TableRows {
       addGroup(group);
       std::uint8_t* to = counts_[group].data();
       const std::uint8_t* from = part.counts_[local].data();
-      for (std::size_t column = 0; column < width_; ++column) {
+      // The width held apart: a store through a byte pointer may alias any
+      // member, which would keep the loop from being vectorized.
+      const std::size_t width = width_;
+      for (std::size_t column = 0; column < width; ++column) {
         // The sum of two counts capped at kMoreThanClasses, capped again, is
         // the count of both parts' rows capped once.
         const unsigned sum = unsigned{to[column]} + unsigned{from[column]};
