@@ -328,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
             kSummary + "1," + kSampleRow +
                 // Chao1: f_1 = 1 leaves nothing unseen; the variance of S of 1
                 // individual. ACE: N_rare < 2.
-                "2,ONE SPECIES,1,2,2,,limit,1,0,,,,,,,1,0.31178337784143806,1,2.548697663833485,,,,,"
+                "2,ONE "
+                "SPECIES,1,2,2,,limit,1,0,,,,,,,1,0.31178337784143806,1,2.548697663833485,,,,,"
                 "0.95,0.05000000074505805,KO-01,division by zero in the variance of the step "
                 "between orders 1 and 2,ACE has no value (fewer than 2 individuals or incidences "
                 "in the rare classes (N_rare < 2))\n"

@@ -447,8 +447,7 @@ TEST(AceEstimateTest, AgreesWithTheModelOnRandomDataSets) {
     point += e.reason.empty() ? 0 : 1;
     incidenceSets += c.data.kind == RichnessData::Kind::kIncidence ? 1 : 0;
     fiftyClasses += c.f.size() == 50 ? 1 : 0;
-    const CoverageTerms terms =
-        coverageTerms(c.S, rareFrequencies(c.S, c.f, c.data), c.data);
+    const CoverageTerms terms = coverageTerms(c.S, rareFrequencies(c.S, c.f, c.data), c.data);
     zeroBranch += terms.gamma == 0.0 && c.f[0] > 0.0 ? 1 : 0;
   }
   // Every branch is met many times.
