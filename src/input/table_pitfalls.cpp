@@ -128,7 +128,7 @@ RowPitfalls::RowPitfalls(const Header& header, const Columns& columns, bool inci
   checks_.emplace(index, static_cast<std::uint32_t>(kMoreThanClasses));
 }
 
-void RowPitfalls::cell(std::size_t column, std::string_view text) {
+void RowPitfalls::watchCell(std::size_t column, std::string_view text) {
   if (column >= dataIndex_.size() || columns_.roles[column] != Role::kData) return;
   const int count = cellCount(text);
   // A cell that is no count fails the table as it is read.

@@ -51,9 +51,9 @@ class RowPitfalls {
   RowPitfalls(const Header& header, const Columns& columns, bool incidence, bool watched = true);
 
   // Whether the row being read is watched: each of its cells is to be given
-  // to cell().
+  // to watchCell().
   bool watching() const { return watching_; }
-  void cell(std::size_t column, std::string_view text);
+  void watchCell(std::size_t column, std::string_view text);
   // The id cell of any row, watched or not: only its text's cells come (a
   // cell of digits names no total).
   void idCell(std::string_view text) { idTotal_ = isTotalName(text); }

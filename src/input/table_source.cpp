@@ -413,7 +413,7 @@ class TableRows {
   }
 
   // A cell watched, before it is counted.
-  [[gnu::noinline]] void watchCell(std::string_view text) { pitfalls_.cell(cells_, text); }
+  [[gnu::noinline]] void watchCell(std::string_view text) { pitfalls_.watchCell(cells_, text); }
 
   void warnOfEmptyGroup() {
     if (emptyGroupSeen_) return;
