@@ -25,8 +25,9 @@ inline unsigned threadsFor(std::size_t units, std::size_t unitsPerThread) {
 }
 
 // Calls task(i, thread) for i = 0 .. tasks - 1 on `threads` threads, this one
-// among them (thread 0), each thread taking every threads-th task, and
-// rethrows the first exception a task threw.
+// among them (thread 0), each thread taking every threads-th task (those of
+// a thread that cannot be made, here), and rethrows the first exception a
+// task threw.
 template <class Task>
 void forEachTask(std::size_t tasks, unsigned threads, const Task& task) {
   if (threads <= 1 || tasks <= 1) {
@@ -43,7 +44,16 @@ void forEachTask(std::size_t tasks, unsigned threads, const Task& task) {
   };
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
-  for (unsigned thread = 1; thread < threads; ++thread) helpers.emplace_back(work, thread);
+  try {
+    for (unsigned thread = 1; thread < threads; ++thread) helpers.emplace_back(work, thread);
+  } catch (...) {
+    // No thread to be had: the ones started end, and the rest is done here.
+    for (std::thread& helper : helpers) helper.join();
+    for (std::size_t i = 0; i < tasks; ++i) {
+      if (i % threads >= helpers.size() + 1) task(i, 0U);
+    }
+    helpers.clear();
+  }
   work(0);
   for (std::thread& helper : helpers) helper.join();
   for (const std::exception_ptr& failure : failures) {
